@@ -1,0 +1,103 @@
+// One channel strip of the console: an element's name, pan, level fader and text, limit
+// handles, meters, mute and solo and, while editing a rule, its lock mode and a remove button.
+// Every change goes to the strip's row; values shown from outside go nowhere.
+#ifndef KVOLUMEWDG_H
+#define KVOLUMEWDG_H
+
+#include "KVirtualUI.h"
+
+#include <QWidget>
+
+class KButton;
+class KSlider;
+class KSliderMax;
+class KSliderMin;
+class KSliderVol;
+class KTextBox;
+class KVolumeUI;
+class QButtonGroup;
+class QLineEdit;
+class QSlider;
+
+class KVolumeWdg : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int Width = 90;
+    static constexpr int Height = 325;
+
+    KVolumeWdg(QString name, KVirtualUI::KStructVol record, int verticalOrigin,
+               KVirtualUI::VolUIMode mode, KVolumeUI* parent);
+    ~KVolumeWdg() override;
+
+    QString getElt() const { return m_name; }
+    void changeName(const QString& name);
+    double getVolume() const;
+    bool isEltMute() const;
+    int lockMode() const;
+
+    void setJaugeLeft(double value);
+    void setJaugeRight(double value);
+    void setMuteUI(bool on);
+    void setSoloUI(bool on);
+    void setMute(bool on);
+    void setSolo(bool on);
+    void zoom();
+    void fixVisible(bool pinned);
+
+    KSliderVol* fader() const { return m_fader; }
+    KSliderMax* maxHandle() const { return m_maxHandle; }
+    KSliderMin* minHandle() const { return m_minHandle; }
+    QLineEdit* levelEdit() const { return m_levelEdit; }
+    QLineEdit* panEdit() const { return m_panEdit; }
+    KSlider* panSlider() const { return m_panSlider; }
+    QSlider* meterLeft() const { return m_meterLeft; }
+    QSlider* meterRight() const { return m_meterRight; }
+    KButton* muteButton() const { return m_mute; }
+    KButton* soloButton() const { return m_solo; }
+    KButton* removeButton() const { return m_remove; }
+    QButtonGroup* lockModes() const { return m_lockModes; }
+
+public slots:
+    void closeWdg();
+    // Shows a level that changed elsewhere; nothing goes back to the row.
+    void setVolume(int level);
+    void changeVolume(int level);
+    void setLabel();
+    void setMin();
+    void setMax();
+    void radioButtCheck();
+    void newUserPano(int value);
+    void setPano();
+    void changeMute(bool on);
+    void changeSolo(bool on);
+    void resetWdg();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void moveHandles(int min, int max);
+
+    KVolumeUI* m_row;
+    QString m_name;
+    KVirtualUI::VolUIMode m_mode;
+    double m_min;
+    double m_max;
+    bool m_firstPan = true;
+    KTextBox* m_nameBox;
+    QLineEdit* m_panEdit;
+    KSlider* m_panSlider;
+    QLineEdit* m_levelEdit;
+    KSliderVol* m_fader;
+    KSliderMax* m_maxHandle;
+    KSliderMin* m_minHandle;
+    QSlider* m_meterLeft;
+    QSlider* m_meterRight;
+    KButton* m_mute;
+    KButton* m_solo;
+    KButton* m_remove = nullptr;
+    QButtonGroup* m_lockModes = nullptr;
+};
+
+#endif
