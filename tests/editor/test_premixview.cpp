@@ -2,8 +2,12 @@
 // only while the page is active, and the page's own create action runs the command.
 #include "ViewsFixture.h"
 
+#include "ExcluWidget.h"
+#include "ExportUI.h"
 #include "KAudioFilePlayer.h"
 #include "KButton.h"
+#include "KCheckMixTV.h"
+#include "MixViewUI.h"
 #include "MiniPlayerUI.h"
 #include "KSuperUI.h"
 #include "PreMixView.h"
@@ -11,6 +15,58 @@
 #include "WorkSpaceUI.h"
 
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QTableWidget>
+
+namespace {
+// Whether the view shows the element's branch open.
+template <typename View> bool branchOpen(View* view, const QString& name)
+{
+    const QModelIndex shown = view->proxy()->mapFromSource(view->getKModel()->getIndex(name));
+    return shown.isValid() && view->isExpanded(shown);
+}
+} // namespace
+
+// The pages of the tabs not shown yet are built when their tab first shows; a page built after
+// the project was opened and a branch closed starts as the pages built before it would have.
+TEST_F(ViewsTest, PagesBuiltWhenFirstShownStartFromTheOpenProjectAndTheStructureTree)
+{
+    EXPECT_TRUE(window->findChildren<PreMixView*>().isEmpty());
+    EXPECT_TRUE(window->findChildren<MixViewUI*>().isEmpty());
+    EXPECT_TRUE(window->findChildren<ExcluWidget*>().isEmpty());
+    EXPECT_TRUE(window->findChildren<ExportUI*>().isEmpty());
+
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, treeRow("Rhythm"));
+    QTest::keyClick(tree->viewport(), Qt::Key_Left);
+    ASSERT_FALSE(branchOpen(tree, "Rhythm"));
+    ASSERT_TRUE(branchOpen(tree, "Top"));
+
+    window->setCurrentTab(2);
+    KDragDropTreeView* rulesTree = window->getPreMixView()->getKDragDropTV();
+    EXPECT_TRUE(rulesTree->isVisible());
+    EXPECT_FALSE(branchOpen(rulesTree, "Rhythm"));
+    EXPECT_TRUE(branchOpen(rulesTree, "Top"));
+
+    window->setCurrentTab(3);
+    KCheckMixTV* mixTree = window->getMixView()->getKCheckableTV();
+    EXPECT_TRUE(window->getMixView()->isVisible());
+    EXPECT_FALSE(branchOpen(mixTree, "Rhythm"));
+    EXPECT_TRUE(branchOpen(mixTree, "Top"));
+
+    // Branches opened afterwards open on every page.
+    window->setCurrentTab(0);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, treeRow("Rhythm"));
+    QTest::keyClick(tree->viewport(), Qt::Key_Right);
+    EXPECT_TRUE(branchOpen(rulesTree, "Rhythm"));
+    EXPECT_TRUE(branchOpen(mixTree, "Rhythm"));
+
+    // The rules page lists the project's two rules when it first shows.
+    window->setCurrentTab(1);
+    ExcluWidget* rules = window->getExcluWidget();
+    EXPECT_TRUE(rules->isVisible());
+    EXPECT_EQ(rules->table(KObjFile::Exclusion)->rowCount(), 1);
+    EXPECT_EQ(rules->table(KObjFile::Implication)->rowCount(), 1);
+}
 
 TEST_F(ViewsTest, MixingRulesPageFollowsTheProjectAndGatesItsPlayer)
 {
