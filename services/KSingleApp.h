@@ -1,12 +1,16 @@
 // The first instance's side of the single-instance guard: a TCP server on the loopback address
 // that receives the arguments of later instances and announces them. Each message is the
 // arguments joined by ";", as UTF-8, ended by a NUL byte (command-line arguments cannot hold
-// one). Connections are served without ever blocking the GUI thread: a client that sends
-// nothing, too much or no end is dropped after the read time-out, and connections beyond
-// MaxClients at a time are closed at once.
+// one). Connections are served without ever blocking the GUI thread: a client that sends too
+// much is dropped at once, one that stays silent longer than the silence time-out or takes longer
+// than the read time-out is dropped then. At most MaxClients connections wait for their message
+// at a time: a new one takes the place of the one silent the longest, so that idle connections
+// held open never keep a later instance from being answered.
 #ifndef KSINGLE_APP_H
 #define KSINGLE_APP_H
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -38,6 +42,8 @@ public:
     int port() const;
     // How long a connection may take to deliver its message, in ms (default 30000).
     void setReadTimeout(int milliseconds);
+    // How long a connection may stay without sending anything, in ms (default 5000).
+    void setSilenceTimeout(int milliseconds);
 
 signals:
     void newArguments(const QStringList& arguments);
@@ -47,10 +53,16 @@ public slots:
 
 private:
     void readMessage(QTcpSocket* socket);
+    void drop(QTcpSocket* socket);
+    // Closes the waiting connection heard from the longest ago.
+    void dropSilentLongest();
 
     QTcpServer* m_server;
     int m_readTimeout;
-    int m_clients;
+    int m_silenceTimeout;
+    QElapsedTimer m_clock;
+    // Connections still waiting for their message, with when each was last heard from.
+    QHash<QTcpSocket*, qint64> m_waiting;
 };
 
 #endif
