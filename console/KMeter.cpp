@@ -194,6 +194,13 @@ void KMeter::repaintRows(int from, int to)
     if (from >= to)
         return;
     if (m_drawnByParent) {
+        if (m_changedFrom >= m_changedTo) {
+            m_changedFrom = from;
+            m_changedTo = to;
+        } else {
+            m_changedFrom = std::min(m_changedFrom, from);
+            m_changedTo = std::max(m_changedTo, to);
+        }
         const QRect rows(x(), y() + from, width(), to - from);
         if (m_repaintParent)
             m_repaintParent(rows);
@@ -309,6 +316,13 @@ bool KMeter::paintsOpaque() const
 {
     return !m_dark.isNull() && !m_dark.hasAlphaChannel() && !m_lit.hasAlphaChannel()
            && m_dark.deviceIndependentSize().toSize() == size();
+}
+
+QRect KMeter::changedArea() const
+{
+    if (m_changedFrom >= m_changedTo)
+        return {};
+    return QRect(x(), y() + m_changedFrom, width(), m_changedTo - m_changedFrom);
 }
 
 void KMeter::paintInParent(QPainter& painter, const QRect& area)

@@ -42,6 +42,10 @@ public:
     // Whether paintInParent covers every pixel of the meter's geometry with opaque pixels, so
     // that nothing beneath needs painting first.
     bool paintsOpaque() const;
+    // The rows of a meter drawn by its parent that changed since the parent last drew it
+    // (parent coordinates; empty when none did), and forgetting them once drawn.
+    QRect changedArea() const;
+    void forgetChanges() { m_changedFrom = m_changedTo = 0; }
 
     // The millisecond clock the peak hold runs on; tests give their own. An empty function
     // restores the monotonic clock.
@@ -77,6 +81,8 @@ private:
     int m_peakHeld = 0;
     int m_peakRow = -1;
     qint64 m_peakSince = 0;
+    int m_changedFrom = 0;
+    int m_changedTo = 0;
     bool m_drawnByParent = false;
     std::function<void(const QRect&)> m_repaintParent;
 };

@@ -19,6 +19,7 @@
 #include "KSliderVol.h"
 #include "KTextBox.h"
 
+#include <QBackingStore>
 #include <QButtonGroup>
 #include <QDoubleValidator>
 #include <QDrag>
@@ -27,6 +28,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -453,6 +455,20 @@ void KVolumeWdg::paintEvent(QPaintEvent* event)
     QPixmap panBox;
     QPixmap levelBox;
     QPainter painter(this);
+    if (metersOpaque && meters.contains(event->region().boundingRect())
+        && paintsOntoKeptPicture(painter)) {
+        // The window's picture still shows the meters as they were last drawn, but for the rows
+        // that changed since: only those are drawn again.
+        const QRect changedLeft = m_meterLeft->changedArea();
+        const QRect changedRight = m_meterRight->changedArea();
+        for (const QRect& area : event->region()) {
+            m_meterLeft->paintInParent(painter, area & changedLeft);
+            m_meterRight->paintInParent(painter, area & changedRight);
+        }
+        m_meterLeft->forgetChanges();
+        m_meterRight->forgetChanges();
+        return;
+    }
     for (const QRect& area : event->region()) {
         painter.setClipRect(area);
         if (!metersOpaque || !meters.contains(area)) {
@@ -476,6 +492,21 @@ void KVolumeWdg::paintEvent(QPaintEvent* event)
         m_meterLeft->paintInParent(painter, area);
         m_meterRight->paintInParent(painter, area);
     }
+    m_meterLeft->forgetChanges();
+    m_meterRight->forgetChanges();
+}
+
+bool KVolumeWdg::paintsOntoKeptPicture(QPainter& painter) const
+{
+    // A repaint of the window's own picture keeps what lies outside the changed rows, unless
+    // that picture has an alpha channel, which the window clears beneath each repaint; a
+    // picture of the strip taken elsewhere (grab, render) starts empty.
+    const QPaintEngine* engine = painter.paintEngine();
+    QBackingStore* store = backingStore();
+    if (!engine || !store || engine->paintDevice() != store->paintDevice()
+        || engine->paintDevice()->devType() != QInternal::Image)
+        return false;
+    return !static_cast<const QImage*>(engine->paintDevice())->hasAlphaChannel();
 }
 
 void KVolumeWdg::mousePressEvent(QMouseEvent* event)

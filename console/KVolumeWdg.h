@@ -91,6 +91,8 @@ private:
     int lowestLevel() const;
     int highestLevel() const;
     void repaintMeters();
+    // Whether `painter` draws onto the window's kept picture of the strip.
+    bool paintsOntoKeptPicture(QPainter& painter) const;
 
     KVolumeUI* m_row;
     QString m_name;
