@@ -455,15 +455,16 @@ void KVolumeWdg::paintEvent(QPaintEvent* event)
     QPixmap panBox;
     QPixmap levelBox;
     QPainter painter(this);
-    if (metersOpaque && meters.contains(event->region().boundingRect())
+    // The window's picture still shows the meters as they were last drawn, but for the rows
+    // that changed since: when the meters asked for this repaint, only those are drawn again,
+    // across both meters, since the right meter's edge lies over the left one's.
+    const QRect changed = m_meterLeft->changedArea() | m_meterRight->changedArea();
+    if (metersOpaque && !changed.isEmpty() && meters.contains(event->region().boundingRect())
         && paintsOntoKeptPicture(painter)) {
-        // The window's picture still shows the meters as they were last drawn, but for the rows
-        // that changed since: only those are drawn again.
-        const QRect changedLeft = m_meterLeft->changedArea();
-        const QRect changedRight = m_meterRight->changedArea();
+        const QRect rows(meters.x(), changed.y(), meters.width(), changed.height());
         for (const QRect& area : event->region()) {
-            m_meterLeft->paintInParent(painter, area & changedLeft);
-            m_meterRight->paintInParent(painter, area & changedRight);
+            m_meterLeft->paintInParent(painter, area & rows);
+            m_meterRight->paintInParent(painter, area & rows);
         }
         m_meterLeft->forgetChanges();
         m_meterRight->forgetChanges();

@@ -22,10 +22,12 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 const QString Rule = QStringLiteral("__UnusefullGrp__R");
@@ -480,6 +482,43 @@ TEST_F(VolumeUI, AMeterTickRepaintsEachStripsMetersAsOneRectangle)
         QApplication::processEvents();
         for (auto& [name, recorder] : recorders)
             EXPECT_EQ(recorder.painted, QRegion(meters)) << name.toStdString();
+    }
+    KMeter::setClock({});
+}
+
+// The window's picture of each strip after every tick is the strip drawn afresh: the rows a tick
+// leaves alone keep what earlier ticks drew, peak lines held, falling and gone included.
+TEST_F(VolumeUI, AfterEveryTickTheWindowShowsTheStripsAsDrawnAfresh)
+{
+    qint64 time = 0;
+    KMeter::setClock([&time] { return time; });
+    KVolumeUI* row = liveRow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(console.get()));
+    QApplication::processEvents();
+    QWindow* window = console->windowHandle();
+    ASSERT_NE(window, nullptr);
+    struct Step { qint64 ms; int t1Left; int t1Right; int t2Left; int t2Right; };
+    const Step steps[] = {{10, -30, -60, -200, -10}, {20, -40, -60, -120, -12},
+                          {30, 60, -240, -119, 40}, {40, -100, -230, -240, 39},
+                          {1600, -100, -230, -240, -200}, {2200, -180, -235, -240, -220},
+                          {2300, -20, -240, 0, -240}, {60000, -240, -240, -240, -240}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.ms);
+        time = step.ms;
+        QMap<QString, QList<double>> levels;
+        levels.insert("t1", {double(step.t1Left), double(step.t1Right)});
+        levels.insert("t2", {double(step.t2Left), double(step.t2Right)});
+        console->updateSliders(levels, -240, -240);
+        KMeter::advanceAll();
+        QApplication::processEvents();
+        const QImage inWindow = window->screen()->grabWindow(window->winId()).toImage();
+        ASSERT_FALSE(inWindow.isNull());
+        for (const QString& name : {QStringLiteral("t1"), QStringLiteral("t2")}) {
+            KVolumeWdg* strip = row->strip(name);
+            const QRect place(strip->mapTo(console.get(), QPoint()), strip->size());
+            EXPECT_EQ(inWindow.copy(place).convertToFormat(QImage::Format_RGB32), shown(*strip))
+                << name.toStdString();
+        }
     }
     KMeter::setClock({});
 }
