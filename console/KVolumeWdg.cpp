@@ -456,15 +456,18 @@ void KVolumeWdg::paintEvent(QPaintEvent* event)
     QPixmap levelBox;
     QPainter painter(this);
     // The window's picture still shows the meters as they were last drawn, but for the rows
-    // that changed since: when the meters asked for this repaint, only those are drawn again,
-    // across both meters, since the right meter's edge lies over the left one's.
-    const QRect changed = m_meterLeft->changedArea() | m_meterRight->changedArea();
-    if (metersOpaque && !changed.isEmpty() && meters.contains(event->region().boundingRect())
-        && paintsOntoKeptPicture(painter)) {
-        const QRect rows(meters.x(), changed.y(), meters.width(), changed.height());
+    // that changed since: when the meters asked for this repaint, only those are drawn again.
+    // The right meter's edge lies over the left one's, so the left meter's rows take the right
+    // meter drawn over them.
+    const QRect changedLeft = m_meterLeft->changedArea();
+    const QRect changedRight = m_meterRight->changedArea();
+    if (metersOpaque && !(changedLeft | changedRight).isEmpty()
+        && meters.contains(event->region().boundingRect()) && paintsOntoKeptPicture(painter)) {
+        const QRect leftRows(meters.x(), changedLeft.y(), meters.width(), changedLeft.height());
         for (const QRect& area : event->region()) {
-            m_meterLeft->paintInParent(painter, area & rows);
-            m_meterRight->paintInParent(painter, area & rows);
+            m_meterLeft->paintInParent(painter, area & leftRows);
+            m_meterRight->paintInParent(painter, area & leftRows);
+            m_meterRight->paintInParent(painter, area & changedRight);
         }
         m_meterLeft->forgetChanges();
         m_meterRight->forgetChanges();
