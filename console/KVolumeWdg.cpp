@@ -16,6 +16,7 @@
 
 #include "KButton.h"
 #include "KPictureCache.h"
+#include "KRubberBand.h"
 #include "KSliderVol.h"
 #include "KTextBox.h"
 
@@ -503,8 +504,11 @@ void KVolumeWdg::paintEvent(QPaintEvent* event)
 bool KVolumeWdg::paintsOntoKeptPicture(QPainter& painter) const
 {
     // A repaint of the window's own picture keeps what lies outside the changed rows, unless
-    // that picture has an alpha channel, which the window clears beneath each repaint; a
-    // picture of the strip taken elsewhere (grab, render) starts empty.
+    // that picture has an alpha channel, which the window clears beneath each repaint, or a
+    // translucent drag marker lies over the strips; a picture of the strip taken elsewhere
+    // (grab, render) starts empty.
+    if (KRubberBand::anyShown())
+        return false;
     const QPaintEngine* engine = painter.paintEngine();
     QBackingStore* store = backingStore();
     if (!engine || !store || engine->paintDevice() != store->paintDevice()

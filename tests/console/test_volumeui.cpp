@@ -16,9 +16,9 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <functional>
-#include <map>
+#include <QDragEnterEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRadioButton>
@@ -28,6 +28,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
+
+#include <functional>
+#include <map>
 
 namespace {
 const QString Rule = QStringLiteral("__UnusefullGrp__R");
@@ -520,6 +523,26 @@ TEST_F(VolumeUI, AfterEveryTickTheWindowShowsTheStripsAsDrawnAfresh)
                 << name.toStdString();
         }
     }
+
+    // A strip dragged over the console lies under translucent markers: ticks leave the window as
+    // a repaint of the whole strip draws it, with the markers blended in once.
+    QMimeData data;
+    data.setData(QStringLiteral("VolumeWdg"), "t1");
+    QDragEnterEvent enter(QPoint(150, 50), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(console.get(), &enter);
+    QApplication::processEvents();
+    for (int tick = 0; tick < 6; ++tick) {
+        time += 100;
+        QMap<QString, QList<double>> levels;
+        levels.insert("t1", {-20.0 - 30 * (tick % 2), -40.0 + 10 * tick});
+        console->updateSliders(levels, -240, -240);
+        QApplication::processEvents();
+    }
+    const QImage afterTicks = window->screen()->grabWindow(window->winId()).toImage();
+    row->strip("t1")->repaint();
+    EXPECT_EQ(afterTicks, window->screen()->grabWindow(window->winId()).toImage());
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(console.get(), &leave);
     KMeter::setClock({});
 }
 
