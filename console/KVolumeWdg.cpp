@@ -22,6 +22,7 @@
 #include <QButtonGroup>
 #include <QDoubleValidator>
 #include <QDrag>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -41,6 +42,36 @@ const QString MuteOn = QStringLiteral("Img/MuteOn");
 const QString MuteOff = QStringLiteral("Img/MuteOff");
 const QString SoloOn = QStringLiteral("Img/SoloOn");
 const QString SoloOff = QStringLiteral("Img/SoloOff");
+
+// A lock-mode radio's font and size: three rows above the remove button, each label whole
+// within the strip, a longer label taking a smaller font rather than running past the edge.
+// Every strip shows the same labels in the same font and style: they are measured once.
+struct RadioFit
+{
+    QFont font;
+    QSize size;
+};
+
+const RadioFit& radioFit(QRadioButton* radio)
+{
+    static QHash<QString, RadioFit> fits;
+    const QString key = radio->text() + QChar(0) + radio->font().key() + QChar(0)
+                        + radio->style()->name();
+    auto found = fits.constFind(key);
+    if (found != fits.cend())
+        return *found;
+    // Measured on a radio of its own, so that the strip's radio keeps following its strip's font.
+    QRadioButton probe(radio->text());
+    probe.setStyle(radio->style());
+    QFont font = radio->font();
+    probe.setFont(font);
+    while (probe.sizeHint().width() > KVolumeWdg::Width - 8 && font.pointSize() > 6) {
+        font.setPointSize(font.pointSize() - 1);
+        probe.setFont(font);
+    }
+    const QSize hint = probe.sizeHint();
+    return *fits.insert(key, {font, QSize(hint.width(), std::min(hint.height(), 17))});
+}
 
 template <class Handle>
 Handle* limitHandle(QWidget* parent, QStyle* style, int x, int y, int height)
@@ -123,34 +154,14 @@ KVolumeWdg::KVolumeWdg(QString name, KVirtualUI::KStructVol record, int vertical
     connect(m_solo, &QPushButton::clicked, this, &KVolumeWdg::changeSolo);
 
     if (mode == KVirtualUI::RuleEdit) {
-        const auto hiddenButton = [this](const QString& text, const QString& tip, QRect geometry) {
-            auto* fix = new QPushButton(text, this);
-            fix->setToolTip(tip);
-            fix->setGeometry(geometry);
-            fix->hide();
-        };
-        hiddenButton(QStringLiteral("Max>"), tr("Fixer max"), QRect(20, 40, 35, 20));
-        hiddenButton(QStringLiteral("Min>"), tr("Fixer min"), QRect(20, o + 20, 35, 20));
-        auto* maxLabel = new QLabel(KLevelText::levelText(record.max), this);
-        maxLabel->setGeometry(55, 45, 25, 10);
-        maxLabel->hide();
-        auto* minLabel = new QLabel(KLevelText::levelText(record.min), this);
-        minLabel->setGeometry(55, o + 25, 25, 10);
-        minLabel->hide();
-
         m_lockModes = new QButtonGroup(this);
         const QString labels[] = {tr("Libre"), tr("Liée"), tr("Verrouillée")};
         for (int id = 0; id < 3; ++id) {
             auto* radio = new QRadioButton(labels[id], this);
-            // Three rows above the remove button, each label whole within the strip: a longer
-            // label takes a smaller font rather than running past the edge.
-            QFont font = radio->font();
-            while (radio->sizeHint().width() > Width - 8 && font.pointSize() > 6) {
-                font.setPointSize(font.pointSize() - 1);
-                radio->setFont(font);
-            }
-            radio->setGeometry(5, 262 + 15 * id, radio->sizeHint().width(),
-                               std::min(radio->sizeHint().height(), 17));
+            const RadioFit& fit = radioFit(radio);
+            if (fit.font != radio->font())
+                radio->setFont(fit.font);
+            radio->setGeometry(5, 262 + 15 * id, fit.size.width(), fit.size.height());
             m_lockModes->addButton(radio, id);
             connect(radio, &QRadioButton::clicked, this, &KVolumeWdg::radioButtCheck);
         }
