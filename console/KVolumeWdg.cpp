@@ -93,15 +93,31 @@ KVolumeWdg::KVolumeWdg(QString name, KVirtualUI::KStructVol record, int vertical
     // it was built would take them all again, and one moved out of the window would walk the
     // window's whole focus chain, which makes a large console quadratic to build.)
     : QWidget(parent), m_row(row), m_name(std::move(name)), m_mode(mode), m_origin(verticalOrigin),
-      m_min(record.min), m_max(record.max)
+      m_min(record.min), m_max(record.max), m_record(record)
 {
-    using namespace KStripParts;
-    const int o = verticalOrigin;
     setFixedSize(Width, Height);
     setAcceptDrops(true);
     // The strip's background pictures are painted by the strip itself (see paintEvent): the
     // background covers it whole, so nothing beneath needs painting.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The strip draws its two meters itself (see paintEvent): a level change takes one paint
+    // event for the strip rather than one per meter, which counts with a hundred strips playing.
+    // The meters are there from the start: they take levels whether the strip is built or not.
+    m_meterLeft = KStripParts::meter(this, 63, 57);
+    m_meterRight = KStripParts::meter(this, 74, 57);
+    const auto repaint = [this](const QRect&) { repaintMeters(); };
+    m_meterLeft->setDrawnByParent(repaint);
+    m_meterRight->setDrawnByParent(repaint);
+}
+
+void KVolumeWdg::build()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    using namespace KStripParts;
+    const int o = m_origin;
+    const KVirtualUI::VolUIMode mode = m_mode;
     // The font before the name: the name is measured once, in the font it is shown in.
     m_nameBox = new KTextBox(86, QString(), this);
     m_nameBox->setGeometry(2, 2, 86, 17);
@@ -130,14 +146,6 @@ KVolumeWdg::KVolumeWdg(QString name, KVirtualUI::KStructVol record, int vertical
         m_maxHandle = limitHandle<KSliderMax>(this, KStyleMax::shared(), 55, 77, o);
         m_minHandle = limitHandle<KSliderMin>(this, KStyleMin::shared(), 37, 77, o);
     }
-    // The strip draws its two meters itself (see paintEvent): a level change takes one paint
-    // event for the strip rather than one per meter, which counts with a hundred strips playing.
-    m_meterLeft = meter(this, 63, 57);
-    m_meterRight = meter(this, 74, 57);
-    const auto repaint = [this](const QRect&) { repaintMeters(); };
-    m_meterLeft->setDrawnByParent(repaint);
-    m_meterRight->setDrawnByParent(repaint);
-
     m_mute = button(this, 2, 77, 33, 31, MuteOn, QStringLiteral("Img/MuteOver"), MuteOff,
                     QStringLiteral("Mute"));
     m_mute->setCheckable(true);
@@ -172,11 +180,19 @@ KVolumeWdg::KVolumeWdg(QString name, KVirtualUI::KStructVol record, int vertical
         connect(m_maxHandle, &QSlider::sliderReleased, this, &KVolumeWdg::setMax);
         connect(m_minHandle, &QSlider::sliderReleased, this, &KVolumeWdg::setMin);
     }
-    showRecord(record);
+    m_record.min = int(m_min);
+    m_record.max = int(m_max);
+    showRecord(m_record);
+    // Parts made after the strip was shown show with it now.
+    if (isVisible())
+        for (QWidget* part : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!part->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                part->show();
 }
 
 KSliderMax* KVolumeWdg::maxHandle()
 {
+    build();
     if (!m_maxHandle) {
         m_maxHandle = limitHandle<KSliderMax>(this, KStyleMax::shared(), 55, 77, m_origin);
         m_maxHandle->hide();
@@ -187,6 +203,7 @@ KSliderMax* KVolumeWdg::maxHandle()
 
 KSliderMin* KVolumeWdg::minHandle()
 {
+    build();
     if (!m_minHandle) {
         m_minHandle = limitHandle<KSliderMin>(this, KStyleMin::shared(), 37, 77, m_origin);
         m_minHandle->hide();
@@ -209,14 +226,17 @@ int KVolumeWdg::highestLevel() const
 KVolumeWdg::~KVolumeWdg()
 {
     // A field losing focus while the strip goes must not reach it half-destroyed.
-    m_levelEdit->disconnect(this);
-    m_panEdit->disconnect(this);
+    if (m_built) {
+        m_levelEdit->disconnect(this);
+        m_panEdit->disconnect(this);
+    }
 }
 
 void KVolumeWdg::changeName(const QString& name)
 {
     m_name = name;
-    showName();
+    if (m_built)
+        showName();
 }
 
 void KVolumeWdg::showName()
@@ -228,17 +248,19 @@ void KVolumeWdg::showName()
 
 double KVolumeWdg::getVolume() const
 {
-    return m_fader->value();
+    return m_built ? m_fader->value() : std::clamp(m_record.level, -240, 60);
 }
 
 bool KVolumeWdg::isEltMute() const
 {
-    return m_mute->isChecked();
+    return m_built ? m_mute->isChecked() : m_record.mute;
 }
 
 int KVolumeWdg::lockMode() const
 {
-    return m_lockModes ? m_lockModes->checkedId() : 0;
+    if (m_built || m_mode != KVirtualUI::RuleEdit)
+        return m_lockModes ? m_lockModes->checkedId() : 0;
+    return m_record.mode == 1 || m_record.mode == 2 ? m_record.mode : 0;
 }
 
 void KVolumeWdg::setJaugeLeft(double value)
@@ -253,11 +275,19 @@ void KVolumeWdg::setJaugeRight(double value)
 
 void KVolumeWdg::setMuteUI(bool on)
 {
+    if (!m_built) {
+        m_record.mute = on;
+        return;
+    }
     KStripParts::showChecked(m_mute, on, MuteOn, MuteOff);
 }
 
 void KVolumeWdg::setSoloUI(bool on)
 {
+    if (!m_built) {
+        m_record.solo = on;
+        return;
+    }
     KStripParts::showChecked(m_solo, on, SoloOn, SoloOff);
 }
 
@@ -265,6 +295,10 @@ void KVolumeWdg::showRecord(const KVirtualUI::KStructVol& record)
 {
     m_min = record.min;
     m_max = record.max;
+    if (!m_built) {
+        m_record = record;
+        return;
+    }
     {
         const QSignalBlocker faderBlocker(m_fader);
         const QSignalBlocker panBlocker(m_panSlider);
@@ -318,11 +352,15 @@ void KVolumeWdg::setVolume(int level)
 {
     if (level < -240 || level > 60)
         return;
-    {
-        const QSignalBlocker blocker(m_fader);
-        m_fader->setValue(level);
+    if (m_built) {
+        {
+            const QSignalBlocker blocker(m_fader);
+            m_fader->setValue(level);
+        }
+        m_levelEdit->setText(KLevelText::levelText(level));
+    } else {
+        m_record.level = level;
     }
-    m_levelEdit->setText(KLevelText::levelText(level));
     if (lockMode() == 2) {
         m_min = m_max = level;
         m_row->changeMin(m_name, level);
@@ -333,6 +371,7 @@ void KVolumeWdg::setVolume(int level)
 
 void KVolumeWdg::setLabel()
 {
+    build();
     if (const std::optional<int> level = KStripParts::takeTypedLevel(m_levelEdit, m_fader))
         changeVolume(*level);
 }
@@ -348,6 +387,7 @@ void KVolumeWdg::moveHandles(int min, int max)
 
 void KVolumeWdg::setMin()
 {
+    build();
     m_min = minHandle()->value();
     if (m_min > m_max) {
         maxHandle()->setValue(int(m_min));
@@ -362,6 +402,7 @@ void KVolumeWdg::setMin()
 
 void KVolumeWdg::setMax()
 {
+    build();
     m_max = maxHandle()->value();
     if (m_min > m_max) {
         minHandle()->setValue(int(m_max));
@@ -376,6 +417,7 @@ void KVolumeWdg::setMax()
 
 void KVolumeWdg::radioButtCheck()
 {
+    build();
     const int mode = lockMode();
     const int level = m_fader->value();
     m_row->changeStatus(m_name, mode, level);
@@ -394,6 +436,7 @@ void KVolumeWdg::radioButtCheck()
 
 void KVolumeWdg::resetWdg()
 {
+    build();
     if (m_lockModes)
         m_lockModes->button(0)->click();
     minHandle()->setValue(minHandle()->minimum());
@@ -407,12 +450,14 @@ void KVolumeWdg::resetWdg()
 
 void KVolumeWdg::newUserPano(int value)
 {
+    build();
     m_panEdit->setText(KLevelText::panText(value));
     m_row->setPano(m_name, value / 100.0);
 }
 
 void KVolumeWdg::setPano()
 {
+    build();
     newUserPano(KStripParts::takeTypedPan(m_panEdit, m_panSlider));
 }
 
@@ -495,6 +540,7 @@ void KVolumeWdg::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
+    build();
     auto* data = new QMimeData;
     data->setData(QStringLiteral("VolumeWdg"), m_name.toUtf8());
     auto* drag = new QDrag(this);
