@@ -54,7 +54,6 @@ public:
     // full once built: its row builds the strips that come into view, and asking for any part
     // builds the strip first. Until then the strip keeps what it is given to show.
     void build();
-    bool isBuilt() const { return m_built; }
 
     KSliderVol* fader() const { return built()->m_fader; }
     // The limit handles; a live mix never shows them and builds them when first asked for.
