@@ -7,6 +7,7 @@
 #include "KCtrlFile.h"
 #include "KPictureCache.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -84,6 +85,10 @@ KVolumeUI::KVolumeUI(QMap<QString, KStructVol> records, bool closable, int verti
     m_reset->move(10, verticalOrigin + (mode == KVirtualUI::RuleEdit ? 180 : 90));
     m_reset->hide();
     connect(m_reset, &QPushButton::released, this, &KVolumeUI::resetKVolUI);
+    // Strips are built as they come into view: scrolled to or uncovered by a wider row.
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &KVolumeUI::buildShownStrips);
+    m_scroll->viewport()->installEventFilter(this);
     resizeContainer();
     setMinimumHeight(RowHeight + m_scroll->horizontalScrollBar()->sizeHint().height());
 }
@@ -329,6 +334,28 @@ void KVolumeUI::resizeContainer()
 {
     const int width = std::max(int(m_strips.size()), 1) * ColumnWidth;
     m_container->setFixedSize(width, RowHeight);
+    buildShownStrips();
+}
+
+void KVolumeUI::buildShownStrips()
+{
+    if (m_strips.isEmpty())
+        return;
+    // Strips stand in list order, one column each; one more column on the right covers a strip
+    // hidden while it is dragged, which leaves its column to the next.
+    const int left = m_scroll->horizontalScrollBar()->value();
+    const int last = int(m_strips.size()) - 1;
+    const int from = std::clamp(left / ColumnWidth, 0, last);
+    const int to = std::clamp((left + m_scroll->viewport()->width()) / ColumnWidth + 1, 0, last);
+    for (int column = from; column <= to; ++column)
+        m_strips[column]->build();
+}
+
+bool KVolumeUI::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        buildShownStrips();
+    return QWidget::eventFilter(watched, event);
 }
 
 QStringList KVolumeUI::switchedOnForRule(const QString& name) const
@@ -392,6 +419,7 @@ void KVolumeUI::switchWidgets(const QMap<QString, KStructVol>& records, bool fro
         return;
     if (m_lastCreated)
         m_scroll->ensureWidgetVisible(m_lastCreated);
+    buildShownStrips();
     update();
 }
 

@@ -80,12 +80,17 @@ signals:
     void addedElementWidget(const QString& name);
     void removedElementWidget(const QString& name, int remaining);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     KVolumeUI(QMap<QString, KStructVol> records, bool closable, int verticalOrigin,
               KVirtualUI::VolUIMode mode, QWidget* parent, KVirtualUI* owner);
     KVolumeWdg* addStrip(const QString& name, const KStructVol& record, int column);
     void removeStrip(KVolumeWdg* strip);
     void resizeContainer();
+    // Builds the strips in the row's view: the others are built when they come into it.
+    void buildShownStrips();
     // What a rule-editing row switches on for an element given a strip: the element and, for a
     // group with children, its first child.
     QStringList switchedOnForRule(const QString& name) const;

@@ -24,6 +24,7 @@
 #include <QButtonGroup>
 #include <QDoubleValidator>
 #include <QDrag>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -45,6 +46,36 @@ const QString MuteOff = QStringLiteral("Img/MuteOff");
 const QString SoloOn = QStringLiteral("Img/SoloOn");
 const QString SoloOff = QStringLiteral("Img/SoloOff");
 
+// A lock-mode radio's font and size: three rows above the remove button, each label whole
+// within the strip, a longer label taking a smaller font rather than running past the edge.
+// Every strip shows the same labels in the same font and style: they are measured once.
+struct RadioFit
+{
+    QFont font;
+    QSize size;
+};
+
+const RadioFit& radioFit(QRadioButton* radio)
+{
+    static QHash<QString, RadioFit> fits;
+    const QString key = radio->text() + QChar(0) + radio->font().key() + QChar(0)
+                        + radio->style()->name();
+    auto found = fits.constFind(key);
+    if (found != fits.cend())
+        return *found;
+    // Measured on a radio of its own, so that the strip's radio keeps following its strip's font.
+    QRadioButton probe(radio->text());
+    probe.setStyle(radio->style());
+    QFont font = radio->font();
+    probe.setFont(font);
+    while (probe.sizeHint().width() > KVolumeWdg::Width - 8 && font.pointSize() > 6) {
+        font.setPointSize(font.pointSize() - 1);
+        probe.setFont(font);
+    }
+    const QSize hint = probe.sizeHint();
+    return *fits.insert(key, {font, QSize(hint.width(), std::min(hint.height(), 17))});
+}
+
 template <class Handle>
 Handle* limitHandle(QWidget* parent, QStyle* style, int x, int y, int height)
 {
@@ -65,15 +96,31 @@ KVolumeWdg::KVolumeWdg(QString name, KVirtualUI::KStructVol record, int vertical
     // it was built would take them all again, and one moved out of the window would walk the
     // window's whole focus chain, which makes a large console quadratic to build.)
     : QWidget(parent), m_row(row), m_name(std::move(name)), m_mode(mode), m_origin(verticalOrigin),
-      m_min(record.min), m_max(record.max)
+      m_min(record.min), m_max(record.max), m_record(record)
 {
-    using namespace KStripParts;
-    const int o = verticalOrigin;
     setFixedSize(Width, Height);
     setAcceptDrops(true);
     // The strip's background pictures are painted by the strip itself (see paintEvent): the
     // background covers it whole, so nothing beneath needs painting.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The strip draws its two meters itself (see paintEvent): a level change takes one paint
+    // event for the strip rather than one per meter, which counts with a hundred strips playing.
+    // The meters are there from the start: they take levels whether the strip is built or not.
+    m_meterLeft = KStripParts::meter(this, 63, 57);
+    m_meterRight = KStripParts::meter(this, 74, 57);
+    const auto repaint = [this](const QRect&) { repaintMeters(); };
+    m_meterLeft->setDrawnByParent(repaint);
+    m_meterRight->setDrawnByParent(repaint);
+}
+
+void KVolumeWdg::build()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    using namespace KStripParts;
+    const int o = m_origin;
+    const KVirtualUI::VolUIMode mode = m_mode;
     // The font before the name: the name is measured once, in the font it is shown in.
     m_nameBox = new KTextBox(86, QString(), this);
     m_nameBox->setGeometry(2, 2, 86, 17);
@@ -102,14 +149,6 @@ KVolumeWdg::KVolumeWdg(QString name, KVirtualUI::KStructVol record, int vertical
         m_maxHandle = limitHandle<KSliderMax>(this, KStyleMax::shared(), 55, 77, o);
         m_minHandle = limitHandle<KSliderMin>(this, KStyleMin::shared(), 37, 77, o);
     }
-    // The strip draws its two meters itself (see paintEvent): a level change takes one paint
-    // event for the strip rather than one per meter, which counts with a hundred strips playing.
-    m_meterLeft = meter(this, 63, 57);
-    m_meterRight = meter(this, 74, 57);
-    const auto repaint = [this](const QRect&) { repaintMeters(); };
-    m_meterLeft->setDrawnByParent(repaint);
-    m_meterRight->setDrawnByParent(repaint);
-
     m_mute = button(this, 2, 77, 33, 31, MuteOn, QStringLiteral("Img/MuteOver"), MuteOff,
                     QStringLiteral("Mute"));
     m_mute->setCheckable(true);
@@ -126,34 +165,14 @@ KVolumeWdg::KVolumeWdg(QString name, KVirtualUI::KStructVol record, int vertical
     connect(m_solo, &QPushButton::clicked, this, &KVolumeWdg::changeSolo);
 
     if (mode == KVirtualUI::RuleEdit) {
-        const auto hiddenButton = [this](const QString& text, const QString& tip, QRect geometry) {
-            auto* fix = new QPushButton(text, this);
-            fix->setToolTip(tip);
-            fix->setGeometry(geometry);
-            fix->hide();
-        };
-        hiddenButton(QStringLiteral("Max>"), tr("Fixer max"), QRect(20, 40, 35, 20));
-        hiddenButton(QStringLiteral("Min>"), tr("Fixer min"), QRect(20, o + 20, 35, 20));
-        auto* maxLabel = new QLabel(KLevelText::levelText(record.max), this);
-        maxLabel->setGeometry(55, 45, 25, 10);
-        maxLabel->hide();
-        auto* minLabel = new QLabel(KLevelText::levelText(record.min), this);
-        minLabel->setGeometry(55, o + 25, 25, 10);
-        minLabel->hide();
-
         m_lockModes = new QButtonGroup(this);
         const QString labels[] = {tr("Libre"), tr("Liée"), tr("Verrouillée")};
         for (int id = 0; id < 3; ++id) {
             auto* radio = new QRadioButton(labels[id], this);
-            // Three rows above the remove button, each label whole within the strip: a longer
-            // label takes a smaller font rather than running past the edge.
-            QFont font = radio->font();
-            while (radio->sizeHint().width() > Width - 8 && font.pointSize() > 6) {
-                font.setPointSize(font.pointSize() - 1);
-                radio->setFont(font);
-            }
-            radio->setGeometry(5, 262 + 15 * id, radio->sizeHint().width(),
-                               std::min(radio->sizeHint().height(), 17));
+            const RadioFit& fit = radioFit(radio);
+            if (fit.font != radio->font())
+                radio->setFont(fit.font);
+            radio->setGeometry(5, 262 + 15 * id, fit.size.width(), fit.size.height());
             m_lockModes->addButton(radio, id);
             connect(radio, &QRadioButton::clicked, this, &KVolumeWdg::radioButtCheck);
         }
@@ -164,11 +183,19 @@ KVolumeWdg::KVolumeWdg(QString name, KVirtualUI::KStructVol record, int vertical
         connect(m_maxHandle, &QSlider::sliderReleased, this, &KVolumeWdg::setMax);
         connect(m_minHandle, &QSlider::sliderReleased, this, &KVolumeWdg::setMin);
     }
-    showRecord(record);
+    m_record.min = int(m_min);
+    m_record.max = int(m_max);
+    showRecord(m_record);
+    // Parts made after the strip was shown show with it now.
+    if (isVisible())
+        for (QWidget* part : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!part->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                part->show();
 }
 
 KSliderMax* KVolumeWdg::maxHandle()
 {
+    build();
     if (!m_maxHandle) {
         m_maxHandle = limitHandle<KSliderMax>(this, KStyleMax::shared(), 55, 77, m_origin);
         m_maxHandle->hide();
@@ -179,6 +206,7 @@ KSliderMax* KVolumeWdg::maxHandle()
 
 KSliderMin* KVolumeWdg::minHandle()
 {
+    build();
     if (!m_minHandle) {
         m_minHandle = limitHandle<KSliderMin>(this, KStyleMin::shared(), 37, 77, m_origin);
         m_minHandle->hide();
@@ -201,14 +229,17 @@ int KVolumeWdg::highestLevel() const
 KVolumeWdg::~KVolumeWdg()
 {
     // A field losing focus while the strip goes must not reach it half-destroyed.
-    m_levelEdit->disconnect(this);
-    m_panEdit->disconnect(this);
+    if (m_built) {
+        m_levelEdit->disconnect(this);
+        m_panEdit->disconnect(this);
+    }
 }
 
 void KVolumeWdg::changeName(const QString& name)
 {
     m_name = name;
-    showName();
+    if (m_built)
+        showName();
 }
 
 void KVolumeWdg::showName()
@@ -220,17 +251,19 @@ void KVolumeWdg::showName()
 
 double KVolumeWdg::getVolume() const
 {
-    return m_fader->value();
+    return m_built ? m_fader->value() : std::clamp(m_record.level, -240, 60);
 }
 
 bool KVolumeWdg::isEltMute() const
 {
-    return m_mute->isChecked();
+    return m_built ? m_mute->isChecked() : m_record.mute;
 }
 
 int KVolumeWdg::lockMode() const
 {
-    return m_lockModes ? m_lockModes->checkedId() : 0;
+    if (m_built || m_mode != KVirtualUI::RuleEdit)
+        return m_lockModes ? m_lockModes->checkedId() : 0;
+    return m_record.mode == 1 || m_record.mode == 2 ? m_record.mode : 0;
 }
 
 void KVolumeWdg::setJaugeLeft(double value)
@@ -245,11 +278,19 @@ void KVolumeWdg::setJaugeRight(double value)
 
 void KVolumeWdg::setMuteUI(bool on)
 {
+    if (!m_built) {
+        m_record.mute = on;
+        return;
+    }
     KStripParts::showChecked(m_mute, on, MuteOn, MuteOff);
 }
 
 void KVolumeWdg::setSoloUI(bool on)
 {
+    if (!m_built) {
+        m_record.solo = on;
+        return;
+    }
     KStripParts::showChecked(m_solo, on, SoloOn, SoloOff);
 }
 
@@ -257,6 +298,10 @@ void KVolumeWdg::showRecord(const KVirtualUI::KStructVol& record)
 {
     m_min = record.min;
     m_max = record.max;
+    if (!m_built) {
+        m_record = record;
+        return;
+    }
     {
         const QSignalBlocker faderBlocker(m_fader);
         const QSignalBlocker panBlocker(m_panSlider);
@@ -310,11 +355,15 @@ void KVolumeWdg::setVolume(int level)
 {
     if (level < -240 || level > 60)
         return;
-    {
-        const QSignalBlocker blocker(m_fader);
-        m_fader->setValue(level);
+    if (m_built) {
+        {
+            const QSignalBlocker blocker(m_fader);
+            m_fader->setValue(level);
+        }
+        m_levelEdit->setText(KLevelText::levelText(level));
+    } else {
+        m_record.level = level;
     }
-    m_levelEdit->setText(KLevelText::levelText(level));
     if (lockMode() == 2) {
         m_min = m_max = level;
         m_row->changeMin(m_name, level);
@@ -325,6 +374,7 @@ void KVolumeWdg::setVolume(int level)
 
 void KVolumeWdg::setLabel()
 {
+    build();
     if (const std::optional<int> level = KStripParts::takeTypedLevel(m_levelEdit, m_fader))
         changeVolume(*level);
 }
@@ -340,6 +390,7 @@ void KVolumeWdg::moveHandles(int min, int max)
 
 void KVolumeWdg::setMin()
 {
+    build();
     m_min = minHandle()->value();
     if (m_min > m_max) {
         maxHandle()->setValue(int(m_min));
@@ -354,6 +405,7 @@ void KVolumeWdg::setMin()
 
 void KVolumeWdg::setMax()
 {
+    build();
     m_max = maxHandle()->value();
     if (m_min > m_max) {
         minHandle()->setValue(int(m_max));
@@ -368,6 +420,7 @@ void KVolumeWdg::setMax()
 
 void KVolumeWdg::radioButtCheck()
 {
+    build();
     const int mode = lockMode();
     const int level = m_fader->value();
     m_row->changeStatus(m_name, mode, level);
@@ -386,6 +439,7 @@ void KVolumeWdg::radioButtCheck()
 
 void KVolumeWdg::resetWdg()
 {
+    build();
     if (m_lockModes)
         m_lockModes->button(0)->click();
     minHandle()->setValue(minHandle()->minimum());
@@ -399,12 +453,14 @@ void KVolumeWdg::resetWdg()
 
 void KVolumeWdg::newUserPano(int value)
 {
+    build();
     m_panEdit->setText(KLevelText::panText(value));
     m_row->setPano(m_name, value / 100.0);
 }
 
 void KVolumeWdg::setPano()
 {
+    build();
     newUserPano(KStripParts::takeTypedPan(m_panEdit, m_panSlider));
 }
 
@@ -523,6 +579,7 @@ void KVolumeWdg::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
+    build();
     auto* data = new QMimeData;
     data->setData(QStringLiteral("VolumeWdg"), m_name.toUtf8());
     auto* drag = new QDrag(this);

@@ -50,20 +50,24 @@ public:
     void setSolo(bool on);
     void zoom();
     void fixVisible(bool pinned);
+    // Makes the strip's parts. A strip is made with its meters alone and shows its record in
+    // full once built: its row builds the strips that come into view, and asking for any part
+    // builds the strip first. Until then the strip keeps what it is given to show.
+    void build();
 
-    KSliderVol* fader() const { return m_fader; }
+    KSliderVol* fader() const { return built()->m_fader; }
     // The limit handles; a live mix never shows them and builds them when first asked for.
     KSliderMax* maxHandle();
     KSliderMin* minHandle();
-    QLineEdit* levelEdit() const { return m_levelEdit; }
-    QLineEdit* panEdit() const { return m_panEdit; }
-    KSlider* panSlider() const { return m_panSlider; }
+    QLineEdit* levelEdit() const { return built()->m_levelEdit; }
+    QLineEdit* panEdit() const { return built()->m_panEdit; }
+    KSlider* panSlider() const { return built()->m_panSlider; }
     KMeter* meterLeft() const { return m_meterLeft; }
     KMeter* meterRight() const { return m_meterRight; }
-    KButton* muteButton() const { return m_mute; }
-    KButton* soloButton() const { return m_solo; }
-    KButton* removeButton() const { return m_remove; }
-    QButtonGroup* lockModes() const { return m_lockModes; }
+    KButton* muteButton() const { return built()->m_mute; }
+    KButton* soloButton() const { return built()->m_solo; }
+    KButton* removeButton() const { return built()->m_remove; }
+    QButtonGroup* lockModes() const { return built()->m_lockModes; }
 
 public slots:
     void closeWdg();
@@ -85,6 +89,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    KVolumeWdg* built() const
+    {
+        auto* self = const_cast<KVolumeWdg*>(this);
+        self->build();
+        return self;
+    }
     void showName();
     void moveHandles(int min, int max);
     // The lowest and highest level the strip sends: its limit handles' levels.
@@ -100,17 +110,20 @@ private:
     int m_origin;
     double m_min;
     double m_max;
-    KTextBox* m_nameBox;
-    QLineEdit* m_panEdit;
-    KSlider* m_panSlider;
-    QLineEdit* m_levelEdit;
-    KSliderVol* m_fader;
+    // What the strip shows, kept while it is not built.
+    KVirtualUI::KStructVol m_record;
+    bool m_built = false;
+    KTextBox* m_nameBox = nullptr;
+    QLineEdit* m_panEdit = nullptr;
+    KSlider* m_panSlider = nullptr;
+    QLineEdit* m_levelEdit = nullptr;
+    KSliderVol* m_fader = nullptr;
     KSliderMax* m_maxHandle = nullptr;
     KSliderMin* m_minHandle = nullptr;
     KMeter* m_meterLeft;
     KMeter* m_meterRight;
-    KButton* m_mute;
-    KButton* m_solo;
+    KButton* m_mute = nullptr;
+    KButton* m_solo = nullptr;
     KButton* m_remove = nullptr;
     QButtonGroup* m_lockModes = nullptr;
 };
