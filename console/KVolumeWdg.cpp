@@ -165,6 +165,21 @@ void KVolumeWdg::build()
     connect(m_solo, &QPushButton::clicked, this, &KVolumeWdg::changeSolo);
 
     if (mode == KVirtualUI::RuleEdit) {
+        const auto hiddenButton = [this](const QString& text, const QString& tip, QRect geometry) {
+            auto* fix = new QPushButton(text, this);
+            fix->setToolTip(tip);
+            fix->setGeometry(geometry);
+            fix->hide();
+        };
+        hiddenButton(QStringLiteral("Max>"), tr("Fixer max"), QRect(20, 40, 35, 20));
+        hiddenButton(QStringLiteral("Min>"), tr("Fixer min"), QRect(20, o + 20, 35, 20));
+        auto* maxLabel = new QLabel(KLevelText::levelText(int(m_max)), this);
+        maxLabel->setGeometry(55, 45, 25, 10);
+        maxLabel->hide();
+        auto* minLabel = new QLabel(KLevelText::levelText(int(m_min)), this);
+        minLabel->setGeometry(55, o + 25, 25, 10);
+        minLabel->hide();
+
         m_lockModes = new QButtonGroup(this);
         const QString labels[] = {tr("Libre"), tr("Liée"), tr("Verrouillée")};
         for (int id = 0; id < 3; ++id) {
