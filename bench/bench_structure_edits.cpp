@@ -181,6 +181,9 @@ KCtrlFile* makeProject(int tracks, int groupSize, int rules)
             doc->KObjFile::createExclu({track(a), track(b)}, QString());
     }
     window->getExcluWidget()->initUI(doc);
+    // The views take in the project as they do when it is opened, before anything is measured.
+    emit doc->reloaded();
+    QCoreApplication::processEvents();
     return doc;
 }
 

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 const QString EltNamesFormat = QStringLiteral("Tovra/eltNames");
@@ -324,11 +325,12 @@ void KSuperUI::activeExternConnections(bool on)
             Qt::ConnectionType(Qt::DirectConnection | unique));
     connect(doc, &KCtrlFile::renamedElement, this, &KSuperUI::changeName, unique);
     connect(doc, &KCtrlFile::removedElement, this, &KSuperUI::resetUI, unique);
-    connect(doc, &KCtrlFile::modifiedElement, this, &KSuperUI::resetUI, unique);
-    connect(doc, &KCtrlFile::removedEltFromGroup, this, &KSuperUI::resetUI, unique);
+    connect(doc, &KCtrlFile::modifiedElement, this, &KSuperUI::elementsChanged, unique);
+    connect(doc, &KCtrlFile::removedEltFromGroup, this, &KSuperUI::elementsChanged, unique);
     connect(doc, &KCtrlFile::addedGroup, this, &KSuperUI::resetUI, unique);
     connect(doc, &KCtrlFile::addedTrack, this, &KSuperUI::resetUI, unique);
     connect(doc, &KCtrlFile::reloaded, this, &KSuperUI::resetUI, unique);
+    connect(doc, &KCtrlFile::editAnnounced, this, &KSuperUI::editAnnounced, unique);
     if (m_mode == KVirtualUI::RuleEdit)
         emit needsSwitchToLAstRule();
 }
@@ -394,6 +396,20 @@ void KSuperUI::moveDown()
         if (!m_depthList.contains(name))
             m_depthList << name;
     initVolUI(playing(m_depthList));
+}
+
+void KSuperUI::elementsChanged()
+{
+    if (m_document && m_document->announcing())
+        m_resetAfterEdit = true;
+    else
+        resetUI();
+}
+
+void KSuperUI::editAnnounced()
+{
+    if (std::exchange(m_resetAfterEdit, false))
+        resetUI();
 }
 
 void KSuperUI::resetUI()

@@ -102,6 +102,9 @@ private:
     void saveDefaultLevels();
     void showMasterMute(bool on);
     void markModified();
+    // resetUI, once for all the signals of one edit.
+    void elementsChanged();
+    void editAnnounced();
     // The element names a drop carries that may become strips: no empty, reserved, unknown or
     // repeated names.
     QStringList droppedNames(const QString& text) const;
@@ -128,6 +131,7 @@ private:
     bool m_dragging = false;
     KRubberBand* m_sourceMarker = nullptr;
     KRubberBand* m_dropMarker = nullptr;
+    bool m_resetAfterEdit = false;
 };
 
 #endif

@@ -243,6 +243,15 @@ template <typename Edit> QString KCtrlFile::checkedRule(EActCnst act, Edit edit)
     return checkedEdit(act, [&] { return !(name = edit()).isEmpty(); }) ? name : QString();
 }
 
+template <typename Emits> void KCtrlFile::announceEdit(Emits emits)
+{
+    // A slot may make another edit meanwhile: the views learn of both after the outer one.
+    ++m_announcing;
+    emits();
+    if (--m_announcing == 0)
+        emit editAnnounced();
+}
+
 bool KCtrlFile::createGroup(const QString& name, const QStringList& members, int min, int max)
 {
     if (!checkedEdit(ActCreateGroup, [&] { return KObjFile::createGroup(name, members, min, max); }))
@@ -343,13 +352,15 @@ bool KCtrlFile::moveEltToGroup(const QString& element, const QString& group)
             return KObjFile::addEltInGroup(group, element);
         }))
         return false;
-    if (!parent.isEmpty()) {
-        emit modifiedElement(parent);
-        emit removedEltFromGroup(element);
-    }
-    if (opened)
-        emit modifiedElement(group);
-    emit modifiedElement(element);
+    announceEdit([&] {
+        if (!parent.isEmpty()) {
+            emit modifiedElement(parent);
+            emit removedEltFromGroup(element);
+        }
+        if (opened)
+            emit modifiedElement(group);
+        emit modifiedElement(element);
+    });
     return true;
 }
 
@@ -379,8 +390,10 @@ bool KCtrlFile::removeEltFromGroup(const QString& group, const QString& element)
     if (!checkedEdit(ActRemoveEltFromGroup,
                      [&] { return KObjFile::removeEltFromGroup(group, element); }))
         return false;
-    emit modifiedElement(group);
-    emit removedEltFromGroup(element);
+    announceEdit([&] {
+        emit modifiedElement(group);
+        emit removedEltFromGroup(element);
+    });
     return true;
 }
 

@@ -114,6 +114,11 @@ public:
     // Replaces the player by a new one and announces it (playerFuncChanged).
     void setPlayerFunctions();
 
+    // True while the signals of one edit that touched several elements are emitted:
+    // editAnnounced follows the last of them, so that a view that rereads the whole project
+    // may do it once then.
+    bool announcing() const { return m_announcing > 0; }
+
 public slots:
     void setMixPan(const QString& mix, double pan);
     void setMixLevel(const QString& mix, int level);
@@ -154,6 +159,8 @@ signals:
     void mixRemoved(QString name);
     void newDefaultMix(QString name);
     void playerFuncChanged(KPlayerFunctions* player);
+    // After the last signal of an edit that touched several elements.
+    void editAnnounced();
 
 protected:
     // Checkpoint: a clone of the project taken before an edit that may be undone.
@@ -177,10 +184,13 @@ private:
     // The checked road around one edit that reports success: checkpoint, edit, rule check.
     template <typename Edit> bool checkedEdit(EActCnst act, Edit edit);
     template <typename Edit> QString checkedRule(EActCnst act, Edit edit);
+    // Emits the signals of one finished edit, then editAnnounced.
+    template <typename Emits> void announceEdit(Emits emits);
 
     QHash<QString, bool> m_exportToStereo;
     _KFile* m_checkpoint = nullptr;
     bool m_refusalExplained = false;
+    int m_announcing = 0;
     _KFile* m_backup = nullptr;
     KPlayerFunctions* m_player = nullptr;
     QWidget* m_parent;

@@ -7,6 +7,8 @@
 #include <QMimeData>
 #include <QPalette>
 
+#include <utility>
+
 #include "EngineText.h"
 #include "KCtrlFile.h"
 #include "KFile.h"
@@ -53,6 +55,10 @@ void KListModel::setKFile(KCtrlFile* document)
                          &KCtrlFile::addedTrack})
         connect(document, changed, this, &KListModel::layoutChanged_slot);
     connect(document, &KCtrlFile::addedConstraint, this, &KListModel::layoutChanged_slot);
+    connect(document, &KCtrlFile::editAnnounced, this, [this] {
+        if (std::exchange(m_syncAfterEdit, false))
+            layoutChanged_slot();
+    });
     connect(document, &KCtrlFile::renamedElement, this, &KListModel::renamed);
     connect(document, &KCtrlFile::destroyKFile, this, [this] { reset(false); });
     connect(document, &KCtrlFile::reloaded, this, [this] { reset(true); });
@@ -75,6 +81,11 @@ void KListModel::layoutChanged_slot()
 {
     if (!m_loaded)
         return;
+    // The rows are read again once, after the last signal of an edit.
+    if (m_doc && m_doc->announcing()) {
+        m_syncAfterEdit = true;
+        return;
+    }
     std::vector<KNameTree::Spec> rows;
     for (const QString& name : projectNames())
         rows.push_back({name, {}});

@@ -71,6 +71,7 @@ private:
     bool m_loaded = false;
     KNameTree m_rows;
     QHash<QString, Shown> m_shown;
+    bool m_syncAfterEdit = false;
 };
 
 class KTracksModel : public KListModel

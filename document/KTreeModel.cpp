@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "EngineText.h"
 #include "KCtrlFile.h"
@@ -117,6 +118,10 @@ void KTreeModel::setKFile(KCtrlFile* document)
                          &KCtrlFile::addedTrack})
         connect(document, changed, this, &KTreeModel::refresh);
     connect(document, &KCtrlFile::addedConstraint, this, &KTreeModel::refresh);
+    connect(document, &KCtrlFile::editAnnounced, this, [this] {
+        if (std::exchange(m_syncAfterEdit, false))
+            refresh();
+    });
     connect(document, &KCtrlFile::renamedElement, this, &KTreeModel::renamed);
     connect(document, &KCtrlFile::mixChanged, this, [this] {
         refresh();
@@ -154,8 +159,14 @@ void KTreeModel::reloaded_slot()
 void KTreeModel::refresh()
 {
     m_takesDrops.clear();
-    if (m_loaded && m_doc)
-        m_tree.sync(projectTree(), *this);
+    if (!m_loaded || !m_doc)
+        return;
+    // The rows are brought in line once, after the last signal of an edit.
+    if (m_doc->announcing()) {
+        m_syncAfterEdit = true;
+        return;
+    }
+    m_tree.sync(projectTree(), *this);
 }
 
 void KTreeModel::renamed(const QString& oldName, const QString& newName)

@@ -131,6 +131,7 @@ private:
     // name each time. Emptied whenever the rows are rebuilt or brought in line with the
     // document, which every change of an element's existence or kind goes through.
     mutable QHash<QString, bool> m_takesDrops;
+    bool m_syncAfterEdit = false;
 };
 
 class KCheckableTreeModel : public KTreeModel

@@ -13,6 +13,7 @@
 #include <QTranslator>
 
 #include <memory>
+#include <utility>
 
 #include "KListModel.h"
 #include "KTreeModel.h"
@@ -302,6 +303,32 @@ TEST_F(ElementModels, AMoveAnnouncesOnlyTheMovedRow)
             }
         }
     }
+}
+
+// A move between groups is announced by several signals; a handler of the first may edit the
+// project again before the others come. The views end showing both edits.
+TEST_F(ElementModels, AMoveShowsWithAnEditMadeWhileItWasAnnounced)
+{
+    TesterComplaints complaints;
+    arrange();
+    KTreeModel tree(&doc);
+    KListModel list(&doc);
+    const auto mode = QAbstractItemModelTester::FailureReportingMode::Warning;
+    QAbstractItemModelTester t1(&tree, mode), t2(&list, mode);
+    bool grouped = false;
+    QObject::connect(&doc, &KCtrlFile::modifiedElement, &doc, [&] {
+        if (!std::exchange(grouped, true)) {
+            EXPECT_TRUE(doc.group("Low", {"bass"}));
+        }
+    });
+    ASSERT_TRUE(doc.moveEltToGroup("snare", "Keys"));
+    EXPECT_EQ(rows(tree), "Drums(kick),Keys(pad,snare),Low(bass)");
+    QStringList places;
+    for (int row = 0; row < list.rowCount(); ++row)
+        places << list.index(row, 1).data().toString() + " " + list.index(row, 2).data().toString();
+    EXPECT_TRUE(places.contains(QString::fromUtf8("snare (dans \"Keys\")"))) << places.join('|').toStdString();
+    EXPECT_TRUE(places.contains(QString::fromUtf8("bass (dans \"Low\")"))) << places.join('|').toStdString();
+    EXPECT_EQ(complaints.count(), 0);
 }
 
 TEST_F(ElementModels, SkinColoursByDepthAndPlayStatus)
