@@ -20,7 +20,7 @@
 // AddToGroup/N: one track moved into another group as a drop on the structure tree does it (the
 // main window's addEltInGroup: out of its group, into the other, each step rule-checked), with
 // the queued view updates, on a project of N tracks in groups of 5 and 50 exclusions open in the
-// main window with its views. 500 against 5,000. Goal: under 100 ms at 5,000 tracks.
+// main window on screen with its views. 500 against 5,000. Goal: under 100 ms at 5,000 tracks.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QListView>
 #include <QProcess>
+#include <QResource>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
@@ -72,6 +73,7 @@ void ensureApp()
     static char name[] = "bench_structure_edits";
     static char* argv[] = {name, nullptr};
     app = new QApplication(argc, argv);
+    QResource::registerResource(QStringLiteral(TOVRA_BENCH_IMAGE_BUNDLE));
     // No box may block: warnings are kept, errors answered.
     KPrompt::setHandler([](const KPrompt::Request&) {
         KPrompt::Answer answer;
@@ -317,6 +319,8 @@ void AddToGroup(benchmark::State& state)
     const int tracks = int(state.range(0));
     KCtrlFile* doc = makeProject(tracks, 5, 50);
     ZazuzoziZadiviDU* window = ZazuzoziZadiviDU::getInstance();
+    // On screen, as a person sees it: each move repaints what it changed.
+    window->show();
     window->updateUI();
     QCoreApplication::processEvents();
     std::vector<double> times;
