@@ -178,7 +178,9 @@ description() {
 # ---------------------------------------------------------------------------------------------
 start_step "start"
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# -noreset: the server stays up between the editor's runs. By default it resets when its last
+# client leaves, and an editor started during that reset finds no display.
+Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 have_display() { [ -s "$work/display" ]; }
