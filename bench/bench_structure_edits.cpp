@@ -73,7 +73,9 @@ void ensureApp()
     static char name[] = "bench_structure_edits";
     static char* argv[] = {name, nullptr};
     app = new QApplication(argc, argv);
-    QResource::registerResource(QStringLiteral(TOVRA_BENCH_IMAGE_BUNDLE));
+    // Without its pictures the window would draw less than the editor's does.
+    if (!QResource::registerResource(QStringLiteral(TOVRA_BENCH_IMAGE_BUNDLE)))
+        qFatal("cannot read the image bundle %s", TOVRA_BENCH_IMAGE_BUNDLE);
     // No box may block: warnings are kept, errors answered.
     KPrompt::setHandler([](const KPrompt::Request&) {
         KPrompt::Answer answer;
@@ -182,8 +184,8 @@ KCtrlFile* makeProject(int tracks, int groupSize, int rules)
         if (a / groupSize != b / groupSize)
             doc->KObjFile::createExclu({track(a), track(b)}, QString());
     }
-    window->getExcluWidget()->initUI(doc);
-    // The views take in the project as they do when it is opened, before anything is measured.
+    // The views, the rule tables among them, take in the project as they do when it is opened,
+    // before anything is measured.
     emit doc->reloaded();
     QCoreApplication::processEvents();
     return doc;
