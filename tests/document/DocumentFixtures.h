@@ -6,22 +6,11 @@
 #include <QString>
 #include <QStringList>
 
-#include <ostream>
-
 #include <sndfile.h>
 
+#include "../QtPrinters.h"
 #include "../engine/AudioFixtures.h"
 #include "KObjFile.h"
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
-inline void PrintTo(const QStringList& list, std::ostream* out)
-{
-    *out << '[' << list.join(", ").toStdString() << ']';
-}
 
 // A sine file of that many seconds and channels in the folder; its path.
 inline QString sineFile(const fixtures::TempDir& dir, const QString& name, double seconds,

@@ -5,28 +5,27 @@
 #define ELEMENT_TEST_ENV_H
 
 #include <QAbstractItemModel>
-#include <QApplication>
 #include <QLoggingCategory>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include "../PictureChecks.h"
+#include "../TestApp.h"
 #include "DocumentFixtures.h"
 #include "KCtrlFile.h"
 #include "KPrompt.h"
 #include "KTheme.h"
 
-class ElementTestEnv : public ::testing::Environment
+class ElementTestEnv : public TestApp
 {
 public:
-    void SetUp() override
+    ElementTestEnv() : TestApp("element_test") {}
+
+protected:
+    void afterApp(QApplication& app) override
     {
-        static int argc = 1;
-        static char name[] = "element_test";
-        static char* argv[] = {name, nullptr};
-        m_app = new QApplication(argc, argv);
-        KTheme::apply(*m_app);
+        KTheme::apply(app);
         // The document's checked edits ask before keeping a change that silences tracks: the
         // author keeps it (Ignore), and a refusal is acknowledged, so no test waits on a box.
         KPrompt::setHandler([](const KPrompt::Request& request) {
@@ -35,14 +34,6 @@ public:
             return answer;
         });
     }
-    void TearDown() override
-    {
-        delete m_app;
-        m_app = nullptr;
-    }
-
-private:
-    QApplication* m_app = nullptr;
 };
 
 static ::testing::Environment* const elementTestEnv =
@@ -114,15 +105,5 @@ private:
     static inline int s_count = 0;
     static inline QtMessageHandler s_previous = nullptr;
 };
-
-// Saves what the widget shows as screens/<name>.png.
-inline void grabScreen(QWidget& widget, const QString& name)
-{
-    if (!widget.isVisible())
-        widget.show();
-    QApplication::processEvents();
-    const QString path = QStringLiteral(TOVRA_SCREENS_DIR) + '/' + name + ".png";
-    EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
-}
 
 #endif

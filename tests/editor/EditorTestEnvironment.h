@@ -5,13 +5,13 @@
 #ifndef EDITOR_TEST_ENVIRONMENT_H
 #define EDITOR_TEST_ENVIRONMENT_H
 
+#include "../TestApp.h"
 #include "AppPaths.h"
 #include "KPrompt.h"
 #include "KTheme.h"
 #include "SonaricParams.h"
 #include "UpdateLauncher.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -22,29 +22,35 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <utility>
 
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
-class EditorTestEnvironment : public ::testing::Environment
+class EditorTestEnvironment : public TestApp
 {
 public:
+    EditorTestEnvironment() : TestApp("editor_test") {}
     static EditorTestEnvironment* get() { return current; }
 
-    void SetUp() override
+    QString programDir() const { return stage->path() + "/bin"; }
+    QString bundlePath() const { return stage->path() + "/Frameworks/TovraDream.eus"; }
+    QString langFile() const { return stage->path() + "/Resources/lang.ini"; }
+    QString configDir() const { return configHome->path(); }
+    void writeLanguage(const QString& code) const
+    {
+        QFile::remove(langFile());
+        QSettings file(langFile(), QSettings::IniFormat);
+        file.setValue("LANG", code);
+    }
+
+protected:
+    void beforeApp() override
     {
         current = this;
         configHome = new QTemporaryDir;
         qputenv("XDG_CONFIG_HOME", configHome->path().toUtf8());
-        static int argc = 1;
-        static char name[] = "editor_test";
-        static char* argv[] = {name, nullptr};
-        app = new QApplication(argc, argv);
-        KTheme::apply(*app);
+    }
+    void afterApp(QApplication& app) override
+    {
+        KTheme::apply(app);
         stage = new QTemporaryDir;
         QDir(stage->path()).mkpath("bin");
         QDir(stage->path()).mkpath("Resources");
@@ -61,33 +67,18 @@ public:
         UpdateLauncher::setStarter([](const QString&, const QStringList&, const QString&) { return false; });
         UpdateLauncher::setPageOpener([](const QUrl&) { return false; });
     }
-
-    void TearDown() override
+    void beforeQuit() override { AppPaths::setProgramDir(QString()); }
+    void afterQuit() override
     {
-        AppPaths::setProgramDir(QString());
-        delete app;
-        app = nullptr;
         delete stage;
         delete configHome;
         current = nullptr;
-    }
-
-    QString programDir() const { return stage->path() + "/bin"; }
-    QString bundlePath() const { return stage->path() + "/Frameworks/TovraDream.eus"; }
-    QString langFile() const { return stage->path() + "/Resources/lang.ini"; }
-    QString configDir() const { return configHome->path(); }
-    void writeLanguage(const QString& code) const
-    {
-        QFile::remove(langFile());
-        QSettings file(langFile(), QSettings::IniFormat);
-        file.setValue("LANG", code);
     }
 
 private:
     static inline EditorTestEnvironment* current = nullptr;
     QTemporaryDir* configHome = nullptr;
     QTemporaryDir* stage = nullptr;
-    QApplication* app = nullptr;
 };
 
 static ::testing::Environment* const editorTestEnvironment =
@@ -143,7 +134,7 @@ private:
 // Saves a grab of the widget as screens/<name>.png.
 inline bool grabToScreens(QWidget* widget, const QString& name)
 {
-    return widget->grab().save(QString(TOVRA_SCREENS_DIR) + "/" + name + ".png");
+    return saveScreen(*widget, name);
 }
 
 #endif

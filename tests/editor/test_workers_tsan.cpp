@@ -3,7 +3,6 @@
 // back through the engine, and failed or cancelled exports that keep the old file.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -18,6 +17,7 @@
 
 #include <sys/resource.h>
 
+#include "../TestApp.h"
 #include "../document/DocumentFixtures.h"
 #include "DlgProgBar.h"
 #include "ExportThread.h"
@@ -28,20 +28,7 @@
 
 namespace {
 
-class QtApp : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "workers_test";
-        static char* argv[] = {name, nullptr};
-        app = new QApplication(argc, argv);
-    }
-    void TearDown() override { delete app; }
-    QApplication* app = nullptr;
-};
-const auto* const qtApp = ::testing::AddGlobalTestEnvironment(new QtApp);
+const auto* const qtApp = ::testing::AddGlobalTestEnvironment(new TestApp("workers_test"));
 
 // Counts the worker's reports; the worker emits them on its own thread.
 struct Reports {

@@ -2,12 +2,11 @@
 // coupling, the names it refuses, and modifications that either apply whole or leave the
 // project as it was.
 #include "../document/DocumentFixtures.h"
+#include "../widgets/WidgetTestEnv.h"
 #include "DlgNewGroupUI.h"
 #include "KCtrlFile.h"
 #include "KPrompt.h"
-#include "KTheme.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -21,22 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class QtApp : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "group_dialog_test";
-        static char* argv[] = {name, nullptr};
-        app = new QApplication(argc, argv);
-        KTheme::apply(*app);
-    }
-    void TearDown() override { delete app; }
-    QApplication* app = nullptr;
-};
-const auto* const qtApp = ::testing::AddGlobalTestEnvironment(new QtApp);
 
 QStringList names(QListView* list)
 {
