@@ -25,8 +25,9 @@ struct KSafeFile {
     int error = 0; // errno of the first failure, 0 while none
     // Test seam: bytes this file may still take, -1 when unlimited.
     int64_t allowance = -1;
-    // Bytes written through the stream and not yet handed to the descriptor.
+    // Bytes written through the stream and not yet handed to the descriptor, up to bufferLimit.
     std::vector<char> buffer;
+    size_t bufferLimit = 0;
 };
 
 namespace
@@ -34,8 +35,10 @@ namespace
 
 std::atomic<int64_t> g_failAfter{-1};
 
-// Large writes in few system calls: exports write hundreds of megabytes in small pieces.
+// Large writes in few system calls: exports write hundreds of megabytes in small pieces. With the
+// test seam armed, small writes: a refused write shows where it happens, not at the commit.
 constexpr size_t k_bufferSize = size_t(1) << 20;
+constexpr size_t k_seamBufferSize = size_t(4) << 10;
 
 void noteFailure(KSafeFile *file, int error)
 {
@@ -84,9 +87,9 @@ ssize_t streamWrite(void *cookie, const char *data, size_t length)
 {
     KSafeFile *file = static_cast<KSafeFile *>(cookie);
     bool ok = file->error == 0;
-    if (ok && file->buffer.size() + length > k_bufferSize)
+    if (ok && file->buffer.size() + length > file->bufferLimit)
         ok = flushBuffer(file);
-    if (ok && length >= k_bufferSize)
+    if (ok && length >= file->bufferLimit)
         ok = writeOut(file, data, length);
     else if (ok)
         file->buffer.insert(file->buffer.end(), data, data + length);
@@ -240,7 +243,8 @@ KSafeFile *KSafeFile_open(const char *target)
         return nullptr;
     }
     file->allowance = g_failAfter.load();
-    file->buffer.reserve(k_bufferSize);
+    file->bufferLimit = file->allowance >= 0 ? k_seamBufferSize : k_bufferSize;
+    file->buffer.reserve(file->bufferLimit);
     // The stream itself is unbuffered: the record's buffer stands in for the C library's.
     cookie_io_functions_t functions = {streamRead, streamWrite, streamSeek, streamClose};
     file->stream = fopencookie(file, "w+", functions);

@@ -77,6 +77,7 @@ public:
     int fd() const { return KSafeFile_fd(m_file); }
     bool write(const void *data, size_t length) { return KSafeFile_write(m_file, data, length); }
     bool commit() { return KSafeFile_commit(&m_file) == 1; }
+    int error() const { return KSafeFile_error(m_file); }
 
 private:
     KSafeFile *m_file;
@@ -379,6 +380,17 @@ struct VorbisEncoder {
     }
 };
 
+// Ends a compression that failed, unless it was cancelled: failed state and the message.
+int failCompression(KProgress *progress, int cause)
+{
+    if (!cancelled(progress)) {
+        KProgress_setMsg(progress,
+                         KSafeFile_message("Error during Vorbis compression", cause).c_str());
+        KProgress_setState(progress, KPROGRESS_FAILED);
+    }
+    return 0;
+}
+
 } // namespace
 
 int convertSndfileToOgg(const char *source, const char *destination, float quality,
@@ -416,8 +428,9 @@ int convertSndfileToOgg(const char *source, const char *destination, float quali
     }
     PendingFile pending(destination);
     if (pending.fd() < 0) {
+        const int cause = errno;
         sf_close(input);
-        return 0;
+        return failCompression(progress, cause);
     }
     KProgress_setMsg(progress, "Vorbis compression...");
     KProgress_setITotal(progress, info.frames);
@@ -453,8 +466,10 @@ int convertSndfileToOgg(const char *source, const char *destination, float quali
     }
     sf_close(input);
     if (!ok) {
-        std::fprintf(stderr, "*** ERROR convertSndfileToOgg : \"%s\" not written\n", destination);
-        return 0;
+        const int cause = pending.error();
+        std::fprintf(stderr, "*** ERROR convertSndfileToOgg : \"%s\" not written%s\n",
+                     destination, KSafeFile_message("", cause).c_str());
+        return failCompression(progress, cause);
     }
-    return pending.commit() ? 1 : 0;
+    return pending.commit() ? 1 : failCompression(progress, errno);
 }

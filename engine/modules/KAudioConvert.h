@@ -34,7 +34,8 @@ int k_convertStereoToMonoWithCause(const char *source, const char *destination, 
 // Encodes an audio file (read with libsndfile, samples full scale at +-1.0) into a plain Ogg
 // Vorbis file at the given variable-bit-rate quality, clamped to -0.1..1.0. The progress record
 // (may be null) gets "Vorbis compression...", the frame total and the frames done; setting its
-// state to stopped cancels the work. 1 on success, 0 otherwise.
+// state to stopped cancels the work. 1 on success, 0 otherwise; a failure other than a cancel
+// sets the failed state and a message naming the cause of a file that cannot be written.
 int convertSndfileToOgg(const char *source, const char *destination, float quality,
                         KProgress *progress);
 
