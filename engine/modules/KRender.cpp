@@ -10,6 +10,7 @@
 
 #include <sndfile.h>
 
+#include "KAudioConvert.h"
 #include "KAudioFile.h"
 #include "KBufferRing.h"
 #include "KMix.h"
@@ -41,50 +42,6 @@ struct ExportArg {
     int64_t totalMs;
     double rate;
 };
-
-// libsndfile's virtual I/O over a stdio stream, every write checked by the safe file.
-struct StreamIO {
-    KSafeFile *safe;
-    FILE *stream;
-};
-
-sf_count_t ioLength(void *user)
-{
-    FILE *f = static_cast<StreamIO *>(user)->stream;
-    const long here = std::ftell(f);
-    if (here < 0 || std::fseek(f, 0, SEEK_END) != 0)
-        return -1;
-    const long end = std::ftell(f);
-    std::fseek(f, here, SEEK_SET);
-    return end;
-}
-
-sf_count_t ioSeek(sf_count_t offset, int whence, void *user)
-{
-    FILE *f = static_cast<StreamIO *>(user)->stream;
-    if (std::fseek(f, static_cast<long>(offset), whence) != 0)
-        return -1;
-    return std::ftell(f);
-}
-
-sf_count_t ioRead(void *buffer, sf_count_t count, void *user)
-{
-    return static_cast<sf_count_t>(
-        std::fread(buffer, 1, static_cast<size_t>(count), static_cast<StreamIO *>(user)->stream));
-}
-
-sf_count_t ioWrite(const void *buffer, sf_count_t count, void *user)
-{
-    StreamIO *io = static_cast<StreamIO *>(user);
-    return KSafeFile_write(io->safe, buffer, static_cast<size_t>(count)) ? count : 0;
-}
-
-sf_count_t ioTell(void *user)
-{
-    return std::ftell(static_cast<StreamIO *>(user)->stream);
-}
-
-SF_VIRTUAL_IO g_streamIO = {ioLength, ioSeek, ioRead, ioWrite, ioTell};
 
 // Asks the player to stop (fade out and end) from the export thread.
 void requestStop()
@@ -187,20 +144,18 @@ void setMpegBitrate(SNDFILE *out, int kbps)
 
 // Opens a libsndfile writer on a safe file; null on failure (the safe file then discarded), with
 // `cause` set to the errno of the refused file or write (0 when libsndfile refused the format).
-SNDFILE *openOutput(KSafeFile **safe, StreamIO *io, const char *path, int code, int rate,
-                    int channels, int *cause)
+SNDFILE *openOutput(KSafeFile **safe, const char *path, int code, int rate, int channels,
+                    int *cause)
 {
     *safe = KSafeFile_open(path);
     *cause = *safe ? 0 : errno;
     if (!*safe)
         return nullptr;
-    io->safe = *safe;
-    io->stream = KSafeFile_stream(*safe);
     SF_INFO info = {};
     info.samplerate = rate;
     info.channels = channels;
     info.format = code;
-    SNDFILE *out = sf_open_virtual(&g_streamIO, SFM_WRITE, &info, io);
+    SNDFILE *out = k_sfOpenSafeFile(*safe, &info);
     if (!out) {
         std::fprintf(stderr, "*** ERROR k_exportTovixToAudioFile : cannot open %s : %s\n", path,
                      sf_strerror(nullptr));
@@ -330,9 +285,8 @@ int k_exportTovixToAudioFile(KFile *file, const char *mixName, const char *path,
     MixManager_setMixOnPlay(work->mixes, mixName);
 
     KSafeFile *safe = nullptr;
-    StreamIO io = {};
     int cause = 0;
-    g_out = openOutput(&safe, &io, path, code, static_cast<int>(rate), 2, &cause);
+    g_out = openOutput(&safe, path, code, static_cast<int>(rate), 2, &cause);
     if (!g_out) {
         _freeZark(work);
         return failRender(progress, cause);
@@ -379,9 +333,8 @@ int k_waveToMp3(const char *source, const char *destination, int bitrateKbps)
     if (!reader)
         return 0;
     KSafeFile *safe = nullptr;
-    StreamIO io = {};
     int cause = 0;
-    SNDFILE *out = openOutput(&safe, &io, destination, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III,
+    SNDFILE *out = openOutput(&safe, destination, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III,
                               in.samplerate, in.channels, &cause);
     if (!out) {
         sf_close(reader);

@@ -213,8 +213,6 @@ TEST_P(SaveTarget, RefusesADanglingLinkNamingTheCause)
 TEST_P(SaveTarget, FullDiskNamesItsCause)
 {
     const Writer &writer = GetParam();
-    if (std::string(writer.name) == "MonoConversion")
-        GTEST_SKIP() << "writes through the descriptor, which the write-failure seam leaves alone";
     const std::string ext = std::string(".") + writer.extension;
     int64_t size = 0;
     {
