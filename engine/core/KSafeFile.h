@@ -10,11 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 typedef struct KSafeFile KSafeFile;
 
-// Creates the temporary file beside `target` (opened for reading and writing, binary). Null,
-// with a line on the standard error stream, when it cannot be created.
+// Creates the temporary file beside `target` (opened for reading and writing, binary). A target
+// that is a symbolic link stands for the file it finally resolves to: that file is replaced and
+// the link kept. Null, with a line on the standard error stream and errno set to the cause, when
+// the temporary cannot be created or the link leads to no file.
 KSafeFile *KSafeFile_open(const char *target);
 // The temporary file's stream: write, seek and read it freely until commit or discard.
 FILE *KSafeFile_stream(const KSafeFile *file);
@@ -22,16 +25,23 @@ const char *KSafeFile_tempPath(const KSafeFile *file);
 // The temporary's descriptor, for writers that take one (write either through it or through the
 // stream, not both); -1 for null.
 int KSafeFile_fd(const KSafeFile *file);
-// Writes every byte or returns false (and remembers the failure, so commit refuses).
+// Writes every byte or returns false (and remembers the failure, so commit refuses). Writes
+// through the stream are checked the same way: the errno of a write the disk refuses is kept.
 bool KSafeFile_write(KSafeFile *file, const void *data, size_t length);
 // Marks the file as failed: commit then discards it.
 void KSafeFile_fail(KSafeFile *file);
+// The errno of the first write (through the file or its stream) the disk refused; 0 when none.
+int KSafeFile_error(const KSafeFile *file);
 // Flushes, checks the stream's error flag, syncs, closes and renames the temporary over the
 // target (keeping the old target's permissions). 1 on success; 0 on any failure, the temporary
-// removed and the target untouched. Frees the record and clears the caller's pointer.
+// removed, the target untouched and errno set to the cause (that of the first refused write, or
+// ECANCELED for a file marked failed). Frees the record and clears the caller's pointer.
 int KSafeFile_commit(KSafeFile **file);
 // Closes and removes the temporary; the target stays as it was. Null is ignored.
 void KSafeFile_discard(KSafeFile **file);
+
+// A failure message naming its cause: "text (cause)", or the text alone when `error` is 0.
+std::string KSafeFile_message(const char *text, int error);
 
 // Test seam: files opened after this call fail every write once `bytes` bytes have been written
 // to them (the write then reports ENOSPC, as a full disk would). A negative value disarms it.

@@ -62,7 +62,8 @@ std::string takeString(char *text)
 
 // --- Writing --------------------------------------------------------------------------------------
 
-// "<name>text</name>" with the text escaped as the tag-tree writer does.
+// "<name>text</name>" with the text escaped as the tag-tree writer does. False when the escaped
+// text is longer than the reader takes: a file holding it would not open again.
 bool appendElement(std::string &out, const char *name, const char *text)
 {
     XmlObject *node = CreateXmlObject(name, text);
@@ -70,7 +71,16 @@ bool appendElement(std::string &out, const char *name, const char *text)
     DeleteXmlObject(node);
     if (!written)
         return false;
-    out += takeString(written);
+    std::string element = takeString(written);
+    const size_t tags = 2 * std::strlen(name) + 5;
+    if (element.size() > tags + TVR_READ_UNTIL_MAX) {
+        std::fprintf(stderr,
+                     "!!! ERROR appendElement : the text of %s is %zu bytes, more than the %d "
+                     "the reader takes\n",
+                     name, element.size() - tags, TVR_READ_UNTIL_MAX);
+        return false;
+    }
+    out += element;
     return true;
 }
 
@@ -474,13 +484,21 @@ int TovraWriteGenDatas(KFile *file, const char *path, int distributable)
     if (!ok || TovraWriteEndFlag(out, root) != 1)
         return -1;
     KSafeFile *target = KSafeFile_open(path);
-    if (!target)
+    if (!target) {
+        std::fprintf(stderr, "!!! ERROR TovraWriteGenDatas : cannot create \"%s\" (%s)\n", path,
+                     std::strerror(errno));
         return -3;
-    if (!KSafeFile_write(target, out.data(), out.size())) {
+    }
+    const bool written = KSafeFile_write(target, out.data(), out.size());
+    const int cause = written ? 0 : KSafeFile_error(target);
+    if (!written)
         KSafeFile_discard(&target);
+    if (!written || KSafeFile_commit(&target) != 1) {
+        std::fprintf(stderr, "!!! ERROR TovraWriteGenDatas : cannot write \"%s\" (%s)\n", path,
+                     std::strerror(written ? errno : cause));
         return -1;
     }
-    return KSafeFile_commit(&target) == 1 ? 1 : -1;
+    return 1;
 }
 
 KFile *loadDPZark(const char *path, const char *root)

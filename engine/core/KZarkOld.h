@@ -15,8 +15,9 @@
 // Writes the project as tag text to `path` through a temporary file renamed over it, so a failed
 // write leaves the previous file. Root "TOVRA" with the file ID (a new one) when distributable,
 // else "TVS_PROJECT"; the distributable form leaves out tracks that belong to no group. 1; -1 the
-// project has groups or rules (no form here), a song key that cannot be a tag name, or a write
-// failure; -2 null arguments; -3 the file cannot be created.
+// project has groups or rules (no form here), a song key that cannot be a tag name, a text of more
+// than 499 bytes once escaped (the reader would refuse it), or a write failure; -2 null arguments;
+// -3 the file cannot be created. Failures to write name their cause on the standard error stream.
 int TovraWriteGenDatas(KFile *file, const char *path, int distributable);
 
 // Writes every stored mix as an older selection: SLCT (SLCT_DEF for the default mix) holding NAME

@@ -397,7 +397,7 @@ char *readUntil(FILE *file, const char *delimiter)
     if (!file || !delimiter)
         return nullptr;
     const size_t delimiterLength = std::strlen(delimiter);
-    const size_t maxPrefix = 499;
+    const size_t maxPrefix = TVR_READ_UNTIL_MAX;
     std::string bytes;
     for (;;) {
         if (bytes.size() >= delimiterLength &&

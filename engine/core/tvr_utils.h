@@ -57,6 +57,8 @@ char *makeRelativePath(const char *path, const char *base);
 char *makePath(const char *dir, const char *name);
 char *returnFile(const char *path);
 char *returnDir(const char *path);
+// Bytes readUntil takes before its delimiter; a longer text is refused.
+#define TVR_READ_UNTIL_MAX 499
 char *readUntil(FILE *file, const char *delimiter);
 
 // --- Numbers and text (C locale whatever the process locale) -----------------------------------

@@ -66,6 +66,46 @@ bool foldable(const void *out, int outChannels, const float *in, int inChannels,
     return true;
 }
 
+// libsndfile's virtual I/O over a safe file's stream.
+sf_count_t safeLength(void *user)
+{
+    FILE *f = KSafeFile_stream(static_cast<KSafeFile *>(user));
+    const long here = std::ftell(f);
+    if (here < 0 || std::fseek(f, 0, SEEK_END) != 0)
+        return -1;
+    const long end = std::ftell(f);
+    std::fseek(f, here, SEEK_SET);
+    return end;
+}
+
+sf_count_t safeSeek(sf_count_t offset, int whence, void *user)
+{
+    FILE *f = KSafeFile_stream(static_cast<KSafeFile *>(user));
+    if (std::fseek(f, static_cast<long>(offset), whence) != 0)
+        return -1;
+    return std::ftell(f);
+}
+
+sf_count_t safeRead(void *buffer, sf_count_t count, void *user)
+{
+    return static_cast<sf_count_t>(std::fread(buffer, 1, static_cast<size_t>(count),
+                                              KSafeFile_stream(static_cast<KSafeFile *>(user))));
+}
+
+sf_count_t safeWrite(const void *buffer, sf_count_t count, void *user)
+{
+    return KSafeFile_write(static_cast<KSafeFile *>(user), buffer, static_cast<size_t>(count))
+               ? count
+               : 0;
+}
+
+sf_count_t safeTell(void *user)
+{
+    return std::ftell(KSafeFile_stream(static_cast<KSafeFile *>(user)));
+}
+
+SF_VIRTUAL_IO g_safeFileIO = {safeLength, safeSeek, safeRead, safeWrite, safeTell};
+
 // A save through KSafeFile, discarded unless committed.
 class PendingFile {
 public:
@@ -74,9 +114,11 @@ public:
     PendingFile(const PendingFile &) = delete;
     PendingFile &operator=(const PendingFile &) = delete;
 
-    int fd() const { return KSafeFile_fd(m_file); }
+    bool isOpen() const { return m_file != nullptr; }
+    KSafeFile *file() const { return m_file; }
     bool write(const void *data, size_t length) { return KSafeFile_write(m_file, data, length); }
     bool commit() { return KSafeFile_commit(&m_file) == 1; }
+    int error() const { return KSafeFile_error(m_file); }
 
 private:
     KSafeFile *m_file;
@@ -247,15 +289,17 @@ int k_convertStereoToMonoWithCause(const char *source, const char *destination, 
         return 0;
     }
     PendingFile pending(destination);
-    if (pending.fd() < 0) {
+    if (!pending.isOpen()) {
         failure("cannot write in the folder of \"%s\" (%s)", destination,
                 folderProblem(destination).c_str());
         closeKAudioReading(&input);
         return 0;
     }
-    SNDFILE *output = sf_open_fd(pending.fd(), SFM_WRITE, &info, SF_FALSE);
+    SNDFILE *output = k_sfOpenSafeFile(pending.file(), &info);
     if (!output) {
-        failure("cannot write \"%s\" (%s)", destination, sf_strerror(nullptr));
+        const int cause = pending.error();
+        failure("cannot write \"%s\" (%s)", destination,
+                cause != 0 ? std::strerror(cause) : sf_strerror(nullptr));
         closeKAudioReading(&input);
         return 0;
     }
@@ -273,24 +317,30 @@ int k_convertStereoToMonoWithCause(const char *source, const char *destination, 
         total += got;
     }
     std::string writeError;
-    if (!written || sf_error(output) != SF_ERR_NO_ERROR)
+    if (pending.error() != 0)
+        writeError = std::strerror(pending.error());
+    else if (!written || sf_error(output) != SF_ERR_NO_ERROR)
         writeError = sf_strerror(output);
     written = written && sf_error(output) == SF_ERR_NO_ERROR;
     written = sf_close(output) == 0 && written;
+    if (writeError.empty() && pending.error() != 0)
+        writeError = std::strerror(pending.error());
     closeKAudioReading(&input);
-    if (total != frames) {
-        failure("read %lld of %d frames of \"%s\"", static_cast<long long>(total), frames,
-                source);
-        return 0;
-    }
+    // A refused write ends the copy early: its cause comes first.
     if (!written) {
         failure("cannot write \"%s\" (%s)", destination,
                 writeError.empty() ? "write error" : writeError.c_str());
         return 0;
     }
+    if (total != frames) {
+        failure("read %lld of %d frames of \"%s\"", static_cast<long long>(total), frames,
+                source);
+        return 0;
+    }
     if (!pending.commit()) {
+        const int cause = errno;
         failure("cannot put \"%s\" in place (%s)", destination,
-                folderProblem(destination).c_str());
+                cause != 0 ? std::strerror(cause) : folderProblem(destination).c_str());
         return 0;
     }
     return 1;
@@ -379,7 +429,23 @@ struct VorbisEncoder {
     }
 };
 
+// Ends a compression that failed, unless it was cancelled: failed state and the message.
+int failCompression(KProgress *progress, int cause)
+{
+    if (!cancelled(progress)) {
+        KProgress_setMsg(progress,
+                         KSafeFile_message("Error during Vorbis compression", cause).c_str());
+        KProgress_setState(progress, KPROGRESS_FAILED);
+    }
+    return 0;
+}
+
 } // namespace
+
+SNDFILE *k_sfOpenSafeFile(KSafeFile *file, SF_INFO *info)
+{
+    return file && info ? sf_open_virtual(&g_safeFileIO, SFM_WRITE, info, file) : nullptr;
+}
 
 int convertSndfileToOgg(const char *source, const char *destination, float quality,
                         KProgress *progress)
@@ -415,9 +481,10 @@ int convertSndfileToOgg(const char *source, const char *destination, float quali
         return 0;
     }
     PendingFile pending(destination);
-    if (pending.fd() < 0) {
+    if (!pending.isOpen()) {
+        const int cause = errno;
         sf_close(input);
-        return 0;
+        return failCompression(progress, cause);
     }
     KProgress_setMsg(progress, "Vorbis compression...");
     KProgress_setITotal(progress, info.frames);
@@ -453,8 +520,10 @@ int convertSndfileToOgg(const char *source, const char *destination, float quali
     }
     sf_close(input);
     if (!ok) {
-        std::fprintf(stderr, "*** ERROR convertSndfileToOgg : \"%s\" not written\n", destination);
-        return 0;
+        const int cause = pending.error();
+        std::fprintf(stderr, "*** ERROR convertSndfileToOgg : \"%s\" not written%s\n",
+                     destination, KSafeFile_message("", cause).c_str());
+        return failCompression(progress, cause);
     }
-    return pending.commit() ? 1 : 0;
+    return pending.commit() ? 1 : failCompression(progress, errno);
 }

@@ -9,6 +9,9 @@
 
 #include <stddef.h>
 
+#include <sndfile.h>
+
+#include "KSafeFile.h"
 #include "KTypes.h"
 
 // Fold interleaved float input into the output channels, gains[0] left and gains[1] right:
@@ -19,6 +22,10 @@ int mixChannels(float **out, int outChannels, const float *in, int inChannels, i
                 const double *gains);
 int mixChannels_2(float *out, int outChannels, const float *in, int inChannels, int frames,
                   const double *gains);
+
+// A libsndfile writer on a safe file's stream: every write is checked, and the cause of a refused
+// one kept, by the safe file. Null when libsndfile refuses the format or cannot write the header.
+SNDFILE *k_sfOpenSafeFile(KSafeFile *file, SF_INFO *info);
 
 // Writes a one-channel copy of a two-channel audio file, each sample (left + right) x 0.5; the
 // destination's type comes from its extension: WAV, AIFF, AU, CAF and FLAC keep the source's
@@ -34,7 +41,8 @@ int k_convertStereoToMonoWithCause(const char *source, const char *destination, 
 // Encodes an audio file (read with libsndfile, samples full scale at +-1.0) into a plain Ogg
 // Vorbis file at the given variable-bit-rate quality, clamped to -0.1..1.0. The progress record
 // (may be null) gets "Vorbis compression...", the frame total and the frames done; setting its
-// state to stopped cancels the work. 1 on success, 0 otherwise.
+// state to stopped cancels the work. 1 on success, 0 otherwise; a failure other than a cancel
+// sets the failed state and a message naming the cause of a file that cannot be written.
 int convertSndfileToOgg(const char *source, const char *destination, float quality,
                         KProgress *progress);
 

@@ -966,8 +966,11 @@ int MeskToOgg5(KFile *file, const char *path, KStreamFormat *format, const char 
 
     KSafeFile *target = KSafeFile_open(path);
     if (!target) {
+        const int cause = errno;
         std::fprintf(stderr, "ERROR MeskToOgg5 : cannot open %s file on writing.\n", path);
-        return failExport(progress, "Cannot writing in file", KCONTAINER_ERR_FILE);
+        failExport(progress, KSafeFile_message("Cannot writing in file", cause).c_str(), 0);
+        errno = cause;
+        return KCONTAINER_ERR_FILE;
     }
     FILE *stream = KSafeFile_stream(target);
     // With Vorbis tracks the description's continuation pages follow track 0's first page, so
@@ -977,8 +980,13 @@ int MeskToOgg5(KFile *file, const char *path, KStreamFormat *format, const char 
     for (size_t p = 0; ok && p < firstBatch; ++p)
         ok = writeScrambled(pages[p], stream);
     if (!ok) {
+        const std::string message =
+            KSafeFile_message("Error during Xml stream writing", KSafeFile_error(target));
+        const int cause = KSafeFile_error(target);
         KSafeFile_discard(&target);
-        return failExport(progress, "Error during Xml stream writing", KCONTAINER_ERR_TRACKS);
+        failExport(progress, message.c_str(), 0);
+        errno = cause;
+        return KCONTAINER_ERR_TRACKS;
     }
     int result = 1;
     if (file) {
@@ -1001,18 +1009,24 @@ int MeskToOgg5(KFile *file, const char *path, KStreamFormat *format, const char 
     }
     if (result == 1 && cancelled(progress))
         result = KCONTAINER_ERR_FILE;
+    // The errno of a write the disk refused, named in the failure message.
+    int cause = KSafeFile_error(target);
     if (result == 1) {
         setProgressMsg(progress, "Finalization...");
         if (!KSafeFile_commit(&target)) {
+            cause = errno;
             result = KCONTAINER_ERR_FILE;
-            fail(progress, "Error during file writing!");
         }
     } else {
         KSafeFile_discard(&target);
     }
     if (result < 1) {
         if (!cancelled(progress))
-            fail(progress, "Error : Export failed!");
+            fail(progress, KSafeFile_message("Error : Export failed!", cause).c_str());
+        if (cause != 0)
+            std::fprintf(stderr, "ERROR MeskToOgg5 : cannot write %s (%s)\n", path,
+                         std::strerror(cause));
+        errno = cause;
         return result;
     }
     if (progress && file)

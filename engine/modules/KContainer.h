@@ -63,8 +63,9 @@ void KContainer_setEncoderThreads(int threads);
 // from its file's rate to the export rate; a given text is written as it is. The project's stream
 // numbers, lengths, dates and formats are as they were when this returns. 1, or a negative code
 // (KCONTAINER_ERR_* or the encoder's); every failure sets the progress message and the failed
-// state (progress may be null). Setting the progress state to stopped cancels the export: -1, the
-// target untouched.
+// state (progress may be null); a file that cannot be written names its cause (the errno of the
+// refused open, write or rename) in the message and leaves errno at it. Setting the progress
+// state to stopped cancels the export: -1, the target untouched.
 int MeskToOgg5(KFile *file, const char *path, KStreamFormat *format, const char *text,
                KProgress *progress);
 // Export of a distributable file: -1 "Error in Parameters" for a null path or project or an

@@ -1,5 +1,6 @@
 #include "KMixFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "KContainer.h"
 #include "KLevels.h"
 #include "KMix.h"
+#include "KSafeFile.h"
 #include "KZarkXml.h"
 #include "tvr_utils.h"
 
@@ -127,14 +129,16 @@ int exportTovraMixToFile(KFile *file, const char *path, const char *mixName, int
     }
     char *text = XmlToString2(nullptr, root);
     DeleteRecXmlObject(root);
+    errno = 0;
     const int result =
         text ? MeskToOgg5(nullptr, path, nullptr, text, nullptr) : KMIXFILE_ERR_PARSE;
+    const int cause = result < 1 && text ? errno : 0;
     tvr_free(text);
     if (result < 1) {
         std::fprintf(
             stderr,
-            " !!! ERROR - int exportTovraMixToFile (KFile* file) :  error during codage (%d)\n",
-            result);
+            " !!! ERROR - int exportTovraMixToFile (KFile* file) :  error during codage (%d)%s\n",
+            result, KSafeFile_message("", cause).c_str());
         return KMIXFILE_ERR_PARSE;
     }
     return result;

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include <sndfile.h>
 
+#include "KAudioConvert.h"
 #include "KAudioFile.h"
 #include "KBufferRing.h"
 #include "KMix.h"
@@ -23,6 +25,7 @@ namespace
 
 // The open output of the one render: libsndfile writes through the safe file's stream.
 SNDFILE *g_out = nullptr;
+KSafeFile *g_outFile = nullptr; // the safe file under g_out
 KThread *g_exportThread = nullptr;
 void *g_exportArg = nullptr; // the argument record until the thread takes it over
 std::atomic<int> g_stop{0};
@@ -39,50 +42,6 @@ struct ExportArg {
     int64_t totalMs;
     double rate;
 };
-
-// libsndfile's virtual I/O over a stdio stream, every write checked by the safe file.
-struct StreamIO {
-    KSafeFile *safe;
-    FILE *stream;
-};
-
-sf_count_t ioLength(void *user)
-{
-    FILE *f = static_cast<StreamIO *>(user)->stream;
-    const long here = std::ftell(f);
-    if (here < 0 || std::fseek(f, 0, SEEK_END) != 0)
-        return -1;
-    const long end = std::ftell(f);
-    std::fseek(f, here, SEEK_SET);
-    return end;
-}
-
-sf_count_t ioSeek(sf_count_t offset, int whence, void *user)
-{
-    FILE *f = static_cast<StreamIO *>(user)->stream;
-    if (std::fseek(f, static_cast<long>(offset), whence) != 0)
-        return -1;
-    return std::ftell(f);
-}
-
-sf_count_t ioRead(void *buffer, sf_count_t count, void *user)
-{
-    return static_cast<sf_count_t>(
-        std::fread(buffer, 1, static_cast<size_t>(count), static_cast<StreamIO *>(user)->stream));
-}
-
-sf_count_t ioWrite(const void *buffer, sf_count_t count, void *user)
-{
-    StreamIO *io = static_cast<StreamIO *>(user);
-    return KSafeFile_write(io->safe, buffer, static_cast<size_t>(count)) ? count : 0;
-}
-
-sf_count_t ioTell(void *user)
-{
-    return std::ftell(static_cast<StreamIO *>(user)->stream);
-}
-
-SF_VIRTUAL_IO g_streamIO = {ioLength, ioSeek, ioRead, ioWrite, ioTell};
 
 // Asks the player to stop (fade out and end) from the export thread.
 void requestStop()
@@ -152,8 +111,9 @@ int k_threadExportTovix(void *data)
                 done = sf_writef_short(g_out, samples, frames);
             }
             if (done != frames) {
+                const int cause = KSafeFile_error(g_outFile);
                 std::fprintf(stderr, "*** ERROR k_threadExportTovix : write failed : %s\n",
-                             sf_strerror(g_out));
+                             cause != 0 ? std::strerror(cause) : sf_strerror(g_out));
                 g_writeFailed = 1;
                 requestStop();
                 continue;
@@ -182,23 +142,24 @@ void setMpegBitrate(SNDFILE *out, int kbps)
     sf_command(out, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
 }
 
-// Opens a libsndfile writer on a safe file; null on failure (the safe file then discarded).
-SNDFILE *openOutput(KSafeFile **safe, StreamIO *io, const char *path, int code, int rate,
-                    int channels)
+// Opens a libsndfile writer on a safe file; null on failure (the safe file then discarded), with
+// `cause` set to the errno of the refused file or write (0 when libsndfile refused the format).
+SNDFILE *openOutput(KSafeFile **safe, const char *path, int code, int rate, int channels,
+                    int *cause)
 {
     *safe = KSafeFile_open(path);
+    *cause = *safe ? 0 : errno;
     if (!*safe)
         return nullptr;
-    io->safe = *safe;
-    io->stream = KSafeFile_stream(*safe);
     SF_INFO info = {};
     info.samplerate = rate;
     info.channels = channels;
     info.format = code;
-    SNDFILE *out = sf_open_virtual(&g_streamIO, SFM_WRITE, &info, io);
+    SNDFILE *out = k_sfOpenSafeFile(*safe, &info);
     if (!out) {
         std::fprintf(stderr, "*** ERROR k_exportTovixToAudioFile : cannot open %s : %s\n", path,
                      sf_strerror(nullptr));
+        *cause = KSafeFile_error(*safe);
         KSafeFile_discard(safe);
     }
     return out;
@@ -277,20 +238,35 @@ int k_stopExportTovix(void)
     return 1;
 }
 
+namespace
+{
+
+// Ends a render that could not be done: failed state and the message, unless it was cancelled.
+int failRender(KProgress *progress, int cause)
+{
+    if (KProgress_getState(progress) != KPROGRESS_STOPPED) {
+        KProgress_setMsg(progress, KSafeFile_message("Error during export", cause).c_str());
+        KProgress_setState(progress, KPROGRESS_FAILED);
+    }
+    return 0;
+}
+
+} // namespace
+
 int k_exportTovixToAudioFile(KFile *file, const char *mixName, const char *path,
                              const KStreamFormat *format, KProgress *progress)
 {
     if (!file || !mixName || !path || !format)
-        return 0;
+        return failRender(progress, 0);
     KProgress_setMsg(progress, "Loading tracks...");
     if (!so_initLocks())
-        return 0;
+        return failRender(progress, 0);
     // The render plays a copy: the open project keeps its current mix, statuses and levels.
     k_lockProject();
     KFile *work = findThisSlct(file, mixName) ? KFile_clone(file) : nullptr;
     k_unlockProject();
     if (!work)
-        return 0;
+        return failRender(progress, 0);
     KMix *mix = findThisSlct(work, mixName);
     double rate = format->rate;
     if (!(rate > 0.0))
@@ -304,17 +280,18 @@ int k_exportTovixToAudioFile(KFile *file, const char *mixName, const char *path,
         setMixAsCurrentMix(work, mix, 1) != TVR_OK || initializeStatus(work) != TVR_OK ||
         k_applyLevelsFromMix(work, mix) != TVR_OK) {
         _freeZark(work);
-        return 0;
+        return failRender(progress, 0);
     }
     MixManager_setMixOnPlay(work->mixes, mixName);
 
     KSafeFile *safe = nullptr;
-    StreamIO io = {};
-    g_out = openOutput(&safe, &io, path, code, static_cast<int>(rate), 2);
+    int cause = 0;
+    g_out = openOutput(&safe, path, code, static_cast<int>(rate), 2, &cause);
     if (!g_out) {
         _freeZark(work);
-        return 0;
+        return failRender(progress, cause);
     }
+    g_outFile = safe;
     // 16-bit blocks written to a float file are full scale at +-1.0.
     sf_command(g_out, SFC_SET_SCALE_INT_FLOAT_WRITE, nullptr, SF_TRUE);
     g_writeFloats = (code & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
@@ -333,18 +310,18 @@ int k_exportTovixToAudioFile(KFile *file, const char *mixName, const char *path,
     if (sf_close(g_out) != 0)
         ok = false;
     g_out = nullptr;
+    g_outFile = nullptr;
     g_renderFrames = -1;
+    cause = KSafeFile_error(safe);
     if (ok) {
         ok = KSafeFile_commit(&safe) == 1;
+        if (!ok)
+            cause = errno;
     } else {
         KSafeFile_discard(&safe);
     }
     _freeZark(work);
-    if (!ok && KProgress_getState(progress) != KPROGRESS_STOPPED) {
-        KProgress_setMsg(progress, "Error during export");
-        KProgress_setState(progress, KPROGRESS_FAILED);
-    }
-    return ok ? 1 : 0;
+    return ok ? 1 : failRender(progress, cause);
 }
 
 int k_waveToMp3(const char *source, const char *destination, int bitrateKbps)
@@ -356,9 +333,9 @@ int k_waveToMp3(const char *source, const char *destination, int bitrateKbps)
     if (!reader)
         return 0;
     KSafeFile *safe = nullptr;
-    StreamIO io = {};
-    SNDFILE *out = openOutput(&safe, &io, destination, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III,
-                              in.samplerate, in.channels);
+    int cause = 0;
+    SNDFILE *out = openOutput(&safe, destination, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III,
+                              in.samplerate, in.channels, &cause);
     if (!out) {
         sf_close(reader);
         return 0;

@@ -105,6 +105,42 @@ TEST(OldFormat, WriterRefusalsKeepThePreviousFile)
     EXPECT_EQ(-3, TovraWriteGenDatas(plain.file(), dir.file("no/such/folder/x.tvs").c_str(), 0));
 }
 
+// Every file the writer writes opens again: a text longer than the reader takes (499 bytes once
+// escaped) is refused when writing, and the previous file stays.
+TEST(OldFormat, WrittenFilesOpenAgainWhateverTheTextLength)
+{
+    TempDir dir;
+    const std::string path = dir.file("project.tvs");
+    const struct {
+        const char *name;
+        std::string title;
+        std::string trackPath;
+        int result;
+    } cases[] = {
+        {"499-byte title", std::string(499, 't'), "/a.wav", 1},
+        {"600-byte title", std::string(600, 't'), "/a.wav", -1},
+        {"title of 499 bytes once escaped", std::string(494, 't') + "&", "/a.wav", 1},
+        {"title of 500 bytes once escaped", std::string(495, 't') + "&", "/a.wav", -1},
+        {"600-byte track path", "T", "/" + std::string(599, 'p'), -1},
+    };
+    for (const auto &c : cases) {
+        writeBytes(path, "<TVS_PROJECT>\n<VERSION>2.000</VERSION>\n\n</TVS_PROJECT>");
+        ProjectBuilder p;
+        KFile *f = p.file();
+        ASSERT_EQ(1, addTrack(f, createTrack(0, nullptr, 10), "A"));
+        ASSERT_EQ(1, setPathWOC(f, "A", _tvr_strcpy(c.trackPath.c_str())));
+        ASSERT_EQ(1, addSong(f, "Title", c.title.c_str()));
+        EXPECT_EQ(c.result, TovraWriteGenDatas(f, path.c_str(), 0)) << c.name;
+        KFile *read = loadDPZark(path.c_str(), "TVS_PROJECT");
+        EXPECT_EQ(0, getZarkError()) << c.name;
+        ASSERT_NE(nullptr, read) << c.name;
+        const char *title = giveSongField(read, "Title");
+        EXPECT_EQ(c.result == 1 ? c.title : std::string(), title ? title : "") << c.name;
+        _freeZark(read);
+    }
+    EXPECT_EQ((std::vector<std::string>{"project.tvs"}), dir.entries());
+}
+
 const char *kOldText =
     "<ZARK>\n<VERSION>2.000</VERSION>\n\n"
     "<SONG><Title>Chanson &amp; \xC3\xA9t\xC3\xA9</Title><Author>Me</Author></SONG>\n"
