@@ -2,6 +2,7 @@
 #include "HTTPConnexion.h"
 #include "QtComp.h"
 #include "UpdateFixtures.h"
+#include "UpdateInstaller.h"
 #include "UpdatePlatform.h"
 #include "../HttpFixture.h"
 #include "UpdateSonaricPro.h"
@@ -57,6 +58,16 @@ void grab(QWidget* window, const QString& name)
 {
     QDir().mkpath(QStringLiteral(UPDATER_SCREENS_DIR));
     window->grab().save(QStringLiteral(UPDATER_SCREENS_DIR "/") + name + QStringLiteral(".png"));
+}
+
+// What folder holds besides folders.
+QStringList filesIn(const QString& folder)
+{
+    QStringList files;
+    for (const QString& entry : snapshot(folder).keys())
+        if (!entry.endsWith('/'))
+            files << entry;
+    return files;
 }
 
 class UpdateRunTest : public ::testing::Test
@@ -139,21 +150,32 @@ public:
         return start();
     }
 
-    // Starts a run and waits until it ends, succeeds or stops on a failure.
+    // Starts a run and waits until it ends, succeeds or stops on a failure. The wait ends by
+    // itself only when the run hangs.
     std::unique_ptr<UpdateSonaricPro> run()
     {
         auto controller = start();
         UpdateSonaricPro* c = controller.get();
-        const bool settled = QTest::qWaitFor(
+        const bool settled = waitUntil(
             [&] {
                 return c->hasEnded() || c->updateWindow()->okEnabled()
                        || c->updateWindow()->resultLine() == "Update failed!"
                        || boxes.texts.contains("Cannot open tvspro-update Volume!");
             },
-            20000);
+            HangMs);
         EXPECT_TRUE(settled) << "the run neither ended nor settled";
         return controller;
     }
+
+    // Clicks Cancel and waits until the run has ended and removed what it downloaded.
+    static void cancel(UpdateSonaricPro& controller)
+    {
+        QTest::mouseClick(controller.updateWindow()->findChild<QPushButton*>("cancelButt"), Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return controller.hasEnded(); }, HangMs));
+    }
+
+    // Reached only when a run hangs, never because the machine is slow.
+    static constexpr int HangMs = 300000;
 
     QTemporaryDir root;
     QString editor, outside;
@@ -263,7 +285,7 @@ TEST_F(UpdateFailureTest, EveryFailureLeavesTheOldEditorWholeAndNothingOutsideCh
          }, {"Error during udpate!"}, true},
         {"install folder through a link", [](UpdateRunTest& t) {
              t.server.set("/desc.xml", t.description(t.v12, "<file name='libA.so'><u>URL/libA.so</u><d>outlink/</d></file>"));
-         }, {}, false},
+         }, {}, false, "the editor folder holds a link on the way to \"outlink/libA.so\""},
         {"delete path through a link", [](UpdateRunTest& t) {
              t.server.set("/desc.xml", t.description(t.v12 + "<delete path='outlink/precious'/>", t.v13));
          }, {}, false},
@@ -350,6 +372,8 @@ TEST_F(UpdateFailureTest, EveryFailureLeavesTheOldEditorWholeAndNothingOutsideCh
          }, {}, false, "unpacks to more than"},
     };
     for (const FailureCase& c : cases) {
+        // Each case stops the test at its first failure: later ones would only repeat it.
+        ASSERT_FALSE(HasFailure()) << "stopped after the first failing case";
         SCOPED_TRACE(c.what);
         HTTPConnexion::setStallInterval(HTTPConnexion::StallInterval);
         HTTPConnexion::setDeadlineLimit(0);
@@ -375,8 +399,8 @@ TEST_F(UpdateFailureTest, EveryFailureLeavesTheOldEditorWholeAndNothingOutsideCh
             << boxes.texts.join('\n').toStdString();
         EXPECT_EQ(snapshot(editor, ".tvrudttmp"), editorBefore);
         // No partial download, unpacked file, backup or journal is left.
-        for (const QString& entry : snapshot(editor + "/.tvrudttmp").keys())
-            EXPECT_TRUE(entry.endsWith('/')) << entry.toStdString();
+        const QStringList left = filesIn(editor + "/.tvrudttmp");
+        EXPECT_TRUE(left.isEmpty()) << left.size() << " files left, the first " << left.value(0).toStdString();
         EXPECT_EQ(snapshot(outside), outsideBefore);
         EXPECT_TRUE(platform.started.isEmpty());
         if (QString(c.what) == "archive member is a link")
@@ -391,11 +415,10 @@ TEST_F(UpdateRunTest, CancelDuringTheDownloadsRemovesWhatCameAndStartsNothing)
 {
     auto started = startWithHangingPath("/libA.so");
     UpdateSonaricPro& controller = *started;
-    ASSERT_TRUE(waitUntil([&] { return server.requested().contains("/libA.so"); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return server.requested().contains("/libA.so"); }, HangMs));
     EXPECT_TRUE(QFile::exists(controller.downloadFolder() + "Sonaric"));
     grab(controller.updateWindow(), "update_window_downloading");
-    QTest::mouseClick(controller.updateWindow()->findChild<QPushButton*>("cancelButt"), Qt::LeftButton);
-    EXPECT_TRUE(controller.hasEnded());
+    cancel(controller);
     EXPECT_FALSE(QFileInfo::exists(controller.downloadFolder()));
     EXPECT_FALSE(QFile::exists(controller.descriptionFile()));
     EXPECT_EQ(snapshot(editor, ".tvrudttmp"), editorBefore);
@@ -407,9 +430,8 @@ TEST_F(UpdateRunTest, CancelWhileUnpackingStopsItAndRemovesWhatWasUnpacked)
     // Large enough that the unpacking is still under way when Cancel is clicked.
     server.set("/pack.tar.gz", makeZeroBomb("z.so", qint64(900) << 20));
     auto controller = start();
-    ASSERT_TRUE(waitUntil([&] { return controller->isUnpacking(); }, 20000));
-    QTest::mouseClick(controller->updateWindow()->findChild<QPushButton*>("cancelButt"), Qt::LeftButton);
-    EXPECT_TRUE(controller->hasEnded());
+    ASSERT_TRUE(waitUntil([&] { return controller->isUnpacking(); }, HangMs));
+    cancel(*controller);
     EXPECT_FALSE(controller->isUnpacking());
     EXPECT_FALSE(QFileInfo::exists(controller->downloadFolder()));
     EXPECT_EQ(snapshot(editor, ".tvrudttmp"), editorBefore);
@@ -426,7 +448,7 @@ TEST_F(UpdateRunTest, ConnectionWindowShowsTheRequestUnderWay)
     grab(window, "connection_window");
     QSignalSpy closed(&controller, &UpdateSonaricPro::closed);
     QTest::mousePress(window->cancelButton(), Qt::LeftButton);
-    EXPECT_GE(closed.count(), 1);
+    EXPECT_TRUE(closed.count() >= 1 || closed.wait(HangMs));
     EXPECT_FALSE(QFile::exists(controller.descriptionFile()));
 }
 
@@ -453,4 +475,38 @@ TEST_F(UpdateRunTest, ASingleDiskImageIsMountedInTheWorkFolderAndItsInstallerSta
     }
 }
 
+// The installation fails and cannot even be marked for undoing: its journal is kept for the next
+// start. Cancel then leaves what the journal needs, and the next start puts the old editor back
+// whole, the never reached replacement of an old file included.
+TEST_F(UpdateRunTest, AnInstallKeptForTheNextStartSurvivesCancelAndTheNextStartRestoresTheOldEditor)
+{
+    const QString work = editor + "/.tvrudttmp";
+    writeFile(editor + "/Blocked.so/inside", "in the way");
+    server.set("/desc.xml", description(v12, v13 + "<file name='Blocked.so'><u>URL/libA.so</u><d>./</d></file>"));
+    const auto before = snapshot(editor);
+    // The roll-back marker cannot be written: a folder takes its place at the first change.
+    UpdateInstaller::setStepHook([work](int change) {
+        if (change == 0)
+            QDir().mkpath(work + "/install.rollback");
+    });
+    {
+        auto controller = run();
+        UpdateInstaller::setStepHook(nullptr);
+        ASSERT_EQ(controller->updateWindow()->resultLine(), QStringLiteral("Update failed!"));
+        EXPECT_TRUE(boxes.texts.value(0).contains("a folder or link stands in its place")) << boxes.texts.join('\n').toStdString();
+        EXPECT_TRUE(boxes.texts.value(0).contains("finished at the next start")) << boxes.texts.join('\n').toStdString();
+        ASSERT_TRUE(UpdateInstaller::hasUnfinishedJournal(work));
+        cancel(*controller);
+        EXPECT_TRUE(UpdateInstaller::hasUnfinishedJournal(work));
+        EXPECT_TRUE(QFile::exists(controller->downloadFolder() + "libA.so")) << "the journal needs it";
+    }
+    auto next = std::make_unique<UpdateSonaricPro>();
+    next->setApplicationDirPath(editor);
+    next->setDescriptionAddress(server.url("/gone.xml"));
+    next->start();
+    EXPECT_EQ(snapshot(editor, ".tvrudttmp"), before);
+    EXPECT_TRUE(waitUntil([&] { return next->hasEnded(); }, HangMs));
+    EXPECT_EQ(filesIn(work), QStringList());
+    EXPECT_EQ(snapshot(outside), outsideBefore);
+}
 } // namespace
