@@ -132,11 +132,18 @@ public:
         server.set("/data.qz", readFile(root.path() + "/data.qz"));
     }
 
-    std::unique_ptr<UpdateSonaricPro> start()
+    // A controller of the editor folder, not started.
+    std::unique_ptr<UpdateSonaricPro> make(const QString& description = "/desc.xml")
     {
         auto controller = std::make_unique<UpdateSonaricPro>();
         controller->setApplicationDirPath(editor);
-        controller->setDescriptionAddress(server.url("/desc.xml"));
+        controller->setDescriptionAddress(server.url(description));
+        return controller;
+    }
+
+    std::unique_ptr<UpdateSonaricPro> start()
+    {
+        auto controller = make();
         EXPECT_TRUE(controller->start());
         return controller;
     }
@@ -500,13 +507,92 @@ TEST_F(UpdateRunTest, AnInstallKeptForTheNextStartSurvivesCancelAndTheNextStartR
         EXPECT_TRUE(UpdateInstaller::hasUnfinishedJournal(work));
         EXPECT_TRUE(QFile::exists(controller->downloadFolder() + "libA.so")) << "the journal needs it";
     }
-    auto next = std::make_unique<UpdateSonaricPro>();
-    next->setApplicationDirPath(editor);
-    next->setDescriptionAddress(server.url("/gone.xml"));
+    auto next = make("/gone.xml");
     next->start();
     EXPECT_EQ(snapshot(editor, ".tvrudttmp"), before);
     EXPECT_TRUE(waitUntil([&] { return next->hasEnded(); }, HangMs));
     EXPECT_EQ(filesIn(work), QStringList());
     EXPECT_EQ(snapshot(outside), outsideBefore);
+}
+
+// A work folder that is a link, with an earlier run's leftovers where it leads: the link is
+// removed, never followed, and the update runs in a folder of its own.
+TEST_F(UpdateRunTest, AWorkFolderThatIsALinkIsRemovedAndNeverFollowed)
+{
+    const QString elsewhere = QDir::cleanPath(root.path()) + "/elsewhere";
+    for (const char* name : {"TovraMedia/Sonaric", "backup/0", "install.rollback", "tvs-pro.update.xml"})
+        writeFile(elsewhere + "/" + name, "keep");
+    const auto elsewhereBefore = snapshot(elsewhere);
+    ASSERT_TRUE(QFile::link(elsewhere, editor + "/.tvrudttmp"));
+    auto controller = run();
+    EXPECT_TRUE(controller->updateWindow()->okEnabled()) << boxes.texts.join('\n').toStdString();
+    EXPECT_EQ(readFile(editor + "/Sonaric"), QByteArray("new program"));
+    EXPECT_FALSE(QFileInfo(editor + "/.tvrudttmp").isSymLink());
+    EXPECT_EQ(snapshot(elsewhere), elsewhereBefore);
+    EXPECT_EQ(snapshot(outside), outsideBefore);
+}
+
+// The download folder's clean-up removes a link where an unpacked archive goes, never what it
+// leads to.
+TEST_F(UpdateRunTest, CancelRemovesALinkInTheDownloadFolderNotItsTarget)
+{
+    auto controller = startWithHangingPath("/pack.tar.gz");
+    ASSERT_TRUE(waitUntil([&] { return server.requested().contains("/pack.tar.gz"); }, HangMs));
+    ASSERT_TRUE(QFile::link(outside, controller->downloadFolder() + "pack.tar.gz.unpacked"));
+    cancel(*controller);
+    EXPECT_FALSE(QFileInfo::exists(controller->downloadFolder()));
+    EXPECT_EQ(snapshot(outside), outsideBefore);
+    EXPECT_EQ(snapshot(editor, ".tvrudttmp"), editorBefore);
+}
+
+// One updater per editor folder: a second start says so and ends; once the first has ended a
+// new start runs.
+TEST_F(UpdateRunTest, ASecondUpdaterOnTheSameFolderSaysSoAndEnds)
+{
+    auto first = startWithHangingPath("/desc.xml");
+    auto second = make();
+    EXPECT_FALSE(second->start());
+    EXPECT_TRUE(second->hasEnded());
+    EXPECT_EQ(boxes.texts, QStringList{"Another update of this editor is running; this one ends."});
+    EXPECT_FALSE(first->hasEnded());
+    QTest::mousePress(first->connexionWindow()->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return first->hasEnded(); }, HangMs));
+    boxes.texts.clear();
+    serveNormalUpdate();
+    auto third = run();
+    EXPECT_TRUE(third->updateWindow()->okEnabled()) << boxes.texts.join('\n').toStdString();
+}
+
+// A journal refused without any change blocks no update for good: the author is asked whether
+// to set it aside; yes keeps it aside in the work folder and the update runs, no ends the run.
+TEST_F(UpdateRunTest, ARefusedJournalCanBeSetAsideAndTheUpdateStartsOver)
+{
+    const QString work = editor + "/.tvrudttmp";
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        boxes.texts.clear();
+        boxes.answerYes = yes;
+        writeFile(UpdateInstaller::journalPath(work), "tovra-install 2\tforged\n");
+        writeFile(UpdateInstaller::journalPath(work) + ".sum", "0");
+        auto controller = yes ? run() : make();
+        if (!yes)
+            EXPECT_FALSE(controller->start());
+        ASSERT_FALSE(boxes.texts.isEmpty());
+        EXPECT_TRUE(boxes.texts[0].contains("does not match its checksum")) << boxes.texts[0].toStdString();
+        EXPECT_TRUE(boxes.texts[0].contains("Set the unfinished update aside")) << boxes.texts[0].toStdString();
+        if (!yes) {
+            EXPECT_TRUE(controller->hasEnded());
+            EXPECT_EQ(boxes.texts.size(), 1);
+            EXPECT_TRUE(UpdateInstaller::hasUnfinishedJournal(work));
+            EXPECT_EQ(snapshot(editor, ".tvrudttmp"), editorBefore);
+            continue;
+        }
+        EXPECT_TRUE(controller->updateWindow()->okEnabled()) << boxes.texts.join('\n').toStdString();
+        EXPECT_EQ(readFile(editor + "/Sonaric"), QByteArray("new program"));
+        EXPECT_FALSE(UpdateInstaller::hasUnfinishedJournal(work));
+        const QStringList aside = QDir(work).entryList({"set-aside-*"}, QDir::Dirs);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(readFile(work + "/" + aside[0] + "/install.journal"), QByteArray("tovra-install 2\tforged\n"));
+    }
 }
 } // namespace
