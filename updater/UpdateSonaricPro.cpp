@@ -68,7 +68,7 @@ UpdateSonaricPro::UpdateSonaricPro(QWidget* parent)
 UpdateSonaricPro::~UpdateSonaricPro()
 {
     stopUnpacking();
-    for (QThread* worker : {m_installThread, m_removalThread}) {
+    for (QThread* worker : {m_readThread, m_installThread, m_removalThread}) {
         if (worker) {
             worker->wait();
             delete worker;
@@ -316,7 +316,27 @@ void UpdateSonaricPro::downloadRequest()
     m_updateWindow->show();
     m_updateWindow->activateWindow();
     m_updateWindow->repaint();
-    if (!updateFiles()) {
+    // The description is read on a worker thread, so a long one leaves the window answering;
+    // until it ends the GUI thread leaves the content alone.
+    m_readThread = QThread::create([this] { m_descriptionRead = updateFiles(); });
+    connect(m_readThread, &QThread::finished, this, &UpdateSonaricPro::descriptionRead, Qt::QueuedConnection);
+    m_readThread->start();
+}
+
+void UpdateSonaricPro::descriptionRead()
+{
+    m_readThread->wait();
+    delete m_readThread;
+    m_readThread = nullptr;
+    if (!m_readVersion.isEmpty()) {
+        m_newVersion = m_readVersion;
+        m_updateWindow->setUpdateVersion(m_readVersion);
+    }
+    if (m_cancelWhenWorkerEnds) {
+        connexionCanceled();
+        return;
+    }
+    if (!m_descriptionRead) {
         m_updateWindow->addLine(tr("Download interrupted..."));
         m_updateWindow->addConnexionResult(tr("No files downloaded"));
         m_ended = true;
@@ -350,8 +370,7 @@ bool UpdateSonaricPro::updateFiles()
     const bool ok = UpdateDescription::read(
         text, m_installedVersion, m_content,
         [this](const QString& number) {
-            m_newVersion = number;
-            m_updateWindow->setUpdateVersion(number);
+            m_readVersion = number;
         },
         &error);
     if (!ok) {
@@ -542,7 +561,7 @@ void UpdateSonaricPro::installEnded()
     m_installThread = nullptr;
     m_updateWindow->setTotalOnBarFile(1);
     m_updateWindow->setProgressOnBarFile(1);
-    if (m_cancelWhenInstalled) {
+    if (m_cancelWhenWorkerEnds) {
         if (!m_installed)
             UpdaterPrompt::critical(this, Title, m_installFailures.join(QLatin1Char('\n')));
         connexionCanceled();
@@ -728,9 +747,10 @@ void UpdateSonaricPro::connexionCanceled()
     // The end is under way already (closing a window raises its rejected() once more).
     if (m_closing)
         return;
-    // An installation under way is its own point of no return: the cancel waits for its end.
-    if (m_installThread) {
-        m_cancelWhenInstalled = true;
+    // An installation under way is its own point of no return: the cancel waits for its end, as
+    // it does for the reading of the description.
+    if (m_installThread || m_readThread) {
+        m_cancelWhenWorkerEnds = true;
         return;
     }
     m_closing = true;

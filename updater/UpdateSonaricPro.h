@@ -98,6 +98,7 @@ private:
     void stopUnpacking();
     bool installArchives(UpdateInstaller& installer, QStringList* failures);
     void install();
+    void descriptionRead();
     bool installOnWorker(QStringList* failures);
     void installEnded();
     bool installDiskImage();
@@ -141,12 +142,17 @@ private:
     std::unique_ptr<TarGz::Control> m_unpackControl;
     QStringList m_unpackFailures;
     QTimer m_unpackProgress;
+    // The reading of the description on a worker thread, its outcome and the newest version it
+    // names (read once the thread has ended).
+    QThread* m_readThread = nullptr;
+    bool m_descriptionRead = false;
+    QString m_readVersion;
     // The installation on a worker thread and its outcome (read once the thread has ended); a
-    // cancel that comes meanwhile waits for its end.
+    // cancel that comes while it or the description reading runs waits for its end.
     QThread* m_installThread = nullptr;
     bool m_installed = false;
     QStringList m_installFailures;
-    bool m_cancelWhenInstalled = false;
+    bool m_cancelWhenWorkerEnds = false;
     // The clean-up under way and those waiting, each with what follows it.
     QThread* m_removalThread = nullptr;
     QList<QPair<QStringList, std::function<void()>>> m_removals;

@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QThread>
 #include <QTimer>
 #include <QPushButton>
 #include <QSettings>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -196,7 +198,16 @@ public:
 
 TEST_F(UpdateRunTest, TwoNewerVersionsAreInstalledAndOkRestartsTheEditor)
 {
+    // The window keeps answering while the files are installed: no change is made on its thread.
+    std::atomic<int> changesOnTheGuiThread{0};
+    QThread* gui = QThread::currentThread();
+    UpdateInstaller::setStepHook([&](int) {
+        if (QThread::currentThread() == gui)
+            ++changesOnTheGuiThread;
+    });
     auto controller = run();
+    UpdateInstaller::setStepHook(nullptr);
+    EXPECT_EQ(changesOnTheGuiThread.load(), 0);
     UpdateWindowUi* window = controller->updateWindow();
     ASSERT_TRUE(window->okEnabled()) << boxes.texts.join('\n').toStdString();
     grab(window, "update_window_success");
