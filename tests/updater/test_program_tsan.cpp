@@ -157,6 +157,9 @@ TEST(UpdaterProgram, KilledDuringTheInstallationTheEditorEndsWholeAtTheOldOrTheN
     server.set("/Sonaric", QByteArray("new program"));
     server.set("/libA.so", QByteArray("new A"));
     server.set("/libB.so", QByteArray("new B"));
+    // The same update with a first file that a folder blocks: every later file is never reached.
+    server.set("/first-blocked.xml", QByteArray(xml).replace("<delete", "<file name='Aaa.so'><u>" + server.url("/libA.so").toUtf8()
+                                                                            + "</u><d>./</d></file><delete"));
 
     const unsigned seed = std::random_device()();
     std::mt19937 random(seed);
@@ -168,17 +171,22 @@ TEST(UpdaterProgram, KilledDuringTheInstallationTheEditorEndsWholeAtTheOldOrTheN
         process.start(QStringLiteral(SONARIC_UPDATE_PROGRAM), {"-p", editor});
     };
     constexpr int Hang = 300000; // reached only when a run hangs
-    for (int run = 0; run < 21; ++run) {
+    for (int run = 0; run < 20; ++run) {
         // Plain runs, runs that meet a folder where the last file goes, and runs whose failed
-        // installation cannot even be marked for undoing, then cancelled: the next start's
-        // roll-back is killed.
-        const int kind = run % 3;
+        // installation cannot even be marked for undoing, then cancelled, with the folder where
+        // the last or the first file goes: the next start's roll-back is killed.
+        const int kind = run % 4;
         const bool blocked = kind != 0;
-        // Every kind of run makes at least four changes after writing its journal.
-        const int killAt = std::uniform_int_distribution<int>(0, kind == 2 ? 3 : 5)(random);
+        // The first kinds make at least six changes after writing their journal, the roll-back
+        // of the third four, that of the last one.
+        const int killAt = std::uniform_int_distribution<int>(0, kind == 3 ? 0 : kind == 2 ? 3 : 5)(random);
         SCOPED_TRACE(testing::Message() << "seed " << seed << ", kind " << kind << ", killed at " << killAt);
-        const auto before = oldEditor(blocked);
-        if (kind == 2) {
+        auto before = oldEditor(kind == 1 || kind == 2);
+        if (kind == 3) {
+            writeFile(editor + "/Aaa.so/inside", "in the way");
+            before = snapshot(editor, ".tvrudttmp");
+        }
+        if (kind >= 2) {
             BoxRecorder boxes;
             UpdateInstaller::setStepHook([&work](int change) {
                 if (change == 0)
@@ -186,7 +194,7 @@ TEST(UpdaterProgram, KilledDuringTheInstallationTheEditorEndsWholeAtTheOldOrTheN
             });
             UpdateSonaricPro failed;
             failed.setApplicationDirPath(editor);
-            failed.setDescriptionAddress(server.url(UpdateSonaricPro::ReleaseDescriptionPath));
+            failed.setDescriptionAddress(server.url(kind == 3 ? "/first-blocked.xml" : UpdateSonaricPro::ReleaseDescriptionPath));
             failed.start();
             ASSERT_TRUE(waitUntil([&] { return failed.updateWindow()->resultLine() == "Update failed!"; }, Hang));
             UpdateInstaller::setStepHook(nullptr);
