@@ -1,5 +1,6 @@
 #include "HTTPConnexion.h"
 
+#include "UpdateInstaller.h"
 #include "UpdatePaths.h"
 #include "UpdaterPrompt.h"
 #include "UpdaterTitle.h"
@@ -338,8 +339,11 @@ void HTTPConnexion::requestDone(bool error)
     emit done();
 }
 
-bool HTTPConnexion::removeDownloadedFile(const QStringList& names, const QString& downloadFolder)
+bool HTTPConnexion::removeDownloadedFile(QStringList names, const QString& downloadFolder)
 {
+    // A kept install journal still needs what was downloaded: the next start finishes it.
+    if (UpdateInstaller::hasUnfinishedJournal(QFileInfo(QDir::cleanPath(downloadFolder)).path()))
+        names.clear();
     for (const QString& name : names) {
         const QString path = UpdatePaths::resolveInside(downloadFolder, name);
         if (!path.isEmpty())

@@ -44,8 +44,9 @@ public:
     QString obtainErrorType() const { return m_errorText; }
     QString obtainResultRequest() const { return m_resultText; }
 
-    // Removes each named file of downloadFolder, the folder when empty, and the target file.
-    bool removeDownloadedFile(const QStringList& names, const QString& downloadFolder);
+    // Removes each named file of downloadFolder, the folder when empty, and the target file; the
+    // named files stay while the work folder holding downloadFolder keeps an install journal.
+    bool removeDownloadedFile(QStringList names, const QString& downloadFolder);
 
     // Tests shorten the stall interval of every downloader made afterwards.
     static void setStallInterval(int milliseconds);

@@ -1,6 +1,7 @@
 #include "UpdateInstaller.h"
 
 #include "UpdatePaths.h"
+#include "UpdateTree.h"
 
 #include "VersionRule.h"
 
@@ -8,7 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QDateTime>
 #include <QStorageInfo>
 #include <QUrl>
 
@@ -110,93 +111,105 @@ struct Progress {
     }
 };
 
-bool moveFile(const QString& from, const QString& to, Progress& progress)
-{
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        return false;
-    progress.changed();
-    return true;
-}
+// The editor folder's changes of one commit or resume, each made through opened folders.
+struct Changes {
+    const UpdateTree& tree;
+    Progress progress;
 
-QString name(const QString& path)
-{
-    return QFileInfo(path).fileName();
-}
+    UpdateTree::Kind kind(const QString& path) const { return tree.kind(path); }
+    bool present(const QString& path) const { return tree.kind(path) != UpdateTree::Missing; }
+    bool move(const QString& from, const QString& to)
+    {
+        if (!tree.move(from, to))
+            return false;
+        progress.changed();
+        return true;
+    }
+};
 
 // Carries a step out; running it again after an interruption leaves the same result.
-bool forward(const UpdateInstaller::Step& step, Progress& progress, QStringList* failures)
+bool forward(const UpdateInstaller::Step& step, Changes& changes, QStringList* failures)
 {
     using Step = UpdateInstaller::Step;
-    const QFileInfo target(step.target);
+    const UpdateTree::Kind target = changes.kind(step.target);
     switch (step.kind) {
     case Step::DeleteFolder:
-        if (target.isDir() && !target.isSymLink() && QDir().rmdir(step.target))
-            progress.changed();
+        if (target == UpdateTree::Folder && changes.tree.removeFolder(step.target))
+            changes.progress.changed();
         return true;
     case Step::Delete:
-        if (!target.exists() && !target.isSymLink())
+        if (target == UpdateTree::Missing)
             return true;
-        if (QFileInfo::exists(step.backup) || !target.isFile() || target.isSymLink()
-            || !moveFile(step.target, step.backup, progress)) {
-            *failures << QStringLiteral("Cannot delete file \"%1\"").arg(target.fileName());
+        if (changes.present(step.backup) || target != UpdateTree::File || !changes.move(step.target, step.backup)) {
+            *failures << QStringLiteral("Cannot delete file \"%1\"").arg(QFileInfo(step.target).fileName());
             return false;
         }
         return true;
     case Step::Put:
         break;
     }
-    if (!QFileInfo::exists(step.staged)) {
-        // Already moved by an earlier, interrupted run.
-        if (target.isFile())
+    const UpdateTree::Kind staged = changes.kind(step.staged);
+    if (staged == UpdateTree::Missing) {
+        // Already moved by an earlier, interrupted run: the new file is in place and, when it
+        // replaces one, the old file waits in the backup folder.
+        if (target == UpdateTree::File && (!step.replaces || changes.kind(step.backup) == UpdateTree::File))
             return true;
         *failures << QStringLiteral("Cannot install file \"%1\": its download is missing").arg(step.target);
         return false;
     }
-    if (target.exists() || target.isSymLink()) {
-        if (target.isDir() || target.isSymLink()) {
+    if (target != UpdateTree::Missing) {
+        if (target != UpdateTree::File) {
             *failures << QStringLiteral("Cannot install file \"%1\": a folder or link stands in its place")
                              .arg(step.target);
             return false;
         }
-        if (QFileInfo::exists(step.backup) || !moveFile(step.target, step.backup, progress)) {
+        if (!changes.move(step.target, step.backup)) {
             *failures << QStringLiteral("Cannot set aside the old file \"%1\"").arg(step.target);
             return false;
         }
     }
     for (const QString& folder : step.created) {
-        if (!QFileInfo(folder).isDir()) {
-            if (!QDir().mkdir(folder)) {
+        if (changes.kind(folder) != UpdateTree::Folder) {
+            if (!changes.tree.makeFolder(folder)) {
                 *failures << QStringLiteral("Cannot make the folder \"%1\"").arg(folder);
                 return false;
             }
-            progress.changed();
+            changes.progress.changed();
         }
     }
-    if (!QDir().mkpath(target.path()) || !moveFile(step.staged, step.target, progress)) {
-        *failures << QStringLiteral("Cannot install file \"%1\" in \"%2\"").arg(name(step.staged), step.target);
+    if (!changes.move(step.staged, step.target)) {
+        *failures << QStringLiteral("Cannot install file \"%1\" in \"%2\"")
+                         .arg(QFileInfo(step.staged).fileName(), step.target);
         return false;
     }
     return true;
 }
 
-// Undoes a step, done or not; running it again after an interruption leaves the same result.
-bool backward(const UpdateInstaller::Step& step, Progress& progress, QStringList* failures)
+// Undoes what the journal shows of a step as done, and nothing else; running it again after an
+// interruption leaves the same result. A path that cannot be reached without a link fails.
+bool backward(const UpdateInstaller::Step& step, Changes& changes, QStringList* failures)
 {
     using Step = UpdateInstaller::Step;
-    const QFileInfo target(step.target);
+    const UpdateTree::Kind target = changes.kind(step.target);
+    const UpdateTree::Kind backup = step.kind == Step::DeleteFolder ? UpdateTree::Missing : changes.kind(step.backup);
+    const UpdateTree::Kind staged = step.kind == Step::Put ? changes.kind(step.staged) : UpdateTree::Missing;
+    if (target == UpdateTree::Unreachable || backup == UpdateTree::Unreachable || staged == UpdateTree::Unreachable) {
+        *failures << QStringLiteral("Cannot restore file \"%1\": a folder on its way is a link").arg(step.target);
+        return false;
+    }
     switch (step.kind) {
     case Step::DeleteFolder:
-        if (!target.exists() && !target.isSymLink()) {
-            if (!QDir().mkdir(step.target)) {
+        if (target == UpdateTree::Missing) {
+            if (!changes.tree.makeFolder(step.target)) {
                 *failures << QStringLiteral("Cannot restore the folder \"%1\"").arg(step.target);
                 return false;
             }
-            progress.changed();
+            changes.progress.changed();
         }
         return true;
     case Step::Delete:
-        if (QFileInfo::exists(step.backup)
-            && ((target.exists() || target.isSymLink()) || !moveFile(step.backup, step.target, progress))) {
+        if (backup != UpdateTree::Missing
+            && (target != UpdateTree::Missing || !changes.move(step.backup, step.target))) {
             *failures << QStringLiteral("Cannot restore file \"%1\"").arg(step.target);
             return false;
         }
@@ -204,30 +217,32 @@ bool backward(const UpdateInstaller::Step& step, Progress& progress, QStringList
     case Step::Put:
         break;
     }
-    // The new file goes back to the work folder, the old one back in place.
-    if (!QFileInfo::exists(step.staged) && target.isFile() && !target.isSymLink()
-        && !moveFile(step.target, step.staged, progress)) {
+    // The new file is in place only when its download left the work folder and, for a file that
+    // replaces another, the old one was set aside first: then it goes back to the work folder.
+    const bool done = staged == UpdateTree::Missing && target == UpdateTree::File
+                      && (!step.replaces || backup == UpdateTree::File);
+    if (done && !changes.move(step.target, step.staged)) {
         *failures << QStringLiteral("Cannot take back file \"%1\"").arg(step.target);
         return false;
     }
-    if (QFileInfo::exists(step.backup)) {
-        if (QFileInfo::exists(step.target) || !moveFile(step.backup, step.target, progress)) {
+    if (backup != UpdateTree::Missing) {
+        if (changes.present(step.target) || !changes.move(step.backup, step.target)) {
             *failures << QStringLiteral("Cannot restore file \"%1\"").arg(step.target);
             return false;
         }
     }
     for (auto it = step.created.crbegin(); it != step.created.crend(); ++it) {
-        if (QFileInfo(*it).isDir() && QDir().rmdir(*it))
-            progress.changed();
+        if (changes.kind(*it) == UpdateTree::Folder && changes.tree.removeFolder(*it))
+            changes.progress.changed();
     }
     return true;
 }
 
-bool applyAll(const QList<UpdateInstaller::Step>& steps, Progress& progress,
+bool applyAll(const QList<UpdateInstaller::Step>& steps, Changes& changes,
               const std::function<void(const UpdateInstaller::Step&)>& log, QStringList* failures)
 {
     for (const UpdateInstaller::Step& step : steps) {
-        if (!forward(step, progress, failures))
+        if (!forward(step, changes, failures))
             return false;
         if (log)
             log(step);
@@ -235,51 +250,47 @@ bool applyAll(const QList<UpdateInstaller::Step>& steps, Progress& progress,
     return true;
 }
 
-bool rollBackAll(const QList<UpdateInstaller::Step>& steps, Progress& progress, QStringList* failures)
+bool rollBackAll(const QList<UpdateInstaller::Step>& steps, Changes& changes, QStringList* failures)
 {
     bool ok = true;
     for (auto it = steps.crbegin(); it != steps.crend(); ++it)
-        ok = backward(*it, progress, failures) && ok;
+        ok = backward(*it, changes, failures) && ok;
     return ok;
 }
 
 // Removes the journal and then what only it needed: from here on nothing is unfinished.
-void finish(const QString& workFolder)
+void finish(const UpdateTree& tree, const QString& workFolder)
 {
-    QFile::remove(UpdateInstaller::journalPath(workFolder));
-    QFile::remove(checksumPath(workFolder));
-    QFile::remove(rollbackPath(workFolder));
-    const QFileInfo backups(backupFolder(workFolder));
-    if (backups.isSymLink())
-        QFile::remove(backups.filePath());
-    else
-        QDir(backups.filePath()).removeRecursively();
+    tree.removeFile(UpdateInstaller::journalPath(workFolder));
+    tree.removeFile(checksumPath(workFolder));
+    tree.removeAll(rollbackPath(workFolder));
+    tree.removeAll(backupFolder(workFolder));
 }
+
+const QString NotUndone = QStringLiteral("The installation could not be undone; it is finished at the next start");
 
 // Applies the journal forward, or rolls it back when a step fails or a roll-back was under way.
 // The journal stays while neither direction could be completed.
-bool carryOut(const QList<UpdateInstaller::Step>& steps, const QString& workFolder,
+bool carryOut(const UpdateTree& tree, const QList<UpdateInstaller::Step>& steps, const QString& workFolder,
               const std::function<void(const UpdateInstaller::Step&)>& log, QStringList* failures)
 {
-    Progress progress;
+    Changes changes{tree, {}};
     const QString marker = rollbackPath(workFolder);
-    if (!QFileInfo::exists(marker)) {
-        if (applyAll(steps, progress, log, failures)) {
-            finish(workFolder);
+    if (!changes.present(marker)) {
+        if (applyAll(steps, changes, log, failures)) {
+            finish(tree, workFolder);
             return true;
         }
-        QFile mark(marker);
-        if (!mark.open(QIODevice::WriteOnly)) {
-            *failures << QStringLiteral("Cannot write \"%1\"").arg(marker);
+        if (!tree.writeFile(marker, QByteArray())) {
+            *failures << QStringLiteral("Cannot write \"%1\"").arg(marker) << NotUndone;
             return false;
         }
-        mark.close();
     }
-    if (!rollBackAll(steps, progress, failures)) {
-        *failures << QStringLiteral("The installation could not be undone; it is finished at the next start");
+    if (!rollBackAll(steps, changes, failures)) {
+        *failures << NotUndone;
         return false;
     }
-    finish(workFolder);
+    finish(tree, workFolder);
     *failures << QStringLiteral("The installation was undone; the editor is unchanged");
     return false;
 }
@@ -302,10 +313,10 @@ QStringList pathsOf(const QByteArray& field)
     return paths;
 }
 
-QByteArray kindName(UpdateInstaller::Step::Kind kind)
+QByteArray kindName(const UpdateInstaller::Step& step)
 {
-    switch (kind) {
-    case UpdateInstaller::Step::Put: return "put";
+    switch (step.kind) {
+    case UpdateInstaller::Step::Put: return step.replaces ? "rep" : "put";
     case UpdateInstaller::Step::Delete: return "del";
     case UpdateInstaller::Step::DeleteFolder: return "rmd";
     }
@@ -336,13 +347,14 @@ bool parseJournal(const QByteArray& text, const QString& workFolder, QList<Updat
             return false;
         }
         Step step;
-        step.kind = f[0] == "put" ? Step::Put : f[0] == "del" ? Step::Delete : Step::DeleteFolder;
+        step.kind = f[0] == "put" || f[0] == "rep" ? Step::Put : f[0] == "del" ? Step::Delete : Step::DeleteFolder;
+        step.replaces = f[0] == "rep";
         step.staged = decode(f[1]);
         step.target = decode(f[2]);
         step.backup = decode(f[3]);
         step.label = decode(f[4]);
         step.created = pathsOf(f[5]);
-        bool safe = (f[0] == "put" || f[0] == "del" || f[0] == "rmd")
+        bool safe = (f[0] == "put" || f[0] == "rep" || f[0] == "del" || f[0] == "rmd")
                     && isInstallPath(step.target, editor, work);
         if (step.kind == Step::Put)
             safe = safe && isBelow(step.staged, work) && !sameAsOrBelow(step.staged, backups)
@@ -360,6 +372,24 @@ bool parseJournal(const QByteArray& text, const QString& workFolder, QList<Updat
             return false;
         }
         *steps << step;
+    }
+    return true;
+}
+
+// The work folder is a folder of its own directly in the editor folder, never a link: whatever
+// is done there would otherwise happen where the link leads.
+bool isOwnWorkFolder(const UpdateTree& tree, const QString& work, QString* error)
+{
+    if (!tree.isOpen() || QFileInfo(work).path() != tree.root()) {
+        *error = QStringLiteral("The work folder \"%1\" cannot be opened").arg(work);
+        return false;
+    }
+    const UpdateTree::Kind kind = tree.kind(work);
+    if (kind != UpdateTree::Folder) {
+        *error = kind == UpdateTree::Link
+                     ? QStringLiteral("The work folder \"%1\" is a link; remove it and start the update again").arg(work)
+                     : QStringLiteral("The work folder \"%1\" is not a folder").arg(work);
+        return false;
     }
     return true;
 }
@@ -392,11 +422,8 @@ bool UpdateInstaller::addFile(const QString& staged, const QString& relative, co
 {
     const QString target = UpdatePaths::resolveInside(m_editorFolder, relative);
     const QFileInfo source(staged);
-    if (target.isEmpty() || sameAsOrBelow(target, m_workFolder)) {
-        *error = QStringLiteral("the server sent an unsafe path: \"%1\" is not inside \"%2\"")
-                     .arg(relative, m_editorFolder);
+    if (!isSafeTarget(target, relative, error))
         return false;
-    }
     if (!source.isFile() || source.isSymLink()
         || !QDir::cleanPath(source.absoluteFilePath()).startsWith(m_workFolder + QLatin1Char('/'))) {
         *error = QStringLiteral("\"%1\" is not a downloaded file").arg(staged);
@@ -412,14 +439,30 @@ bool UpdateInstaller::addFile(const QString& staged, const QString& relative, co
     return true;
 }
 
+bool UpdateInstaller::isSafeTarget(const QString& target, const QString& relative, QString* error) const
+{
+    if (!target.isEmpty() && !sameAsOrBelow(target, m_workFolder))
+        return true;
+    // A path that stays inside but meets a link of the editor folder itself: the cause is local.
+    const QString inside = QDir::cleanPath(m_editorFolder + QLatin1Char('/') + relative);
+    const QString link = UpdatePaths::isSafeRelative(relative) && !sameAsOrBelow(inside, m_workFolder)
+                             ? UpdateTree::firstLink(m_editorFolder, inside)
+                             : QString();
+    if (!link.isEmpty())
+        *error = QStringLiteral("the editor folder holds a link on the way to \"%1\": \"%2\" (links are never "
+                                "followed; replace it by the folder or file it stands for and update again)")
+                     .arg(relative, link);
+    else
+        *error = QStringLiteral("the server sent an unsafe path: \"%1\" is not inside \"%2\"")
+                     .arg(relative, m_editorFolder);
+    return false;
+}
+
 bool UpdateInstaller::addDeletion(const QString& relative, const QString& version, QString* error)
 {
     const QString target = UpdatePaths::resolveInside(m_editorFolder, relative);
-    if (target.isEmpty() || sameAsOrBelow(target, m_workFolder)) {
-        *error = QStringLiteral("the server sent an unsafe path: \"%1\" is not inside \"%2\"")
-                     .arg(relative, m_editorFolder);
+    if (!isSafeTarget(target, relative, error))
         return false;
-    }
     m_steps << Step{Step::Delete, QString(), target, relative, version};
     return true;
 }
@@ -463,65 +506,93 @@ bool UpdateInstaller::commit(const std::function<void(const Step&)>& log, QStrin
             continue;
         Step planned = step;
         planned.backup = nextBackup();
+        const QFileInfo target(step.target);
+        planned.replaces = target.isFile() && !target.isSymLink();
         for (QString folder = parentOf(step.target);
              folder.size() > m_editorFolder.size() && !QFileInfo::exists(folder); folder = parentOf(folder))
             planned.created.prepend(folder);
         ordered << planned;
     }
     // Earlier leftovers of a finished run.
-    finish(m_workFolder);
-    if (!QDir().mkpath(backups)) {
+    const UpdateTree tree(m_editorFolder);
+    QString refusal;
+    if (!isOwnWorkFolder(tree, m_workFolder, &refusal)) {
+        *failures << refusal;
+        return false;
+    }
+    finish(tree, m_workFolder);
+    tree.removeAll(journalPath(m_workFolder) + QStringLiteral(".new"));
+    if (!tree.makeFolder(backups)) {
         *failures << QStringLiteral("Cannot make \"%1\"").arg(backups);
         return false;
     }
     QByteArray text = JournalMagic + '\t' + encode(m_editorFolder) + '\t' + encode(m_workFolder) + '\n';
     for (const Step& step : ordered)
-        text += kindName(step.kind) + '\t' + encode(step.staged) + '\t' + encode(step.target) + '\t'
+        text += kindName(step) + '\t' + encode(step.staged) + '\t' + encode(step.target) + '\t'
                 + encode(step.backup) + '\t' + encode(step.label) + '\t' + listOf(step.created) + '\n';
-    // The checksum first: a journal is never there without it.
-    QSaveFile sum(checksumPath(m_workFolder));
-    QSaveFile journal(journalPath(m_workFolder));
-    const QByteArray hash = checksum(text);
-    const bool written = sum.open(QIODevice::WriteOnly) && sum.write(hash) == hash.size() && sum.commit()
-                         && journal.open(QIODevice::WriteOnly) && journal.write(text) == text.size()
-                         && journal.commit();
-    if (!written) {
-        QFile::remove(checksumPath(m_workFolder));
-        *failures << QStringLiteral("Cannot write \"%1\": %2")
-                         .arg(journalPath(m_workFolder), journal.errorString());
+    // The checksum first: a journal is never there without it. The journal appears whole, by a
+    // rename of its written copy.
+    const QString written = journalPath(m_workFolder) + QStringLiteral(".new");
+    if (!tree.writeFile(checksumPath(m_workFolder), checksum(text)) || !tree.writeFile(written, text)
+        || !tree.move(written, journalPath(m_workFolder))) {
+        tree.removeFile(written);
+        tree.removeFile(checksumPath(m_workFolder));
+        tree.removeAll(backups);
+        *failures << QStringLiteral("Cannot write \"%1\"").arg(journalPath(m_workFolder));
         return false;
     }
-    return carryOut(ordered, m_workFolder, log, failures);
+    return carryOut(tree, ordered, m_workFolder, log, failures);
 }
 
-bool UpdateInstaller::resume(const QString& workFolder, QStringList* failures)
+bool UpdateInstaller::resume(const QString& workFolder, QStringList* failures, bool* refused)
 {
+    if (refused)
+        *refused = false;
     if (!hasUnfinishedJournal(workFolder))
         return true;
-    QFile journal(journalPath(workFolder));
-    QFile sum(checksumPath(workFolder));
-    const QFileInfo info(journal.fileName());
-    // A real journal is small; anything else is not the updater's own.
-    if (info.isSymLink() || !info.isFile() || info.size() > 64 * 1024 * 1024 || !journal.open(QIODevice::ReadOnly)
-        || !sum.open(QIODevice::ReadOnly)) {
-        *failures << QStringLiteral("The install journal cannot be read");
+    const QString work = QDir::cleanPath(workFolder);
+    const UpdateTree tree(QFileInfo(work).path());
+    auto refuse = [failures, refused](const QString& cause) {
+        *failures << cause;
+        if (refused)
+            *refused = true;
         return false;
-    }
-    const QByteArray text = journal.readAll();
-    if (sum.read(128) != checksum(text)) {
-        *failures << QStringLiteral("The install journal does not match its checksum");
-        return false;
-    }
-    QList<Step> steps;
+    };
     QString error;
-    if (!parseJournal(text, workFolder, &steps, &error)) {
-        *failures << error;
-        return false;
-    }
-    if (carryOut(steps, workFolder, nullptr, failures)) {
+    if (!isOwnWorkFolder(tree, work, &error))
+        return refuse(error);
+    // A real journal is small; anything else is not the updater's own.
+    QByteArray text, sum;
+    if (!tree.readFile(journalPath(work), 64 * 1024 * 1024, &text) || !tree.readFile(checksumPath(work), 128, &sum))
+        return refuse(QStringLiteral("The install journal cannot be read"));
+    if (sum != checksum(text))
+        return refuse(QStringLiteral("The install journal does not match its checksum"));
+    QList<Step> steps;
+    if (!parseJournal(text, work, &steps, &error))
+        return refuse(error);
+    if (carryOut(tree, steps, work, nullptr, failures)) {
         failures->clear();
         return true;
     }
     // Undone completely: nothing is left unfinished.
-    return !hasUnfinishedJournal(workFolder);
+    return !hasUnfinishedJournal(work);
+}
+
+bool UpdateInstaller::setAside(const QString& workFolder, QString* error)
+{
+    const QString work = QDir::cleanPath(workFolder);
+    const UpdateTree tree(QFileInfo(work).path());
+    if (!isOwnWorkFolder(tree, work, error))
+        return false;
+    // Kept, not deleted: the backups may hold the only copy of an old file.
+    const QString aside = work + QStringLiteral("/set-aside-")
+                          + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));
+    bool ok = tree.makeFolder(aside);
+    for (const QString& path : {checksumPath(work), rollbackPath(work), backupFolder(work), journalPath(work)}) {
+        if (ok && tree.kind(path) != UpdateTree::Missing)
+            ok = tree.move(path, aside + QLatin1Char('/') + QFileInfo(path).fileName());
+    }
+    if (!ok)
+        *error = QStringLiteral("Cannot move the unfinished installation to \"%1\"").arg(aside);
+    return ok;
 }

@@ -28,6 +28,7 @@ public:
         QString version;      // the version that asked for it
         QString backup = {};  // where the replaced or deleted file waits until the end
         QStringList created = {}; // Put: folders the step makes, outermost first
+        bool replaces = false;    // Put: a file stood at target when the plan was made
     };
 
     UpdateInstaller(const QString& editorFolder, const QString& workFolder);
@@ -50,8 +51,12 @@ public:
     // Finishes the steps of an interrupted commit, if the work folder holds one, or rolls them
     // back when they cannot be finished. The journal is refused (and kept) when its checksum does
     // not match or a step names a path outside the editor folder and the work folder. True when
-    // no unfinished journal is left; false means the journal is still there.
-    static bool resume(const QString& workFolder, QStringList* failures);
+    // no unfinished journal is left; false means the journal is still there. refused tells that
+    // the journal was refused before anything was changed.
+    static bool resume(const QString& workFolder, QStringList* failures, bool* refused = nullptr);
+    // Moves a refused journal with its checksum, marker and backups into a folder of its own in
+    // the work folder, so a new update can start; the editor folder is not touched.
+    static bool setAside(const QString& workFolder, QString* error);
 
     static QString journalPath(const QString& workFolder);
     // True when the work folder holds a journal that has not been carried out completely.
@@ -62,6 +67,10 @@ public:
     static void setStepHook(std::function<void(int)> hook);
 
 private:
+    // True when target (resolved from relative) may be changed; else the cause, naming a link of
+    // the editor folder when one is on the way.
+    bool isSafeTarget(const QString& target, const QString& relative, QString* error) const;
+
     QString m_editorFolder;
     QString m_workFolder;
     QList<Step> m_steps;

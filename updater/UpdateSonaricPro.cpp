@@ -6,20 +6,23 @@
 #include "UpdateInstaller.h"
 #include "UpdatePaths.h"
 #include "UpdatePlatform.h"
+#include "UpdateTree.h"
 #include "UpdateWindowUi.h"
 #include "UpdaterPrompt.h"
 #include "UpdaterTheme.h"
 #include "UpdaterTitle.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QThread>
 
+#include <cerrno>
 #include <cstdio>
+#include <sys/file.h>
+#include <unistd.h>
 
 const QString UpdateSonaricPro::Title = updaterTitle();
 const QString UpdateSonaricPro::ReleaseDescriptionPath =
@@ -65,6 +68,13 @@ UpdateSonaricPro::UpdateSonaricPro(QWidget* parent)
 UpdateSonaricPro::~UpdateSonaricPro()
 {
     stopUnpacking();
+    for (QThread* worker : {m_readThread, m_installThread, m_removalThread}) {
+        if (worker) {
+            worker->wait();
+            delete worker;
+        }
+    }
+    releaseWorkFolder();
 }
 
 void UpdateSonaricPro::setApplicationDirPath(const QString& path)
@@ -127,13 +137,24 @@ void UpdateSonaricPro::init()
 
 bool UpdateSonaricPro::start()
 {
+    QString refusal;
+    if (!takeWorkFolder(&refusal)) {
+        m_ended = true;
+        UpdaterPrompt::critical(this, Title, refusal);
+        endRun();
+        return false;
+    }
     // An installation that was stopped half-way is finished before anything else.
     // A journal that can be neither finished nor undone is kept, and no new update starts over it.
     QStringList failures;
-    if (!UpdateInstaller::resume(workFolder(), &failures)) {
+    bool refused = false;
+    if (!UpdateInstaller::resume(workFolder(), &failures, &refused) && !(refused && offerToSetAside(failures))) {
         m_ended = true;
-        UpdaterPrompt::critical(this, Title,
-                                tr("An earlier update could not be finished: ") + failures.join(QLatin1Char('\n')));
+        if (!refused)
+            UpdaterPrompt::critical(this, Title,
+                                    tr("An earlier update could not be finished: ") + failures.join(QLatin1Char('\n'))
+                                        + QLatin1Char('\n')
+                                        + tr("Free some disk space and start the update again to finish it."));
         endRun();
         return false;
     }
@@ -142,12 +163,62 @@ bool UpdateSonaricPro::start()
     // What an earlier run downloaded or unpacked is needed only until its installation is finished
     // or undone: a new run starts from an empty download folder. A link there is removed, never
     // followed.
-    const QFileInfo downloads(QDir::cleanPath(downloadFolder()));
-    if (downloads.isSymLink() || downloads.isFile())
-        QFile::remove(downloads.filePath());
-    else if (downloads.isDir())
-        QDir(downloads.filePath()).removeRecursively();
+    UpdateTree(m_editorFolder).removeAll(QDir::cleanPath(downloadFolder()));
     return connexionRequest();
+}
+
+bool UpdateSonaricPro::takeWorkFolder(QString* refusal)
+{
+    const QString work = QDir::cleanPath(workFolder());
+    const UpdateTree tree(m_editorFolder);
+    switch (tree.kind(work)) {
+    case UpdateTree::Link:
+        diagnostic(QStringLiteral("The link in place of the work folder is removed: ") + work);
+        if (!tree.removeFile(work))
+            break;
+        [[fallthrough]];
+    case UpdateTree::Missing:
+        tree.makeFolder(work);
+        break;
+    default:
+        break;
+    }
+    if (tree.kind(work) != UpdateTree::Folder) {
+        *refusal = tr("The work folder \"%1\" cannot be made or is not a folder.").arg(work);
+        return false;
+    }
+    m_workLock = tree.openFolder(work);
+    if (m_workLock < 0 || ::flock(m_workLock, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = m_workLock >= 0 && errno == EWOULDBLOCK;
+        releaseWorkFolder();
+        *refusal = held ? tr("Another update of this editor is running; this one ends.")
+                        : tr("The work folder \"%1\" cannot be opened.").arg(work);
+        return false;
+    }
+    return true;
+}
+
+void UpdateSonaricPro::releaseWorkFolder()
+{
+    if (m_workLock >= 0)
+        ::close(m_workLock);
+    m_workLock = -1;
+}
+
+bool UpdateSonaricPro::offerToSetAside(const QStringList& failures)
+{
+    const QString question =
+        tr("An earlier update could not be finished: ") + failures.join(QLatin1Char('\n')) + QLatin1Char('\n')
+        + tr("The editor folder was not changed. Set the unfinished update aside (it stays in the work folder) "
+             "and start a new update?");
+    if (!UpdaterPrompt::question(this, Title, question))
+        return false;
+    QString error;
+    if (!UpdateInstaller::setAside(workFolder(), &error)) {
+        UpdaterPrompt::critical(this, Title, error);
+        return false;
+    }
+    return true;
 }
 
 bool UpdateSonaricPro::connexionRequest()
@@ -228,6 +299,7 @@ void UpdateSonaricPro::connexionFailed(const QString& cause)
     m_connexionWindow->addStatusConnexion(tr("Connexion failed..."));
     m_connexionWindow->lower();
     m_ended = true;
+    m_closing = true;
     m_descriptionDownloader->cancelDownload();
     UpdaterPrompt::critical(this, Title,
                             tr("Error: Connexion failed!") + (cause.isEmpty() ? QString() : QLatin1Char('\n') + cause));
@@ -244,10 +316,31 @@ void UpdateSonaricPro::downloadRequest()
     m_updateWindow->show();
     m_updateWindow->activateWindow();
     m_updateWindow->repaint();
-    if (!updateFiles()) {
+    // The description is read on a worker thread, so a long one leaves the window answering;
+    // until it ends the GUI thread leaves the content alone.
+    m_readThread = QThread::create([this] { m_descriptionRead = updateFiles(); });
+    connect(m_readThread, &QThread::finished, this, &UpdateSonaricPro::descriptionRead, Qt::QueuedConnection);
+    m_readThread->start();
+}
+
+void UpdateSonaricPro::descriptionRead()
+{
+    m_readThread->wait();
+    delete m_readThread;
+    m_readThread = nullptr;
+    if (!m_readVersion.isEmpty()) {
+        m_newVersion = m_readVersion;
+        m_updateWindow->setUpdateVersion(m_readVersion);
+    }
+    if (m_cancelWhenWorkerEnds) {
+        connexionCanceled();
+        return;
+    }
+    if (!m_descriptionRead) {
         m_updateWindow->addLine(tr("Download interrupted..."));
         m_updateWindow->addConnexionResult(tr("No files downloaded"));
         m_ended = true;
+        m_closing = true;
         QFile::remove(descriptionFile());
         UpdaterPrompt::critical(m_updateWindow, Title, tr("Error during udpate!") + QLatin1Char('\n') + m_descriptionError);
         m_updateWindow->close();
@@ -277,8 +370,7 @@ bool UpdateSonaricPro::updateFiles()
     const bool ok = UpdateDescription::read(
         text, m_installedVersion, m_content,
         [this](const QString& number) {
-            m_newVersion = number;
-            m_updateWindow->setUpdateVersion(number);
+            m_readVersion = number;
         },
         &error);
     if (!ok) {
@@ -419,7 +511,23 @@ void UpdateSonaricPro::unpackingEnded()
     install();
 }
 
+// The plan and the commit run on a worker thread; each step's line reaches the window as it is done.
+// Until the worker ends, the GUI thread leaves the downloaded items and the content alone.
 void UpdateSonaricPro::install()
+{
+    m_installed = false;
+    m_installFailures.clear();
+    m_updateWindow->setTotalOnBarFile(0);
+    m_installThread = QThread::create([this] {
+        QStringList failures;
+        m_installed = installOnWorker(&failures);
+        m_installFailures = failures;
+    });
+    connect(m_installThread, &QThread::finished, this, &UpdateSonaricPro::installEnded, Qt::QueuedConnection);
+    m_installThread->start();
+}
+
+bool UpdateSonaricPro::installOnWorker(QStringList* out)
 {
     UpdateInstaller installer(m_editorFolder, workFolder());
     QStringList failures;
@@ -435,24 +543,41 @@ void UpdateSonaricPro::install()
     }
     const bool planned = failures.isEmpty() && deleteFiles(installer, &failures)
                          && installArchives(installer, &failures);
-    if (!planned) {
-        installationFailed(failures);
-        return;
-    }
-    const bool installed = installer.commit(
+    const bool installed = planned && installer.commit(
         [this](const UpdateInstaller::Step& step) {
-            m_updateWindow->addLine((step.kind == UpdateInstaller::Step::Put ? tr("Install: ") : tr("Delete: "))
-                                    + step.label);
+            const QString line =
+                (step.kind == UpdateInstaller::Step::Put ? tr("Install: ") : tr("Delete: ")) + step.label;
+            QMetaObject::invokeMethod(this, [this, line] { m_updateWindow->addLine(line); }, Qt::QueuedConnection);
         },
         &failures);
-    if (!installed) {
-        installationFailed(failures);
+    *out = failures;
+    return installed;
+}
+
+void UpdateSonaricPro::installEnded()
+{
+    m_installThread->wait();
+    delete m_installThread;
+    m_installThread = nullptr;
+    m_updateWindow->setTotalOnBarFile(1);
+    m_updateWindow->setProgressOnBarFile(1);
+    if (m_cancelWhenWorkerEnds) {
+        if (!m_installed)
+            UpdaterPrompt::critical(this, Title, m_installFailures.join(QLatin1Char('\n')));
+        connexionCanceled();
         return;
     }
-    cleanDownloadFolder();
-    m_updateWindow->addConnexionResult(tr("Update successful!"));
-    if (!m_updateWindow->okEnabled())
-        m_updateWindow->setOkEnabled(true);
+    if (!m_installed) {
+        installationFailed(m_installFailures);
+        return;
+    }
+    cleanDownloadFolder([this] {
+        if (m_closing)
+            return;
+        m_updateWindow->addConnexionResult(tr("Update successful!"));
+        if (!m_updateWindow->okEnabled())
+            m_updateWindow->setOkEnabled(true);
+    });
 }
 
 bool UpdateSonaricPro::installDiskImage()
@@ -516,42 +641,54 @@ void UpdateSonaricPro::installationFailed(const QStringList& failures)
 {
     // The editor folder is as it was (or, when the installation could not be undone, finished by
     // the next start, which needs the prepared files: they stay with the journal).
-    if (!UpdateInstaller::hasUnfinishedJournal(workFolder()))
-        removeDownloads();
-    m_updateWindow->addConnexionResult(tr("Update failed!"));
-    UpdaterPrompt::critical(this, Title, failures.join(QLatin1Char('\n')));
+    removeDownloads([this, failures] {
+        m_updateWindow->addConnexionResult(tr("Update failed!"));
+        UpdaterPrompt::critical(this, Title, failures.join(QLatin1Char('\n')));
+    });
 }
 
-void UpdateSonaricPro::cleanDownloadFolder()
+void UpdateSonaricPro::cleanDownloadFolder(std::function<void()> then)
 {
     QStringList paths;
     for (const KDwnArchive& archive : m_content.archives)
         paths << downloadFolder() + archive.getName() << downloadFolder() + archive.getName() + QStringLiteral(".unpacked");
-    removeOffTheGuiThread(paths);
-    QDir().rmdir(downloadFolder());
+    removeOffTheGuiThread(paths, [this, then] {
+        UpdateTree(m_editorFolder).removeFolder(QDir::cleanPath(downloadFolder()));
+        if (then)
+            then();
+    });
 }
 
-void UpdateSonaricPro::removeOffTheGuiThread(const QStringList& paths)
+void UpdateSonaricPro::removeOffTheGuiThread(const QStringList& paths, std::function<void()> then)
 {
-    QThread* worker = QThread::create([paths] {
-        for (const QString& path : paths) {
-            const QFileInfo info(path);
-            // A link is removed itself, never followed.
-            if (info.isDir() && !info.isSymLink())
-                QDir(path).removeRecursively();
-            else
-                QFile::remove(path);
-        }
+    m_removals.append({paths, std::move(then)});
+    if (!m_removalThread)
+        startNextRemoval();
+}
+
+void UpdateSonaricPro::startNextRemoval()
+{
+    if (m_removals.isEmpty())
+        return;
+    const auto [paths, then] = m_removals.takeFirst();
+    const QString editor = m_editorFolder;
+    m_removalThread = QThread::create([paths, editor] {
+        const UpdateTree tree(editor);
+        for (const QString& path : paths)
+            tree.removeAll(QDir::cleanPath(path));
     });
-    QEventLoop loop;
-    connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    connect(m_removalThread, &QThread::finished, this, [this, then] {
+        m_removalThread->wait();
+        delete m_removalThread;
+        m_removalThread = nullptr;
+        m_updateWindow->setTotalOnBarFile(1);
+        m_updateWindow->setProgressOnBarFile(1);
+        if (then)
+            then();
+        startNextRemoval();
+    }, Qt::QueuedConnection);
     m_updateWindow->setTotalOnBarFile(0);
-    worker->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker->wait();
-    delete worker;
-    m_updateWindow->setTotalOnBarFile(1);
-    m_updateWindow->setProgressOnBarFile(1);
+    m_removalThread->start();
 }
 
 void UpdateSonaricPro::downloadNotOk()
@@ -559,18 +696,22 @@ void UpdateSonaricPro::downloadNotOk()
     stopRun(m_fileDownloader->failureCause());
 }
 
-void UpdateSonaricPro::removeDownloads()
+void UpdateSonaricPro::removeDownloads(std::function<void()> then)
 {
-    if (UpdateInstaller::hasUnfinishedJournal(workFolder()))
+    if (UpdateInstaller::hasUnfinishedJournal(workFolder())) {
+        if (then)
+            then();
         return;
+    }
     QStringList names = m_downloadedItems.keys();
     names << m_currentName;
+    QStringList paths;
     for (const QString& name : names) {
-        const QString path = UpdatePaths::resolveInside(downloadFolder(), name);
-        if (!path.isEmpty())
-            QFile::remove(path);
+        if (UpdatePaths::isPlainName(name))
+            paths << downloadFolder() + name;
     }
-    cleanDownloadFolder();
+    removeOffTheGuiThread(paths, nullptr);
+    cleanDownloadFolder(std::move(then));
 }
 
 void UpdateSonaricPro::stopRun(const QString& cause)
@@ -578,17 +719,19 @@ void UpdateSonaricPro::stopRun(const QString& cause)
     if (m_ended)
         return;
     m_ended = true;
+    m_closing = true;
     m_fileDownloader->cancelDownload();
     stopUnpacking();
-    removeDownloads();
     QFile::remove(descriptionFile());
     m_updateWindow->lower();
-    UpdaterPrompt::critical(this, Title,
-                            tr("Impossible to update your Tovra Sonaric software! ")
-                                + tr("The update software will stop!")
-                                + (cause.isEmpty() ? QString() : QLatin1Char('\n') + cause));
-    m_updateWindow->close();
-    endRun();
+    removeDownloads([this, cause] {
+        UpdaterPrompt::critical(this, Title,
+                                tr("Impossible to update your Tovra Sonaric software! ")
+                                    + tr("The update software will stop!")
+                                    + (cause.isEmpty() ? QString() : QLatin1Char('\n') + cause));
+        m_updateWindow->close();
+        endRun();
+    });
 }
 
 void UpdateSonaricPro::finishOk()
@@ -601,19 +744,29 @@ void UpdateSonaricPro::finishOk()
 
 void UpdateSonaricPro::connexionCanceled()
 {
+    // The end is under way already (closing a window raises its rejected() once more).
+    if (m_closing)
+        return;
+    // An installation under way is its own point of no return: the cancel waits for its end, as
+    // it does for the reading of the description.
+    if (m_installThread || m_readThread) {
+        m_cancelWhenWorkerEnds = true;
+        return;
+    }
+    m_closing = true;
     m_descriptionDownloader->cancelDownload();
     if (!m_ended)
         m_fileDownloader->cancelDownload();
     // Nothing that arrives while the downloads are removed starts anything again.
     m_ended = true;
     stopUnpacking();
-    removeDownloads();
     m_descriptionDownloader->removeDownloadedFile(m_downloadedItems.keys() << m_currentName, downloadFolder());
     QFile::remove(descriptionFile());
     m_descriptionDownloader->closeDialog();
-    m_ended = true;
-    m_connexionWindow->close();
-    endRun();
+    removeDownloads([this] {
+        m_connexionWindow->close();
+        endRun();
+    });
 }
 
 void UpdateSonaricPro::quitUpdate()
@@ -623,7 +776,12 @@ void UpdateSonaricPro::quitUpdate()
 
 void UpdateSonaricPro::endRun()
 {
+    if (m_closed)
+        return;
     m_ended = true;
+    m_closing = true;
+    m_closed = true;
+    releaseWorkFolder();
     close();
     emit closed();
 }

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class ConnexionWindowUi;
@@ -60,8 +61,11 @@ public:
     QString descriptionFile() const;
     ConnexionWindowUi* connexionWindow() const { return m_connexionWindow; }
     UpdateWindowUi* updateWindow() const { return m_updateWindow; }
-    // True once the run has ended (closed by success and Ok, a failure or a cancel).
-    bool hasEnded() const { return m_ended; }
+    // True once the run has ended (closed by success and Ok, a failure or a cancel) and what it
+    // removes is gone.
+    bool hasEnded() const { return m_closed; }
+    // True while the installation runs on its worker thread.
+    bool isInstalling() const { return m_installThread != nullptr; }
     // True while the archives are being unpacked.
     bool isUnpacking() const { return m_unpackThread != nullptr; }
 
@@ -94,13 +98,24 @@ private:
     void stopUnpacking();
     bool installArchives(UpdateInstaller& installer, QStringList* failures);
     void install();
+    void descriptionRead();
+    bool installOnWorker(QStringList* failures);
+    void installEnded();
     bool installDiskImage();
     void installationFailed(const QStringList& failures);
-    void cleanDownloadFolder();
-    // Removes folders (with what they hold) and files on a worker thread; the window keeps being
-    // painted, its bar busy, while input to it waits.
-    void removeOffTheGuiThread(const QStringList& paths);
-    void removeDownloads();
+    // Makes the work folder when missing (a link in its place is removed, never followed) and
+    // takes its lock; false, with the cause, when another updater holds it.
+    bool takeWorkFolder(QString* refusal);
+    void releaseWorkFolder();
+    // After a journal refused without any change: offers to set it aside and start again.
+    bool offerToSetAside(const QStringList& failures);
+    // The clean-ups run on a worker thread, one after the other, each followed by then on the GUI
+    // thread; the window keeps answering, its bar busy. Links are removed, never followed.
+    void cleanDownloadFolder(std::function<void()> then);
+    void removeOffTheGuiThread(const QStringList& paths, std::function<void()> then);
+    void startNextRemoval();
+    // Removes what was downloaded unless a kept install journal still needs it.
+    void removeDownloads(std::function<void()> then);
     void endRun();
 
     QString m_editorFolder;
@@ -127,6 +142,25 @@ private:
     std::unique_ptr<TarGz::Control> m_unpackControl;
     QStringList m_unpackFailures;
     QTimer m_unpackProgress;
+    // The reading of the description on a worker thread, its outcome and the newest version it
+    // names (read once the thread has ended).
+    QThread* m_readThread = nullptr;
+    bool m_descriptionRead = false;
+    QString m_readVersion;
+    // The installation on a worker thread and its outcome (read once the thread has ended); a
+    // cancel that comes while it or the description reading runs waits for its end.
+    QThread* m_installThread = nullptr;
+    bool m_installed = false;
+    QStringList m_installFailures;
+    bool m_cancelWhenWorkerEnds = false;
+    // The clean-up under way and those waiting, each with what follows it.
+    QThread* m_removalThread = nullptr;
+    QList<QPair<QStringList, std::function<void()>>> m_removals;
+    // The end of the run has begun; it has ended.
+    bool m_closing = false;
+    bool m_closed = false;
+    // The locked work folder, -1 when not held.
+    int m_workLock = -1;
 };
 
 #endif

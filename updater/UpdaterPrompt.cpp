@@ -30,6 +30,17 @@ void UpdaterPrompt::information(QWidget* parent, const QString& title, const QSt
     show(Information, parent, title, text);
 }
 
+bool UpdaterPrompt::question(QWidget* parent, const QString& title, const QString& text)
+{
+    bool yes = false;
+    if (installedHandler())
+        installedHandler()(Request{Question, parent, title, text, &yes});
+    else
+        yes = QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+              == QMessageBox::Yes;
+    return yes;
+}
+
 void UpdaterPrompt::show(Kind kind, QWidget* parent, const QString& title, const QString& text)
 {
     if (installedHandler()) {
@@ -44,6 +55,7 @@ void UpdaterPrompt::show(Kind kind, QWidget* parent, const QString& title, const
         QMessageBox::information(parent, title, text, QMessageBox::Ok);
         break;
     case Critical:
+    case Question:
         QMessageBox::critical(parent, title, text, QMessageBox::Ok);
         break;
     }

@@ -13,13 +13,14 @@ class QWidget;
 class UpdaterPrompt
 {
 public:
-    enum Kind { Critical, Warning, Information };
+    enum Kind { Critical, Warning, Information, Question };
 
     struct Request {
         Kind kind = Critical;
         QWidget* parent = nullptr;
         QString title;
         QString text;
+        bool* yes = nullptr; // Question: where the handler puts its answer (No unless set)
     };
 
     using Handler = std::function<void(const Request&)>;
@@ -30,6 +31,8 @@ public:
     static void critical(QWidget* parent, const QString& title, const QString& text);
     static void warning(QWidget* parent, const QString& title, const QString& text);
     static void information(QWidget* parent, const QString& title, const QString& text);
+    // Yes and No buttons, No the default; true for Yes.
+    static bool question(QWidget* parent, const QString& title, const QString& text);
 
 private:
     static void show(Kind kind, QWidget* parent, const QString& title, const QString& text);

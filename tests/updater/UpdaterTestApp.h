@@ -45,12 +45,15 @@ public:
         m_previous = UpdaterPrompt::setHandler([this](const UpdaterPrompt::Request& r) {
             texts << r.text;
             titles << r.title;
+            if (r.yes)
+                *r.yes = answerYes;
         });
     }
     ~BoxRecorder() { UpdaterPrompt::setHandler(m_previous); }
 
     QStringList texts;
     QStringList titles;
+    bool answerYes = false; // the answer to every question
 
 private:
     UpdaterPrompt::Handler m_previous;

@@ -1,9 +1,12 @@
 #include "UpdateFixtures.h"
+#include "UpdateInstaller.h"
+#include "UpdateWindowUi.h"
 #include "../HttpFixture.h"
 #include "UpdateSonaricPro.h"
 #include "UpdaterTestApp.h"
 
 #include <QProcess>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,8 +124,9 @@ TEST(UpdaterProgram, AKilledRunLeavesTheOldEditorAndTheNextRunInstallsTheNew)
 }
 
 // The updater killed at random changes of its installation, then started again as a user would:
-// each time the editor ends whole at the old or the new version. Odd runs meet a folder where the
-// last file goes, so the kill also lands while the installation is being undone.
+// each time the editor ends whole at the old or the new version. Some runs meet a folder where the
+// last file goes, so the kill also lands while the installation is being undone, and some of
+// those are cancelled after a failure kept for the next start, whose roll-back is killed.
 TEST(UpdaterProgram, KilledDuringTheInstallationTheEditorEndsWholeAtTheOldOrTheNewVersion)
 {
     QTemporaryDir root;
@@ -153,23 +157,55 @@ TEST(UpdaterProgram, KilledDuringTheInstallationTheEditorEndsWholeAtTheOldOrTheN
     server.set("/Sonaric", QByteArray("new program"));
     server.set("/libA.so", QByteArray("new A"));
     server.set("/libB.so", QByteArray("new B"));
+    // The same update with a first file that a folder blocks: every later file is never reached.
+    server.set("/first-blocked.xml", QByteArray(xml).replace("<delete", "<file name='Aaa.so'><u>" + server.url("/libA.so").toUtf8()
+                                                                            + "</u><d>./</d></file><delete"));
 
     const unsigned seed = std::random_device()();
     std::mt19937 random(seed);
-    for (int run = 0; run < 20; ++run) {
-        const bool blocked = run % 2 == 1;
-        // Both kinds of run make at least six changes after writing their journal.
-        const int killAt = std::uniform_int_distribution<int>(0, 5)(random);
-        SCOPED_TRACE(testing::Message() << "seed " << seed << ", blocked " << blocked << ", killed at " << killAt);
-        const auto before = oldEditor(blocked);
-        QProcess process;
+    const auto startProgram = [&](QProcess& process, int killAt) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TOVRA_UPDATE_SERVER", server.url(""));
         environment.insert("TOVRA_UPDATER_KILL_AT_CHANGE", QString::number(killAt));
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(SONARIC_UPDATE_PROGRAM), {"-p", editor});
+    };
+    constexpr int Hang = 300000; // reached only when a run hangs
+    for (int run = 0; run < 20; ++run) {
+        // Plain runs, runs that meet a folder where the last file goes, and runs whose failed
+        // installation cannot even be marked for undoing, then cancelled, with the folder where
+        // the last or the first file goes: the next start's roll-back is killed.
+        const int kind = run % 4;
+        const bool blocked = kind != 0;
+        // The first kinds make at least six changes after writing their journal, the roll-back
+        // of the third four, that of the last one.
+        const int killAt = std::uniform_int_distribution<int>(0, kind == 3 ? 0 : kind == 2 ? 3 : 5)(random);
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", kind " << kind << ", killed at " << killAt);
+        auto before = oldEditor(kind == 1 || kind == 2);
+        if (kind == 3) {
+            writeFile(editor + "/Aaa.so/inside", "in the way");
+            before = snapshot(editor, ".tvrudttmp");
+        }
+        if (kind >= 2) {
+            BoxRecorder boxes;
+            UpdateInstaller::setStepHook([&work](int change) {
+                if (change == 0)
+                    QDir().mkpath(work + "/install.rollback");
+            });
+            UpdateSonaricPro failed;
+            failed.setApplicationDirPath(editor);
+            failed.setDescriptionAddress(server.url(kind == 3 ? "/first-blocked.xml" : UpdateSonaricPro::ReleaseDescriptionPath));
+            failed.start();
+            ASSERT_TRUE(waitUntil([&] { return failed.updateWindow()->resultLine() == "Update failed!"; }, Hang));
+            UpdateInstaller::setStepHook(nullptr);
+            QTest::mouseClick(failed.updateWindow()->findChild<QPushButton*>("cancelButt"), Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([&] { return failed.hasEnded(); }, Hang));
+            ASSERT_TRUE(QFile::exists(work + "/install.journal"));
+        }
+        QProcess process;
+        startProgram(process, killAt);
         // The server answers from this thread's event loop.
-        ASSERT_TRUE(waitUntil([&] { return process.state() == QProcess::NotRunning; }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return process.state() == QProcess::NotRunning; }, Hang));
         ASSERT_EQ(process.exitStatus(), QProcess::CrashExit) << process.readAllStandardError().toStdString();
         ASSERT_TRUE(QFile::exists(work + "/install.journal"));
 
@@ -182,11 +218,11 @@ TEST(UpdaterProgram, KilledDuringTheInstallationTheEditorEndsWholeAtTheOldOrTheN
         EXPECT_FALSE(QFile::exists(work + "/install.journal"));
         EXPECT_EQ(snapshot(editor, ".tvrudttmp"), blocked ? before : newEditor);
         EXPECT_EQ(snapshot(outside), outsideBefore);
-        EXPECT_TRUE(waitUntil([&] { return controller.hasEnded(); }, 30000));
+        EXPECT_TRUE(waitUntil([&] { return controller.hasEnded(); }, Hang));
         // Nothing of the interrupted run is left: no download, backup, journal or marker.
         EXPECT_EQ(snapshot(work), (QMap<QString, QByteArray>())) << "left in the work folder";
         QDir(work).removeRecursively();
+        ASSERT_FALSE(HasFailure()) << "stopped at the first failing run";
     }
 }
-
 } // namespace

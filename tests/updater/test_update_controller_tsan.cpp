@@ -2,6 +2,7 @@
 #include "HTTPConnexion.h"
 #include "QtComp.h"
 #include "UpdateFixtures.h"
+#include "UpdateInstaller.h"
 #include "UpdatePlatform.h"
 #include "../HttpFixture.h"
 #include "UpdateSonaricPro.h"
@@ -10,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QThread>
 #include <QTimer>
 #include <QPushButton>
 #include <QSettings>
@@ -17,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -57,6 +60,16 @@ void grab(QWidget* window, const QString& name)
 {
     QDir().mkpath(QStringLiteral(UPDATER_SCREENS_DIR));
     window->grab().save(QStringLiteral(UPDATER_SCREENS_DIR "/") + name + QStringLiteral(".png"));
+}
+
+// What folder holds besides folders.
+QStringList filesIn(const QString& folder)
+{
+    QStringList files;
+    for (const QString& entry : snapshot(folder).keys())
+        if (!entry.endsWith('/'))
+            files << entry;
+    return files;
 }
 
 class UpdateRunTest : public ::testing::Test
@@ -121,11 +134,18 @@ public:
         server.set("/data.qz", readFile(root.path() + "/data.qz"));
     }
 
-    std::unique_ptr<UpdateSonaricPro> start()
+    // A controller of the editor folder, not started.
+    std::unique_ptr<UpdateSonaricPro> make(const QString& description = "/desc.xml")
     {
         auto controller = std::make_unique<UpdateSonaricPro>();
         controller->setApplicationDirPath(editor);
-        controller->setDescriptionAddress(server.url("/desc.xml"));
+        controller->setDescriptionAddress(server.url(description));
+        return controller;
+    }
+
+    std::unique_ptr<UpdateSonaricPro> start()
+    {
+        auto controller = make();
         EXPECT_TRUE(controller->start());
         return controller;
     }
@@ -139,21 +159,32 @@ public:
         return start();
     }
 
-    // Starts a run and waits until it ends, succeeds or stops on a failure.
+    // Starts a run and waits until it ends, succeeds or stops on a failure. The wait ends by
+    // itself only when the run hangs.
     std::unique_ptr<UpdateSonaricPro> run()
     {
         auto controller = start();
         UpdateSonaricPro* c = controller.get();
-        const bool settled = QTest::qWaitFor(
+        const bool settled = waitUntil(
             [&] {
                 return c->hasEnded() || c->updateWindow()->okEnabled()
                        || c->updateWindow()->resultLine() == "Update failed!"
                        || boxes.texts.contains("Cannot open tvspro-update Volume!");
             },
-            20000);
+            HangMs);
         EXPECT_TRUE(settled) << "the run neither ended nor settled";
         return controller;
     }
+
+    // Clicks Cancel and waits until the run has ended and removed what it downloaded.
+    static void cancel(UpdateSonaricPro& controller)
+    {
+        QTest::mouseClick(controller.updateWindow()->findChild<QPushButton*>("cancelButt"), Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return controller.hasEnded(); }, HangMs));
+    }
+
+    // Reached only when a run hangs, never because the machine is slow.
+    static constexpr int HangMs = 300000;
 
     QTemporaryDir root;
     QString editor, outside;
@@ -167,7 +198,16 @@ public:
 
 TEST_F(UpdateRunTest, TwoNewerVersionsAreInstalledAndOkRestartsTheEditor)
 {
+    // The window keeps answering while the files are installed: no change is made on its thread.
+    std::atomic<int> changesOnTheGuiThread{0};
+    QThread* gui = QThread::currentThread();
+    UpdateInstaller::setStepHook([&](int) {
+        if (QThread::currentThread() == gui)
+            ++changesOnTheGuiThread;
+    });
     auto controller = run();
+    UpdateInstaller::setStepHook(nullptr);
+    EXPECT_EQ(changesOnTheGuiThread.load(), 0);
     UpdateWindowUi* window = controller->updateWindow();
     ASSERT_TRUE(window->okEnabled()) << boxes.texts.join('\n').toStdString();
     grab(window, "update_window_success");
@@ -263,7 +303,7 @@ TEST_F(UpdateFailureTest, EveryFailureLeavesTheOldEditorWholeAndNothingOutsideCh
          }, {"Error during udpate!"}, true},
         {"install folder through a link", [](UpdateRunTest& t) {
              t.server.set("/desc.xml", t.description(t.v12, "<file name='libA.so'><u>URL/libA.so</u><d>outlink/</d></file>"));
-         }, {}, false},
+         }, {}, false, "the editor folder holds a link on the way to \"outlink/libA.so\""},
         {"delete path through a link", [](UpdateRunTest& t) {
              t.server.set("/desc.xml", t.description(t.v12 + "<delete path='outlink/precious'/>", t.v13));
          }, {}, false},
@@ -350,6 +390,8 @@ TEST_F(UpdateFailureTest, EveryFailureLeavesTheOldEditorWholeAndNothingOutsideCh
          }, {}, false, "unpacks to more than"},
     };
     for (const FailureCase& c : cases) {
+        // Each case stops the test at its first failure: later ones would only repeat it.
+        ASSERT_FALSE(HasFailure()) << "stopped after the first failing case";
         SCOPED_TRACE(c.what);
         HTTPConnexion::setStallInterval(HTTPConnexion::StallInterval);
         HTTPConnexion::setDeadlineLimit(0);
@@ -375,8 +417,8 @@ TEST_F(UpdateFailureTest, EveryFailureLeavesTheOldEditorWholeAndNothingOutsideCh
             << boxes.texts.join('\n').toStdString();
         EXPECT_EQ(snapshot(editor, ".tvrudttmp"), editorBefore);
         // No partial download, unpacked file, backup or journal is left.
-        for (const QString& entry : snapshot(editor + "/.tvrudttmp").keys())
-            EXPECT_TRUE(entry.endsWith('/')) << entry.toStdString();
+        const QStringList left = filesIn(editor + "/.tvrudttmp");
+        EXPECT_TRUE(left.isEmpty()) << left.size() << " files left, the first " << left.value(0).toStdString();
         EXPECT_EQ(snapshot(outside), outsideBefore);
         EXPECT_TRUE(platform.started.isEmpty());
         if (QString(c.what) == "archive member is a link")
@@ -391,11 +433,10 @@ TEST_F(UpdateRunTest, CancelDuringTheDownloadsRemovesWhatCameAndStartsNothing)
 {
     auto started = startWithHangingPath("/libA.so");
     UpdateSonaricPro& controller = *started;
-    ASSERT_TRUE(waitUntil([&] { return server.requested().contains("/libA.so"); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return server.requested().contains("/libA.so"); }, HangMs));
     EXPECT_TRUE(QFile::exists(controller.downloadFolder() + "Sonaric"));
     grab(controller.updateWindow(), "update_window_downloading");
-    QTest::mouseClick(controller.updateWindow()->findChild<QPushButton*>("cancelButt"), Qt::LeftButton);
-    EXPECT_TRUE(controller.hasEnded());
+    cancel(controller);
     EXPECT_FALSE(QFileInfo::exists(controller.downloadFolder()));
     EXPECT_FALSE(QFile::exists(controller.descriptionFile()));
     EXPECT_EQ(snapshot(editor, ".tvrudttmp"), editorBefore);
@@ -407,9 +448,8 @@ TEST_F(UpdateRunTest, CancelWhileUnpackingStopsItAndRemovesWhatWasUnpacked)
     // Large enough that the unpacking is still under way when Cancel is clicked.
     server.set("/pack.tar.gz", makeZeroBomb("z.so", qint64(900) << 20));
     auto controller = start();
-    ASSERT_TRUE(waitUntil([&] { return controller->isUnpacking(); }, 20000));
-    QTest::mouseClick(controller->updateWindow()->findChild<QPushButton*>("cancelButt"), Qt::LeftButton);
-    EXPECT_TRUE(controller->hasEnded());
+    ASSERT_TRUE(waitUntil([&] { return controller->isUnpacking(); }, HangMs));
+    cancel(*controller);
     EXPECT_FALSE(controller->isUnpacking());
     EXPECT_FALSE(QFileInfo::exists(controller->downloadFolder()));
     EXPECT_EQ(snapshot(editor, ".tvrudttmp"), editorBefore);
@@ -426,7 +466,7 @@ TEST_F(UpdateRunTest, ConnectionWindowShowsTheRequestUnderWay)
     grab(window, "connection_window");
     QSignalSpy closed(&controller, &UpdateSonaricPro::closed);
     QTest::mousePress(window->cancelButton(), Qt::LeftButton);
-    EXPECT_GE(closed.count(), 1);
+    EXPECT_TRUE(closed.count() >= 1 || closed.wait(HangMs));
     EXPECT_FALSE(QFile::exists(controller.descriptionFile()));
 }
 
@@ -453,4 +493,117 @@ TEST_F(UpdateRunTest, ASingleDiskImageIsMountedInTheWorkFolderAndItsInstallerSta
     }
 }
 
+// The installation fails and cannot even be marked for undoing: its journal is kept for the next
+// start. Cancel then leaves what the journal needs, and the next start puts the old editor back
+// whole, the never reached replacement of an old file included.
+TEST_F(UpdateRunTest, AnInstallKeptForTheNextStartSurvivesCancelAndTheNextStartRestoresTheOldEditor)
+{
+    const QString work = editor + "/.tvrudttmp";
+    writeFile(editor + "/Blocked.so/inside", "in the way");
+    server.set("/desc.xml", description(v12, v13 + "<file name='Blocked.so'><u>URL/libA.so</u><d>./</d></file>"));
+    const auto before = snapshot(editor);
+    // The roll-back marker cannot be written: a folder takes its place at the first change.
+    UpdateInstaller::setStepHook([work](int change) {
+        if (change == 0)
+            QDir().mkpath(work + "/install.rollback");
+    });
+    {
+        auto controller = run();
+        UpdateInstaller::setStepHook(nullptr);
+        ASSERT_EQ(controller->updateWindow()->resultLine(), QStringLiteral("Update failed!"));
+        EXPECT_TRUE(boxes.texts.value(0).contains("a folder or link stands in its place")) << boxes.texts.join('\n').toStdString();
+        EXPECT_TRUE(boxes.texts.value(0).contains("finished at the next start")) << boxes.texts.join('\n').toStdString();
+        ASSERT_TRUE(UpdateInstaller::hasUnfinishedJournal(work));
+        cancel(*controller);
+        EXPECT_TRUE(UpdateInstaller::hasUnfinishedJournal(work));
+        EXPECT_TRUE(QFile::exists(controller->downloadFolder() + "libA.so")) << "the journal needs it";
+    }
+    auto next = make("/gone.xml");
+    next->start();
+    EXPECT_EQ(snapshot(editor, ".tvrudttmp"), before);
+    EXPECT_TRUE(waitUntil([&] { return next->hasEnded(); }, HangMs));
+    EXPECT_EQ(filesIn(work), QStringList());
+    EXPECT_EQ(snapshot(outside), outsideBefore);
+}
+
+// A work folder that is a link, with an earlier run's leftovers where it leads: the link is
+// removed, never followed, and the update runs in a folder of its own.
+TEST_F(UpdateRunTest, AWorkFolderThatIsALinkIsRemovedAndNeverFollowed)
+{
+    const QString elsewhere = QDir::cleanPath(root.path()) + "/elsewhere";
+    for (const char* name : {"TovraMedia/Sonaric", "backup/0", "install.rollback", "tvs-pro.update.xml"})
+        writeFile(elsewhere + "/" + name, "keep");
+    const auto elsewhereBefore = snapshot(elsewhere);
+    ASSERT_TRUE(QFile::link(elsewhere, editor + "/.tvrudttmp"));
+    auto controller = run();
+    EXPECT_TRUE(controller->updateWindow()->okEnabled()) << boxes.texts.join('\n').toStdString();
+    EXPECT_EQ(readFile(editor + "/Sonaric"), QByteArray("new program"));
+    EXPECT_FALSE(QFileInfo(editor + "/.tvrudttmp").isSymLink());
+    EXPECT_EQ(snapshot(elsewhere), elsewhereBefore);
+    EXPECT_EQ(snapshot(outside), outsideBefore);
+}
+
+// The download folder's clean-up removes a link where an unpacked archive goes, never what it
+// leads to.
+TEST_F(UpdateRunTest, CancelRemovesALinkInTheDownloadFolderNotItsTarget)
+{
+    auto controller = startWithHangingPath("/pack.tar.gz");
+    ASSERT_TRUE(waitUntil([&] { return server.requested().contains("/pack.tar.gz"); }, HangMs));
+    ASSERT_TRUE(QFile::link(outside, controller->downloadFolder() + "pack.tar.gz.unpacked"));
+    cancel(*controller);
+    EXPECT_FALSE(QFileInfo::exists(controller->downloadFolder()));
+    EXPECT_EQ(snapshot(outside), outsideBefore);
+    EXPECT_EQ(snapshot(editor, ".tvrudttmp"), editorBefore);
+}
+
+// One updater per editor folder: a second start says so and ends; once the first has ended a
+// new start runs.
+TEST_F(UpdateRunTest, ASecondUpdaterOnTheSameFolderSaysSoAndEnds)
+{
+    auto first = startWithHangingPath("/desc.xml");
+    auto second = make();
+    EXPECT_FALSE(second->start());
+    EXPECT_TRUE(second->hasEnded());
+    EXPECT_EQ(boxes.texts, QStringList{"Another update of this editor is running; this one ends."});
+    EXPECT_FALSE(first->hasEnded());
+    QTest::mousePress(first->connexionWindow()->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return first->hasEnded(); }, HangMs));
+    boxes.texts.clear();
+    serveNormalUpdate();
+    auto third = run();
+    EXPECT_TRUE(third->updateWindow()->okEnabled()) << boxes.texts.join('\n').toStdString();
+}
+
+// A journal refused without any change blocks no update for good: the author is asked whether
+// to set it aside; yes keeps it aside in the work folder and the update runs, no ends the run.
+TEST_F(UpdateRunTest, ARefusedJournalCanBeSetAsideAndTheUpdateStartsOver)
+{
+    const QString work = editor + "/.tvrudttmp";
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        boxes.texts.clear();
+        boxes.answerYes = yes;
+        writeFile(UpdateInstaller::journalPath(work), "tovra-install 2\tforged\n");
+        writeFile(UpdateInstaller::journalPath(work) + ".sum", "0");
+        auto controller = yes ? run() : make();
+        if (!yes)
+            EXPECT_FALSE(controller->start());
+        ASSERT_FALSE(boxes.texts.isEmpty());
+        EXPECT_TRUE(boxes.texts[0].contains("does not match its checksum")) << boxes.texts[0].toStdString();
+        EXPECT_TRUE(boxes.texts[0].contains("Set the unfinished update aside")) << boxes.texts[0].toStdString();
+        if (!yes) {
+            EXPECT_TRUE(controller->hasEnded());
+            EXPECT_EQ(boxes.texts.size(), 1);
+            EXPECT_TRUE(UpdateInstaller::hasUnfinishedJournal(work));
+            EXPECT_EQ(snapshot(editor, ".tvrudttmp"), editorBefore);
+            continue;
+        }
+        EXPECT_TRUE(controller->updateWindow()->okEnabled()) << boxes.texts.join('\n').toStdString();
+        EXPECT_EQ(readFile(editor + "/Sonaric"), QByteArray("new program"));
+        EXPECT_FALSE(UpdateInstaller::hasUnfinishedJournal(work));
+        const QStringList aside = QDir(work).entryList({"set-aside-*"}, QDir::Dirs);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(readFile(work + "/" + aside[0] + "/install.journal"), QByteArray("tovra-install 2\tforged\n"));
+    }
+}
 } // namespace

@@ -216,6 +216,99 @@ TEST_F(UpdateInstallerTest, AFailedStepUndoesTheCommitAndAJournalNotUndoneIsKept
     EXPECT_FALSE(UpdateInstaller::hasUnfinishedJournal(work));
 }
 
+// Downloads lost while the journal is kept (the roll-back marker could not be written): a step
+// whose download is missing is not taken as done, forward or back, and an old file that no step
+// set aside stays where it is.
+TEST_F(UpdateInstallerTest, AStepIsUndoneOnlyWhenTheJournalShowsItDone)
+{
+    const auto old = snapshot(editor, ".tvrudttmp");
+    UpdateInstaller installer(editor, work);
+    planUpdate(installer);
+    UpdateInstaller::setStepHook([this](int change) {
+        if (change != 0)
+            return;
+        QDir().mkpath(work + "/install.rollback");
+        QFile::remove(work + "/TovraMedia/Sonaric");
+        QFile::remove(work + "/TovraMedia/libA.so");
+    });
+    QStringList failures;
+    EXPECT_FALSE(installer.commit(nullptr, &failures));
+    UpdateInstaller::setStepHook(nullptr);
+    EXPECT_TRUE(failures.join('\n').contains("its download is missing")) << failures.join('\n').toStdString();
+    ASSERT_TRUE(UpdateInstaller::hasUnfinishedJournal(work));
+    failures.clear();
+    EXPECT_TRUE(UpdateInstaller::resume(work, &failures)) << failures.join('\n').toStdString();
+    EXPECT_EQ(snapshot(editor, ".tvrudttmp"), old);
+    EXPECT_FALSE(UpdateInstaller::hasUnfinishedJournal(work));
+    EXPECT_TRUE(snapshot(work, "TovraMedia").isEmpty()) << "backups, marker or journal left";
+}
+
+// A folder swapped for a link to an outside folder between the check of a step and its renames:
+// nothing is written, moved or deleted through the link. The journal waits, and once the folder
+// is back the next start puts the old editor back whole.
+TEST_F(UpdateInstallerTest, AFolderSwappedForALinkDuringTheCommitIsNeverFollowed)
+{
+    const struct {
+        const char* what;
+        QString folder;
+        std::function<bool()> when; // after which change the folder is swapped
+    } cases[] = {
+        {"lib/ between setting the old library aside and putting the new one", editor + "/lib",
+         [this] { return !QFile::exists(editor + "/lib/libA.so"); }},
+        {"backup/ after the first backup", work + "/backup", [] { return true; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        const auto old = snapshot(editor, ".tvrudttmp");
+        const auto outsideBefore = snapshot(outside);
+        const QString moved = QDir::cleanPath(root.path()) + "/moved";
+        UpdateInstaller installer(editor, work);
+        planUpdate(installer);
+        bool swapped = false;
+        UpdateInstaller::setStepHook([&](int) {
+            if (swapped || !c.when())
+                return;
+            swapped = QDir().rename(c.folder, moved) && QFile::link(outside, c.folder);
+        });
+        QStringList failures;
+        EXPECT_FALSE(installer.commit(nullptr, &failures));
+        UpdateInstaller::setStepHook(nullptr);
+        ASSERT_TRUE(swapped);
+        EXPECT_EQ(snapshot(outside), outsideBefore);
+        ASSERT_TRUE(UpdateInstaller::hasUnfinishedJournal(work)) << failures.join('\n').toStdString();
+        failures.clear();
+        EXPECT_FALSE(UpdateInstaller::resume(work, &failures)) << "resumed through the link";
+        EXPECT_EQ(snapshot(outside), outsideBefore);
+        ASSERT_TRUE(QFile::remove(c.folder) && QDir().rename(moved, c.folder));
+        failures.clear();
+        EXPECT_TRUE(UpdateInstaller::resume(work, &failures)) << failures.join('\n').toStdString();
+        EXPECT_EQ(snapshot(editor, ".tvrudttmp"), old);
+        EXPECT_EQ(snapshot(outside), outsideBefore);
+        EXPECT_TRUE(snapshot(work, "TovraMedia").isEmpty()) << "backups, marker or journal left";
+    }
+}
+
+// A work folder that is itself a link is never worked in: the commit and the resume refuse it
+// and change nothing, here or where it leads.
+TEST_F(UpdateInstallerTest, AWorkFolderThatIsALinkIsRefused)
+{
+    writeFile(outside + "/backup/keep", "keep");
+    const auto old = snapshot(editor, ".tvrudttmp");
+    const auto outsideBefore = snapshot(outside);
+    QDir(work).removeRecursively();
+    ASSERT_TRUE(QFile::link(outside, work));
+    UpdateInstaller installer(editor, work);
+    QStringList failures;
+    EXPECT_FALSE(installer.commit(nullptr, &failures));
+    EXPECT_TRUE(failures.join('\n').contains("is a link")) << failures.join('\n').toStdString();
+    writeFile(outside + "/install.journal", "tovra-install 2");
+    EXPECT_FALSE(UpdateInstaller::resume(work, &failures));
+    EXPECT_EQ(snapshot(editor, ".tvrudttmp"), old);
+    QFile::remove(outside + "/install.journal");
+    EXPECT_EQ(snapshot(outside), outsideBefore);
+}
+
 // Journals that the updater did not write, or that were changed since, are never carried out.
 TEST_F(UpdateInstallerTest, AForeignOrAlteredJournalIsRefusedAndKept)
 {
