@@ -269,9 +269,9 @@ void HTTPConnexion::writeBody()
     }
 }
 
+// The owner shows the one box of a refused answer, with its cause.
 void HTTPConnexion::refuse()
 {
-    UpdaterPrompt::critical(qobject_cast<QWidget*>(parent()), updaterTitle(), tr("Download failed!"));
     m_resultText = QStringLiteral("failure...");
     m_cause = tr("the server answered with status %1")
                   .arg(m_reply ? m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0);

@@ -90,7 +90,7 @@ TEST_F(HttpConnexionTest, OutcomeOfEachKindOfAnswer)
     server.set("/other-port", HttpFixture::Response{302, "moved", otherPort});
     struct Case {
         const char* path;
-        bool refused;        // errorRequest() and the box, no done()
+        bool refused;        // errorRequest(), no box (the owner shows it) and no done()
         bool failed;         // done() with the error flag
         QByteArray content;  // when neither: the saved file
         const char* cause = ""; // part of failureCause(), or one of such parts split by '|'
@@ -135,7 +135,7 @@ TEST_F(HttpConnexionTest, OutcomeOfEachKindOfAnswer)
         ASSERT_TRUE(http.downloadFile(QIODevice::WriteOnly));
         if (c.refused) {
             ASSERT_TRUE(refused.wait(5000));
-            EXPECT_EQ(boxes.texts, QStringList{"Download failed!"});
+            EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
             EXPECT_TRUE(waitUntil([&] { return !QFile::exists(target()); }, 5000));
             EXPECT_EQ(done.count(), 0);
             EXPECT_TRUE(http.getError());

@@ -230,9 +230,9 @@ TEST_F(UpdateFailureTest, EveryFailureLeavesTheOldEditorWholeAndNothingOutsideCh
     };
     const FailureCase cases[] = {
         {"item answered 404", [](UpdateRunTest& t) { t.server.set("/libA.so", HttpFixture::Response{404, "no"}); },
-         {"Download failed!", stop}, true},
+         {stop}, true, "status 404"},
         {"item answered 500", [](UpdateRunTest& t) { t.server.set("/libA.so", HttpFixture::Response{500, "err"}); },
-         {"Download failed!", stop}, true},
+         {stop}, true, "status 500"},
         {"item body cut short", [cut](UpdateRunTest& t) { t.server.set("/libA.so", cut); }, {stop}, true},
         {"item stalls", [hang](UpdateRunTest& t) {
              // Long enough that the description, served at once, never counts as stalled on a
@@ -242,10 +242,10 @@ TEST_F(UpdateFailureTest, EveryFailureLeavesTheOldEditorWholeAndNothingOutsideCh
          }, {stop}, true},
         {"redirect without an address", [](UpdateRunTest& t) {
              t.server.set("/moved-libA", HttpFixture::Response{302, "moved"});
-         }, {"Download failed!", stop}, true},
+         }, {stop}, true, "status 302"},
         {"description answered 404", [](UpdateRunTest& t) {
              t.server.set("/desc.xml", HttpFixture::Response{404, "no"});
-         }, {"Download failed!", "Error: Connexion failed!"}, true, "status 404"},
+         }, {"Error: Connexion failed!"}, true, "status 404"},
         {"description stalls", [hang](UpdateRunTest& t) {
              HTTPConnexion::setStallInterval(1000);
              t.server.set("/desc.xml", hang);
