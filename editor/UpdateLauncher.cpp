@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "AppServices.h"
+#include "DlgHttpDownLoad.h"
 #include "KPrompt.h"
 #include "SonaricParams.h"
 #include "ZazuzoziZadiviDU.h"
@@ -111,6 +112,10 @@ bool updatefct(ZazuzoziZadiviDU* mainWindow)
 {
     const int mode = mainWindow->getParams()->getUpdateSearch();
     if (mode == SonaricParams::UpdateOnRequest)
+        return false;
+    // A build whose update address is still a placeholder has nothing to ask at start-up; the
+    // menu command says why it cannot check.
+    if (DlgHttpDownLoad::isPlaceholderAddress(UpdateLauncher::endpoints().releaseDescription))
         return false;
     // Only "update and download" goes ahead without the notice.
     bool upToDate = false;

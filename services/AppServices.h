@@ -84,8 +84,11 @@ public:
     // left out when its text equals exclusion (descendants: when their text is empty).
     static void getParentNodes(QStandardItem* item, QStringList& names, const QString& exclusion);
 
-    // Single-instance guard: null when another instance listening on the port took the
-    // arguments (the caller should quit); otherwise a new listening guard the caller owns.
+    // Single-instance guard: null when another instance listening on the port answered that it
+    // took the arguments (the caller should quit); otherwise a new guard the caller owns, which
+    // listens unless the port is held (another instance that never answered after
+    // DeliveryAttempts tries: the caller then goes on as an instance of its own).
+    static constexpr int DeliveryAttempts = 3;
     static KSingleApp* getSingleApp(int port, const QStringList& args, QObject* parent);
 
     // The program keeps no log: these write nothing.

@@ -20,6 +20,9 @@ int& stallTimeoutMs()
     return milliseconds;
 }
 
+// The longest part of the server's reason phrase that a message shows.
+constexpr int MaxReasonShown = 80;
+
 int& totalTimeoutMs()
 {
     static int milliseconds = 120000;
@@ -119,6 +122,13 @@ void DlgHttpDownLoad::downloadFile(const QString& url, const QString& localFile)
     if (!m_localName.isEmpty() && QFile::exists(m_localName))
         QFile::remove(m_localName);
 
+    if (isPlaceholderAddress(url)) {
+        finish();
+        showFailure(tr("%1 est une adresse d'exemple, aucun serveur n'y répond : le serveur de mise à jour "
+                       "se règle à la construction").arg(address.host()));
+        return;
+    }
+
     // The body goes to a temporary file beside the target, renamed over it only when complete.
     delete m_file;
     m_file = m_localName.isEmpty() ? nullptr : new QSaveFile(m_localName);
@@ -145,14 +155,25 @@ void DlgHttpDownLoad::downloadFile(const QString& url, const QString& localFile)
     connect(m_reply, &QNetworkReply::finished, this, &DlgHttpDownLoad::httpRequestFinished);
 }
 
+bool DlgHttpDownLoad::isPlaceholderAddress(const QString& url)
+{
+    const QString host = QUrl(url).host().toLower();
+    for (const char* domain : {"example", "invalid", "test", "localhost"}) {
+        const QLatin1String name(domain);
+        if (host.endsWith(QLatin1Char('.') + name) || (host == name && host != QLatin1String("localhost")))
+            return true;
+    }
+    return false;
+}
+
 // The connection window goes first, so that nothing stays behind the message naming the cause.
 void DlgHttpDownLoad::showFailure(const QString& cause)
 {
     hide();
     const QString server = m_serverName.isEmpty() ? tr("serveur") : m_serverName;
-    KPrompt::critical(m_parent, tr("Recherche de nouvelles versions..."),
-                      tr("Impossible de rechercher de nouvelles versions sur %1 : %2").arg(server, cause),
-                      QMessageBox::Ok);
+    // The cause may hold words the server chose: shown as written, never as markup.
+    KPrompt::criticalPlain(m_parent, tr("Recherche de nouvelles versions..."),
+                           tr("Impossible de rechercher de nouvelles versions sur %1 : %2").arg(server, cause));
 }
 
 // Stops the transfer (its end is then handled as cancelled) and tells the user once.
@@ -176,7 +197,10 @@ void DlgHttpDownLoad::readResponseHeader()
     m_headerChecked = true;
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (status.toInt() != 200) {
-        const QString reason = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        // The server's own words, on one line and cut short.
+        QString reason = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().simplified();
+        if (reason.size() > MaxReasonShown)
+            reason = reason.left(MaxReasonShown) + QStringLiteral("...");
         failWithMessage(tr("le serveur a répondu %1").arg(QString("%1 %2").arg(status.toInt()).arg(reason).trimmed()));
     } else if (length.isValid() && length.toLongLong() > m_maxBytes) {
         failWithMessage(tooLarge());

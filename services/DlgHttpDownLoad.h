@@ -36,8 +36,13 @@ public:
     static QString download(const QString& url, const QString& localFile, const QString& serverName,
                             QWidget* parent, qint64 maxBytes = DefaultMaxBytes);
 
-    // Starts fetching url into localFile (or the URL's file name when localFile is empty).
+    // Starts fetching url into localFile (or the URL's file name when localFile is empty). An
+    // address in a reserved domain fails at once, naming the placeholder.
     void downloadFile(const QString& url, const QString& localFile);
+
+    // True when url's host lies in a domain reserved for examples and tests (".example",
+    // ".invalid", ".test", ".localhost"): no server answers there, so nothing is asked.
+    static bool isPlaceholderAddress(const QString& url);
 
     void setMaxBytes(qint64 maxBytes);
     // Time without any data after which a transfer fails, in ms (every dialog made afterwards).

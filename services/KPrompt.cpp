@@ -30,7 +30,8 @@ bool KPrompt::hasHandler()
 QMessageBox::StandardButton KPrompt::messageBox(Kind kind, QWidget* parent, const QString& title,
                                                 const QString& text,
                                                 QMessageBox::StandardButtons buttons,
-                                                QMessageBox::StandardButton defaultButton)
+                                                QMessageBox::StandardButton defaultButton,
+                                                Qt::TextFormat format)
 {
     if (hasHandler()) {
         Request request;
@@ -40,7 +41,14 @@ QMessageBox::StandardButton KPrompt::messageBox(Kind kind, QWidget* parent, cons
         request.text = text;
         request.buttons = buttons;
         request.defaultButton = defaultButton;
+        request.format = format;
         return static_cast<QMessageBox::StandardButton>(ask(request).button);
+    }
+    if (format != Qt::AutoText) {
+        QMessageBox box(kind == Critical ? QMessageBox::Critical : QMessageBox::Warning, title, text, buttons, parent);
+        box.setTextFormat(format);
+        box.setDefaultButton(defaultButton);
+        return static_cast<QMessageBox::StandardButton>(box.exec());
     }
     switch (kind) {
     case Warning:
@@ -60,6 +68,12 @@ QMessageBox::StandardButton KPrompt::critical(QWidget* parent, const QString& ti
                                               QMessageBox::StandardButton defaultButton)
 {
     return messageBox(Critical, parent, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton KPrompt::criticalPlain(QWidget* parent, const QString& title,
+                                                   const QString& text)
+{
+    return messageBox(Critical, parent, title, text, QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
 }
 
 QMessageBox::StandardButton KPrompt::warning(QWidget* parent, const QString& title,

@@ -50,6 +50,7 @@ public:
         QMessageBox::StandardButtons buttons = QMessageBox::NoButton;
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
         QDialog* dialog = nullptr; // Dialog: the dialog that would have been run
+        Qt::TextFormat format = Qt::AutoText; // message boxes: how their text is read
     };
 
     // The answer a handler gives. button: the standard button of a message box, or the result
@@ -73,6 +74,10 @@ public:
                                                 const QString& text,
                                                 QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    // A critical box whose text is shown as written, never as markup: for text that holds words
+    // from the network.
+    static QMessageBox::StandardButton criticalPlain(QWidget* parent, const QString& title,
+                                                     const QString& text);
     static QMessageBox::StandardButton warning(QWidget* parent, const QString& title,
                                                const QString& text,
                                                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
@@ -125,7 +130,8 @@ private:
     static QMessageBox::StandardButton messageBox(Kind kind, QWidget* parent, const QString& title,
                                                   const QString& text,
                                                   QMessageBox::StandardButtons buttons,
-                                                  QMessageBox::StandardButton defaultButton);
+                                                  QMessageBox::StandardButton defaultButton,
+                                                  Qt::TextFormat format = Qt::AutoText);
 };
 
 #endif

@@ -20,7 +20,6 @@ const char* const silenceProperty = "kSingleAppSilence";
 KSingleApp::KSingleApp(int port, QObject* parent)
     : QObject(parent), m_server(new QTcpServer(this)), m_readTimeout(30000), m_silenceTimeout(5000)
 {
-    m_clock.start();
     if (!m_server->listen(QHostAddress(LocalAdress), static_cast<quint16>(port)))
         qWarning("KSingleApp: cannot listen on %s:%d: %s", qPrintable(LocalAdress), port,
                  qPrintable(m_server->errorString()));
@@ -63,7 +62,7 @@ void KSingleApp::newConnection_slot()
         QTimer::singleShot(0, this, &KSingleApp::newConnection_slot);
     if (m_waiting.size() >= MaxClients)
         dropSilentLongest();
-    m_waiting.insert(socket, m_clock.elapsed());
+    m_waiting.insert(socket, ++m_hearings);
     connect(socket, &QObject::destroyed, this, [this, socket] { m_waiting.remove(socket); });
     // The socket goes with the connection's end, its time-outs or the server.
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -104,7 +103,7 @@ void KSingleApp::readMessage(QTcpSocket* socket)
     if (auto* silence = socket->findChild<QTimer*>(silenceProperty, Qt::FindDirectChildrenOnly))
         silence->start(m_silenceTimeout);
     if (m_waiting.contains(socket))
-        m_waiting[socket] = m_clock.elapsed();
+        m_waiting[socket] = ++m_hearings;
     QByteArray buffer = socket->property(bufferProperty).toByteArray() + socket->readAll();
     const qsizetype end = buffer.indexOf('\0');
     if (end < 0) {

@@ -9,7 +9,6 @@
 #ifndef KSINGLE_APP_H
 #define KSINGLE_APP_H
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -60,8 +59,10 @@ private:
     QTcpServer* m_server;
     int m_readTimeout;
     int m_silenceTimeout;
-    QElapsedTimer m_clock;
-    // Connections still waiting for their message, with when each was last heard from.
+    // Counts every hearing (a connection taken, bytes read): orders the waiting connections
+    // exactly, where a clock would give two hearings in one millisecond the same time.
+    qint64 m_hearings = 0;
+    // Connections still waiting for their message, with the hearing each was last heard at.
     QHash<QTcpSocket*, qint64> m_waiting;
 };
 

@@ -70,7 +70,7 @@ public:
                 return true;
             drained += qint64(sink.size() - m_z.avail_out);
             if (drained > limit) {
-                m_reason = QStringLiteral("the archive unpacks to more than its limit");
+                m_reason = QStringLiteral("the archive holds more than %1 bytes after its end").arg(limit);
                 return false;
             }
         }
@@ -109,6 +109,9 @@ private:
                 m_ended = true;
                 return true;
             }
+            // Zero bytes after the last member are padding (as gzip itself accepts them).
+            if (*m_z.next_in == 0)
+                return skipPadding();
             // Another member follows.
             inflateReset(&m_z);
             m_memberEnded = false;
@@ -126,6 +129,29 @@ private:
                            .arg(QString::fromLatin1(m_z.msg ? m_z.msg : "bad data"));
             return false;
         }
+        return true;
+    }
+
+    // Reads the zero padding after the last member up to the end of the file; anything else
+    // there is damage.
+    bool skipPadding()
+    {
+        while (pull()) {
+            if (m_control && m_control->cancel.load()) {
+                m_reason = QStringLiteral("the unpacking was cancelled");
+                return false;
+            }
+            const Bytef* begin = m_z.next_in;
+            const Bytef* end = begin + m_z.avail_in;
+            if (std::any_of(begin, end, [](Bytef b) { return b != 0; })) {
+                m_ok = false;
+                m_reason = QStringLiteral("the archive is damaged (data after its end)");
+                return false;
+            }
+            m_z.next_in += m_z.avail_in;
+            m_z.avail_in = 0;
+        }
+        m_ended = true;
         return true;
     }
 
@@ -218,8 +244,9 @@ bool unpack(const QString& archive, const QString& folder, qint64 maxTotal, Cont
         if (!stream.read(header, Block))
             return fail(error, stream.reason());
         if (std::all_of(header, header + Block, [](char c) { return c == 0; })) {
-            // The end-of-archive block: the rest of the stream is read for its checksums.
-            if (!stream.finish(maxTotal - unpacked))
+            // The end-of-archive block: the rest of the stream is read for its checksums. Only
+            // member data counts against maxTotal; the tail has its own bound.
+            if (!stream.finish(MaxTailSize))
                 return fail(error, stream.reason());
             return true;
         }

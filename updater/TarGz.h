@@ -17,6 +17,8 @@ namespace TarGz {
 constexpr int MaxHeaders = 10000;
 constexpr qint64 MaxMetadataSize = 64 * 1024;
 constexpr int MaxNameLength = 4096;
+// What may follow the end-of-archive block (tar pads its output to whole records).
+constexpr qint64 MaxTailSize = 1024 * 1024;
 
 struct Control {
     std::atomic<bool> cancel{false};
@@ -27,7 +29,7 @@ struct Control {
 // Unpacks archive into folder (made when missing). False, with a reason for the user, when a
 // member is refused, the archive is damaged (each gzip member's CRC and length are checked, also
 // after the tar end block), holds more than MaxHeaders headers, the files would pass maxTotal
-// bytes, the disk is too full, or control->cancel was set; what was written is then left for the
+// bytes (their data alone), more than MaxTailSize bytes follow the end block, the disk is too full, or control->cancel was set; what was written is then left for the
 // caller to remove.
 bool unpack(const QString& archive, const QString& folder, qint64 maxTotal, Control* control,
             QString* error);

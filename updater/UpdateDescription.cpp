@@ -6,6 +6,7 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QSet>
 #include <QXmlStreamReader>
 
 namespace UpdateDescription {
@@ -43,17 +44,30 @@ QString shown(const QString& text)
     return text.size() > 80 ? text.left(80) + QStringLiteral("...") : text;
 }
 
-// True when text is at most limit characters long; otherwise false, with what it is in error.
+// True when text takes at most limit bytes in UTF-8, as the file system counts a name; otherwise
+// false, with what it is in error.
 bool fits(const QString& text, int limit, const char* what, QString* error)
 {
-    if (text.size() <= limit)
+    // Each character takes at least one byte: a text longer than the limit is not encoded.
+    if (text.size() <= limit && text.toUtf8().size() <= limit)
         return true;
-    *error = QStringLiteral("%1 longer than %2 characters: \"%3\"").arg(QLatin1String(what)).arg(limit).arg(shown(text));
+    *error = QStringLiteral("%1 longer than %2 bytes: \"%3\"").arg(QLatin1String(what)).arg(limit).arg(shown(text));
+    return false;
+}
+
+// True the first time a version lists name; a second listing is refused, with its cause in error.
+bool firstListing(QSet<QString>& listed, const QString& name, const char* what, QString* error)
+{
+    if (!listed.contains(name)) {
+        listed.insert(name);
+        return true;
+    }
+    *error = QStringLiteral("%1 \"%2\" listed twice").arg(QLatin1String(what), shown(name));
     return false;
 }
 
 bool readArchive(const QDomElement& element, const QString& version, UpdateContent& content,
-                 QString* error)
+                 QSet<QString>& listed, QString* error)
 {
     KDwnArchive archive;
     archive.setType(element.attribute(QStringLiteral("type")));
@@ -74,7 +88,12 @@ bool readArchive(const QDomElement& element, const QString& version, UpdateConte
         *error = QStringLiteral("archive name \"%1\"").arg(shown(archive.getName()));
         return false;
     }
+    if (!firstListing(listed, archive.getName(), "file", error))
+        return false;
+    QSet<QString> members;
     for (const QString& member : archive.getFiles()) {
+        if (!firstListing(members, member, "archive member", error))
+            return false;
         const QString name = member.section(QLatin1Char('/'), -1);
         if (!fits(member, MaxPathLength, "archive member", error) || !fits(name, MaxNameLength, "file name", error))
             return false;
@@ -93,6 +112,7 @@ bool readArchive(const QDomElement& element, const QString& version, UpdateConte
 bool readVersion(const QDomElement& version, const QString& number, UpdateContent& content,
                  QString* error)
 {
+    QSet<QString> listed; // the names of files and archives this version lists
     for (const QDomElement& child : childElements(version)) {
         const QString tag = child.tagName();
         if (tag == QLatin1String("file")) {
@@ -107,6 +127,8 @@ bool readVersion(const QDomElement& version, const QString& number, UpdateConten
                 *error = QStringLiteral("file \"%1\" in \"%2\"").arg(shown(name), shown(folder));
                 return false;
             }
+            if (!firstListing(listed, name, "file", error))
+                return false;
             putItem(content, name, PropertiesFile(number, first.text(), folder));
         } else if (tag == QLatin1String("delete")) {
             const QString path = child.attribute(QStringLiteral("path"));
@@ -121,7 +143,7 @@ bool readVersion(const QDomElement& version, const QString& number, UpdateConten
             content.deleteList << path;
             content.deleteVersions << number;
         } else if (tag == QLatin1String("archive")) {
-            if (!readArchive(child, number, content, error))
+            if (!readArchive(child, number, content, listed, error))
                 return false;
         }
     }
@@ -144,7 +166,7 @@ QString checkBounds(const QByteArray& xml)
             if (++elements > MaxElements)
                 return QStringLiteral("the description holds more than %1 elements").arg(MaxElements);
             if (reader.name() == QLatin1String("version")
-                && reader.attributes().value(QLatin1String("number")).size() > VersionRule::MaxLength)
+                && !VersionRule::fitsLength(reader.attributes().value(QLatin1String("number")).toString()))
                 return QStringLiteral("the description names a version number longer than %1 characters")
                     .arg(VersionRule::MaxLength);
             break;

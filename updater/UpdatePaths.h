@@ -10,7 +10,8 @@ namespace UpdatePaths {
 // A single file name: not empty, no separator, not "." or "..".
 bool isPlainName(const QString& name);
 
-// A relative path without ".." components, not absolute, without backslashes or NUL.
+// A relative path without ".." components, not absolute, without backslashes or control
+// characters (NUL, newline, carriage return and the others below space, and DEL).
 bool isSafeRelative(const QString& path);
 
 // root + "/" + relative, cleaned, when relative is safe and no existing component from root down

@@ -405,6 +405,17 @@ void UpdateSonaricPro::downloadAndInstall()
         stopRun(m_fileDownloader->failureCause());
         return;
     }
+    // An empty body never replaces a file that holds data: it is taken for a failed download.
+    if (m_downloadedItems.contains(m_currentName)) {
+        const PropertiesFile& item = m_downloadedItems.value(m_currentName);
+        const QString installed = UpdatePaths::resolveInside(m_editorFolder, item.getInstallDirectory() + m_currentName);
+        if (QFileInfo(downloadFolder() + m_currentName).size() == 0 && !installed.isEmpty()
+            && QFileInfo(installed).isFile() && QFileInfo(installed).size() > 0) {
+            m_updateWindow->addLine(tr("Download failed...."));
+            stopRun(tr("the server sent an empty file for \"%1\", which holds data now").arg(m_currentName));
+            return;
+        }
+    }
     if (!m_pendingNames.isEmpty() && !m_pendingItems.isEmpty()) {
         const QString name = m_pendingNames.takeFirst();
         const PropertiesFile item = m_pendingItems.takeFirst();
@@ -599,7 +610,7 @@ bool UpdateSonaricPro::deleteFiles(UpdateInstaller& installer, QStringList* fail
     for (int i = 0; i < m_content.deleteList.size(); ++i) {
         QString error;
         if (!installer.addDeletion(m_content.deleteList[i], m_content.deleteVersions.value(i), &error))
-            *failures << tr("Cannot delete file") + QStringLiteral("\"%1\" !").arg(error);
+            *failures << tr("Cannot delete file \"%1\" !").arg(error);
     }
     return failures->isEmpty();
 }

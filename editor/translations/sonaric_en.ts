@@ -1495,6 +1495,10 @@
             <source>le serveur n'a rien répondu</source>
             <translation>the server gave no answer</translation>
         </message>
+        <message>
+            <source>%1 est une adresse d'exemple, aucun serveur n'y répond : le serveur de mise à jour se règle à la construction</source>
+            <translation>%1 is an example address where no server answers: the update server is set when the editor is built</translation>
+        </message>
     </context>
     <context>
         <name>DlgUpdate</name>

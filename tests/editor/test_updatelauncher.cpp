@@ -481,6 +481,31 @@ TEST_F(UpdateLauncherTest, MenuCommandSaysWhenTheServerCannotBeReached)
     EXPECT_FALSE(window->isClosing());
 }
 
+// A build that still has the placeholder addresses asks nothing at start-up and shows nothing;
+// the menu command says the address is a placeholder, without going to the network.
+TEST_F(UpdateLauncherTest, PlaceholderAddressIsSkippedAtStartUpAndNamedByTheMenu)
+{
+    const QString placeholder = "https://download.tovra-media.example/sonaric/linux/update/x.update";
+    UpdateLauncher::setEndpoints({placeholder, placeholder, server.url("/news"), "download.tovra-media.example",
+                                  "https://installer.example/full.tar.gz"});
+    for (int mode : {SonaricParams::UpdateCheckOnly, SonaricParams::UpdateAndDownload}) {
+        window->getParams()->setUpdateSearch(mode);
+        EXPECT_FALSE(updatefct(window));
+        EXPECT_TRUE(asked.isEmpty()) << askedTexts().join("\n").toStdString();
+    }
+    window->show();
+    QMenu* help = window->menuBar()->actions().last()->menu();
+    QAction* update = window->getActionManager()->getAction(35);
+    help->popup(window->mapToGlobal(QPoint(0, 22)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    QTest::mouseClick(help, Qt::LeftButton, {}, help->actionGeometry(update).center());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].kind, KPrompt::Critical);
+    EXPECT_TRUE(asked[0].text.contains("download.tovra-media.example")) << asked[0].text.toStdString();
+    EXPECT_TRUE(launches.isEmpty());
+    EXPECT_EQ(server.requests(), 0);
+}
+
 // The server answers, but with something that is no update description: the menu command says so
 // instead of ending in silence, and nothing starts.
 TEST_F(UpdateLauncherTest, MenuCommandSaysWhenTheUpdateInformationCannotBeRead)

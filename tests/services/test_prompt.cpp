@@ -104,4 +104,18 @@ TEST(Prompt, WithoutAHandlerTheStandardDialogRuns)
             box->button(QMessageBox::Ok)->click();
     });
     EXPECT_EQ(KPrompt::information(nullptr, "Info", "Texte"), QMessageBox::Ok);
+    // Text from the network reaches the real box as plain text: a link stays words.
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            format = box->textFormat();
+            shown = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    const QString link = "<a href=\"http://x\">fix</a>";
+    EXPECT_EQ(KPrompt::criticalPlain(nullptr, "Erreur", link), QMessageBox::Ok);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, link);
 }

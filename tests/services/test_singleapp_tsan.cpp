@@ -224,6 +224,152 @@ TEST_F(SingleApp, IdleConnectionsHeldOpenLeaveRoomForALaterInstance)
     EXPECT_EQ(spy[0][0].toStringList(), QStringList{"real"});
 }
 
+// A connection reset before the answer delivered nothing: the later instance tries again, and
+// when it never gets an answer it goes on as an instance of its own instead of quitting.
+TEST(SingleAppDelivery, AResetBeforeTheAnswerIsNoDelivery)
+{
+    for (int resets : {1, AppServices::DeliveryAttempts}) {
+        SCOPED_TRACE(resets);
+        // Stands for a first instance that drops the first connections once they have sent.
+        QTcpServer fake;
+        ASSERT_TRUE(fake.listen(QHostAddress(KSingleApp::LocalAdress), 0));
+        int connections = 0;
+        QStringList delivered;
+        QObject::connect(&fake, &QTcpServer::newConnection, [&] {
+            while (QTcpSocket* socket = fake.nextPendingConnection()) {
+                const bool reset = ++connections <= resets;
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [&delivered, socket, reset] {
+                    if (!socket->peek(1 << 20).contains('\0'))
+                        return;
+                    if (reset) {
+                        socket->abort();
+                        return;
+                    }
+                    delivered << QString::fromUtf8(socket->readAll()).chopped(1);
+                    socket->write(KSingleApp::Answer);
+                });
+            }
+        });
+        std::atomic<bool> finished(false);
+        KSingleApp* guard = nullptr;
+        {
+            Client later([&] {
+                guard = AppServices::getSingleApp(fake.serverPort(), {"song.tvprj"}, nullptr);
+                finished = true;
+            });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return finished.load(); }, kPollDeadlineMs));
+        }
+        if (resets < AppServices::DeliveryAttempts) {
+            EXPECT_EQ(guard, nullptr);
+            EXPECT_EQ(delivered, QStringList{"song.tvprj"});
+        } else {
+            ASSERT_NE(guard, nullptr) << "nothing was delivered: this start goes on by itself";
+            EXPECT_FALSE(guard->isListening());
+            EXPECT_TRUE(delivered.isEmpty());
+            EXPECT_EQ(connections, AppServices::DeliveryAttempts);
+        }
+        delete guard;
+    }
+}
+
+// At the cap, the connection dropped is the one heard from the longest ago: not the oldest, not
+// the newest. The first connection speaks (part of a message) after the others came.
+TEST_F(SingleApp, AtTheCapTheConnectionHeardFromLongestAgoIsDropped)
+{
+    QSignalSpy spy(first.get(), &KSingleApp::newArguments);
+    std::atomic<int> droppedIndex(-2);
+    std::atomic<int> droppedCount(-1);
+    {
+        Client crowd([&] {
+            std::vector<std::unique_ptr<QTcpSocket>> sockets;
+            auto open = [&] {
+                sockets.push_back(std::make_unique<QTcpSocket>());
+                sockets.back()->connectToHost("127.0.0.1", port);
+                return sockets.back()->waitForConnected(kPollDeadlineMs);
+            };
+            // One place is left for the barrier below.
+            for (int i = 0; i < KSingleApp::MaxClients - 1; ++i) {
+                if (!open())
+                    return;
+            }
+            sockets[0]->write("par");
+            sockets[0]->waitForBytesWritten(kPollDeadlineMs);
+            // Answered once the server has read what was sent before it: the first connection's
+            // bytes included. Its place is free again once answered.
+            QTcpSocket barrier;
+            barrier.connectToHost("127.0.0.1", port);
+            if (!barrier.waitForConnected(kPollDeadlineMs))
+                return;
+            barrier.write(QByteArray("barrier\0", 8));
+            QByteArray answer;
+            while (answer.size() < KSingleApp::Answer.size() && barrier.waitForReadyRead(kPollDeadlineMs))
+                answer += barrier.readAll();
+            if (answer != KSingleApp::Answer)
+                return;
+            // The last free place, then one connection over the cap.
+            if (!open() || !open())
+                return;
+            auto closed = [&] {
+                std::vector<int> indexes;
+                for (size_t i = 0; i < sockets.size(); ++i) {
+                    if (sockets[i]->state() == QAbstractSocket::ConnectedState)
+                        sockets[i]->waitForReadyRead(10);
+                    if (sockets[i]->state() != QAbstractSocket::ConnectedState)
+                        indexes.push_back(int(i));
+                }
+                return indexes;
+            };
+            std::vector<int> indexes;
+            pollUntil([&] { return !(indexes = closed()).empty(); }, kPollDeadlineMs);
+            droppedCount = int(indexes.size());
+            droppedIndex = indexes.empty() ? -1 : indexes.front();
+        });
+        ASSERT_TRUE(spy.wait(kPollDeadlineMs));
+    }
+    EXPECT_EQ(droppedCount, 1);
+    EXPECT_EQ(droppedIndex, 1) << "the second connection has been silent the longest";
+}
+
+// Bytes from a slow client restart its silence time-out: it outlives a silent connection opened
+// after it, and its message still arrives once it is complete.
+TEST_F(SingleApp, ASlowClientThatKeepsSendingIsNotDroppedForSilence)
+{
+    first->setSilenceTimeout(2000);
+    QSignalSpy spy(first.get(), &KSingleApp::newArguments);
+    std::atomic<bool> silentDropped(false);
+    {
+        Client clients([&] {
+            QTcpSocket slow;
+            slow.connectToHost("127.0.0.1", port);
+            if (!slow.waitForConnected(kPollDeadlineMs))
+                return;
+            slow.write("s");
+            slow.waitForBytesWritten(kPollDeadlineMs);
+            QTcpSocket silent;
+            silent.connectToHost("127.0.0.1", port);
+            if (!silent.waitForConnected(kPollDeadlineMs))
+                return;
+            // One byte at a time until the silent one is dropped, which marks that a whole
+            // silence time-out has passed since it came.
+            while (slow.state() == QAbstractSocket::ConnectedState) {
+                slow.write("l");
+                slow.waitForBytesWritten(kPollDeadlineMs);
+                if (!silent.waitForReadyRead(50) && silent.state() != QAbstractSocket::ConnectedState) {
+                    silentDropped = true;
+                    break;
+                }
+            }
+            slow.write(QByteArray("ow\0", 3));
+            slow.waitForBytesWritten(kPollDeadlineMs);
+            slow.waitForReadyRead(kPollDeadlineMs);
+        });
+        ASSERT_TRUE(spy.wait(kPollDeadlineMs));
+    }
+    EXPECT_TRUE(silentDropped);
+    const QString message = spy[0][0].toStringList().value(0);
+    EXPECT_TRUE(message.startsWith("sl") && message.endsWith("low")) << message.toStdString();
+}
+
 TEST(SingleAppPort, APortHeldByAnotherProgramIsReported)
 {
     QTcpServer other;

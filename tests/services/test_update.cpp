@@ -113,6 +113,7 @@ protected:
             KPrompt::Answer answer;
             if (request.kind == KPrompt::Critical) {
                 messages << request.text;
+                formats << request.format;
                 // The connection window is gone before its failure is told.
                 for (QWidget* window : QApplication::topLevelWidgets())
                     if (window->isVisible() && qobject_cast<DlgHttpDownLoad*>(window))
@@ -151,6 +152,7 @@ protected:
     QString localFile;
     HttpFixture server;
     QStringList messages;
+    QList<Qt::TextFormat> formats;
     int dialogs = 0;
     int windowsBehind = 0;
     QString dialogButton = "updateButton";
@@ -229,6 +231,10 @@ TEST_F(UpdateTest, TheAnnouncedVersionDecides)
         {"/noversion", "<TOVRA_UPDATE><TOVRA_DESC>x</TOVRA_DESC></TOVRA_UPDATE>", false, false},
         {"/badversion", description("TOVRA_VERSION", "latest"), false, false},
         {"/hugeversion", description("TOVRA_VERSION", "1." + QString(4998, QLatin1Char('9'))), false, false},
+        // Surrounding spaces are left out before the length is counted, as the updater does.
+        {"/spaced", description("TOVRA_VERSION", QString(40, QLatin1Char(' ')) + "1.1.90301"), true, false},
+        {"/onetoolong", description("TOVRA_VERSION", "1.1." + QString(VersionRule::MaxLength - 3, QLatin1Char('9'))),
+         false, false},
         {"/wrongroot", "<Error><TOVRA_VERSION>9.9</TOVRA_VERSION></Error>", false, false},
         {"/malformed", "<TOVRA_UPDATE><TOVRA_VERSION>1.1.90301</TOVRA_VERSION>", false, false},
         {"/html", "<html><body>Bienvenue</body></html>", false, false},
@@ -243,6 +249,55 @@ TEST_F(UpdateTest, TheAnnouncedVersionDecides)
     }
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(dialogs, 0);
+}
+
+// Words from the network never become a link or markup in the editor's box, and a long reason
+// is cut short.
+TEST_F(UpdateTest, TheServersReasonPhraseIsShownAsPlainTextAndCutShort)
+{
+    HttpFixture::Response refused{404, "no"};
+    const QByteArray link = "<a href=\"http://x\">download the fix here</a>";
+    refused.reason = link + QByteArray(300, 'z');
+    server.set("/desc", refused);
+    bool upToDate = true;
+    EXPECT_FALSE(check("/desc", upToDate));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(formats, QList<Qt::TextFormat>{Qt::PlainText});
+    EXPECT_TRUE(messages[0].contains("404 " + link)) << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains(QByteArray(100, 'z'))) << messages[0].toStdString();
+    EXPECT_TRUE(folderIsEmpty());
+}
+
+// The built-in addresses are placeholders in reserved domains: asking them would only ever end
+// in "host not found". The check says so at once, without going to the network.
+TEST_F(UpdateTest, AnAddressInAReservedDomainIsNamedAsAPlaceholder)
+{
+    const struct {
+        const char* url;
+        bool placeholder;
+    } cases[] = {
+        {"https://download.tovra-media.example/x.update", true},
+        {"http://update.tovra.invalid/x", true},
+        {"http://a.test/x", true},
+        {"http://Update.TEST/x", true},
+        {"http://tovra.localhost/x", true},
+        {"http://localhost:8080/x", false},
+        {"http://127.0.0.1/x", false},
+        {"https://tovra-media.com/x.update", false},
+        {"https://example.com/x", false},
+        {"https://latest.tests.org/x", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DlgHttpDownLoad::isPlaceholderAddress(c.url), c.placeholder) << c.url;
+    bool upToDate = true;
+    EXPECT_FALSE(DlgUpdate::checkup(upToDate, "1.1.90217", "https://download.tovra-media.example/x.update",
+                                    "Tovra Sonaric Pro", "download.tovra-media.example", "http://x.invalid/news",
+                                    localFile, nullptr, true));
+    EXPECT_FALSE(upToDate);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("download.tovra-media.example est une adresse d'exemple"))
+        << messages[0].toStdString();
+    EXPECT_TRUE(folderIsEmpty());
 }
 
 TEST_F(UpdateTest, ANewerVersionIsOfferedWhenShown)

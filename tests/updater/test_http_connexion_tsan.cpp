@@ -6,6 +6,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 #include <algorithm>
 
@@ -78,6 +82,30 @@ TEST_F(HttpConnexionTest, OutcomeOfEachKindOfAnswer)
     server.set("/endless", endless);
     server.set("/huge", huge);
     server.set("/drip", drip);
+    // Chunked bodies written byte for byte: only one that ends with its zero-size last chunk is
+    // a download. A chunk size past 64 bits once read as the last chunk.
+    const QByteArray chunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    auto chunked = [&](const char* path, const QByteArray& body, bool close = true) {
+        HttpFixture::Response r;
+        r.raw = chunkedHead + body;
+        r.rawThenClose = close;
+        server.set(path, r);
+    };
+    chunked("/chunked", "5\r\nhello\r\n6;note=x\r\n world\r\n0\r\nX-Sum: 1\r\n\r\n");
+    chunked("/chunk-16f", "ffffffffffffffff\r\n", false);
+    chunked("/chunk-2p64", "10000000000000000\r\n", false);
+    chunked("/chunk-2p63", "8000000000000000\r\nabc", false);
+    chunked("/chunk-27f", QByteArray(27, 'f') + "\r\n", false);
+    chunked("/chunk-2p63-1", "7fffffffffffffff\r\n" + QByteArray(1000, 'x'), false);
+    chunked("/chunk-past-cap", "493e1\r\n", false);
+    chunked("/chunk-not-hex", "5x\r\nhello\r\n0\r\n\r\n");
+    chunked("/chunk-no-last", "5\r\nhello\r\n");
+    chunked("/chunk-cut", "a\r\nhello");
+    chunked("/chunk-bad-end", "5\r\nhelloXY0\r\n\r\n");
+    chunked("/chunk-endless-line", QByteArray(100000, '0'), false);
+    HttpFixture::Response endlessHeader;
+    endlessHeader.raw = "HTTP/1.1 200 OK\r\nX-A: " + QByteArray(200000, 'a');
+    server.set("/endless-header", endlessHeader);
     // Chains of redirects on the same host: five are followed, a sixth is refused.
     for (int i = 1; i <= 6; ++i) {
         const QString next = i == 5 ? QStringLiteral("/real") : QStringLiteral("/five%1").arg(i + 1);
@@ -90,15 +118,11 @@ TEST_F(HttpConnexionTest, OutcomeOfEachKindOfAnswer)
     server.set("/other-port", HttpFixture::Response{302, "moved", otherPort});
     struct Case {
         const char* path;
-        bool refused;        // errorRequest() and the box, no done()
+        bool refused;        // errorRequest(), no box (the owner shows it) and no done()
         bool failed;         // done() with the error flag
         QByteArray content;  // when neither: the saved file
-        const char* cause = ""; // part of failureCause(), or one of such parts split by '|'
-        bool causeShown(const QString& text) const
-        {
-            const QStringList parts = QString(cause).split('|');
-            return std::any_of(parts.begin(), parts.end(), [&](const QString& p) { return text.contains(p); });
-        }
+        const char* cause = ""; // part of failureCause()
+        bool causeShown(const QString& text) const { return text.contains(QLatin1String(cause)); }
     } const cases[] = {
         {"/ok", false, false, "payload bytes"},
         {"/redirect", false, false, "the real file"},
@@ -109,14 +133,26 @@ TEST_F(HttpConnexionTest, OutcomeOfEachKindOfAnswer)
         {"/missing", true, false, {}, "status 404"},
         {"/server-error", true, false, {}, "status 500"},
         {"/bare-redirect", true, false, {}, "status 302"},
-        // The client may see the closed connection as a failure or as a short body.
-        {"/cut", false, true, {}, "the connection failed|ended after 1000 of the 4000 bytes"},
+        {"/cut", false, true, {}, "the download ended after 1000 of the 4000 bytes announced"},
         {"/elsewhere", false, true, {}, "another host"},
         {"/unannounced", false, true, {}, "did not announce the size"},
         {"/unannounced-cut", false, true, {}, "did not announce the size"},
         {"/endless", false, true, {}, "more than allowed"},
         {"/huge", false, true, {}, "larger than allowed"},
         {"/drip", false, true, {}, "did not end in time"},
+        {"/chunked", false, false, "hello world"},
+        {"/chunk-16f", false, true, {}, "malformed chunk size"},
+        {"/chunk-2p64", false, true, {}, "malformed chunk size"},
+        {"/chunk-2p63", false, true, {}, "malformed chunk size"},
+        {"/chunk-27f", false, true, {}, "malformed chunk size"},
+        {"/chunk-2p63-1", false, true, {}, "malformed chunk size"},
+        {"/chunk-past-cap", false, true, {}, "more than allowed"},
+        {"/chunk-not-hex", false, true, {}, "malformed chunk size"},
+        {"/chunk-no-last", false, true, {}, "ended before its last chunk"},
+        {"/chunk-cut", false, true, {}, "ended before its last chunk"},
+        {"/chunk-bad-end", false, true, {}, "malformed chunk"},
+        {"/chunk-endless-line", false, true, {}, "a line longer than 4096 bytes"},
+        {"/endless-header", false, true, {}, "a line longer than 65536 bytes"},
     };
     WarningRecorder warnings;
     for (const Case& c : cases) {
@@ -135,7 +171,7 @@ TEST_F(HttpConnexionTest, OutcomeOfEachKindOfAnswer)
         ASSERT_TRUE(http.downloadFile(QIODevice::WriteOnly));
         if (c.refused) {
             ASSERT_TRUE(refused.wait(5000));
-            EXPECT_EQ(boxes.texts, QStringList{"Download failed!"});
+            EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
             EXPECT_TRUE(waitUntil([&] { return !QFile::exists(target()); }, 5000));
             EXPECT_EQ(done.count(), 0);
             EXPECT_TRUE(http.getError());
@@ -160,6 +196,53 @@ TEST_F(HttpConnexionTest, OutcomeOfEachKindOfAnswer)
     }
     HTTPConnexion::setDeadlineLimit(0);
     EXPECT_EQ(server.requested().count("/real"), 2) << "only redirects on the same host, five at most, are followed";
+}
+
+// Whatever the server sends and however long the GUI thread is busy, the connection holds at
+// most its read buffer unread: memory stays small under a fast server and a slow reader.
+TEST_F(HttpConnexionTest, TheConnectionHoldsAtMostItsReadBufferWhileTheReaderIsBusy)
+{
+    // The server runs on a thread of its own, so it keeps sending while this one is busy.
+    std::atomic<QEventLoop*> serverLoop{nullptr};
+    QString address;
+    std::thread serverThread([&] {
+        QEventLoop loop;
+        HttpFixture fast;
+        HttpFixture::Response big;
+        big.streamBytes = qint64(64) << 20;
+        fast.set("/big", big);
+        address = fast.url("/big");
+        serverLoop = &loop;
+        loop.exec();
+    });
+    ASSERT_TRUE(pollUntil([&] { return serverLoop.load() != nullptr; }));
+    struct Stop {
+        std::atomic<QEventLoop*>& loop;
+        std::thread& thread;
+        ~Stop()
+        {
+            QMetaObject::invokeMethod(loop.load(), &QEventLoop::quit, Qt::QueuedConnection);
+            thread.join();
+        }
+    } stop{serverLoop, serverThread};
+    HTTPConnexion http;
+    http.setMaxSize(qint64(1) << 30);
+    QSignalSpy done(&http, &HTTPConnexion::done);
+    int pauses = 0;
+    QObject::connect(&http, &HTTPConnexion::dataReadProgress, [&](qint64 received, qint64) {
+        // Busy now and then: the network keeps sending meanwhile.
+        if (received > (qint64(pauses + 1) << 23) && pauses < 4) {
+            ++pauses;
+            QThread::msleep(200);
+        }
+    });
+    ASSERT_TRUE(http.initDownload(QUrl(address), target()));
+    ASSERT_TRUE(http.downloadFile(QIODevice::WriteOnly));
+    ASSERT_TRUE(done.wait(120000));
+    EXPECT_FALSE(http.getError()) << http.failureCause().toStdString();
+    EXPECT_EQ(QFileInfo(target()).size(), qint64(64) << 20);
+    EXPECT_GT(http.bufferedPeak(), 0);
+    EXPECT_LE(http.bufferedPeak(), HTTPConnexion::ReadBufferSize);
 }
 
 TEST_F(HttpConnexionTest, RequestDoneEndsTheTransferWithItsFlag)

@@ -62,6 +62,26 @@ TEST(TarGzUnpack, WhatCommonToolsWriteIsAcceptedAndDamageOrExcessRefused)
         manyFiles << TarMember{"f" + QByteArray::number(i), {}};
         manyFolders << TarMember{"d/", {}, '5'};
     }
+    // A GNU long-name row naming a path of 5,000 characters made of short folder names, which
+    // only the length bound refuses.
+    QByteArray deepName;
+    while (deepName.size() < 4990)
+        deepName += "folder/";
+    deepName = deepName.left(4990) + "/last";
+    const QByteArray longLink = deepName + '\0';
+    QByteArray overlong = tarHeader(TarMember{"././@LongLink", longLink, 'L'}, longLink.size());
+    overlong[156] = 'L';
+    overlong.replace(124, 12, QByteArray::number(longLink.size(), 8).rightJustified(11, '0') + '\0');
+    overlong.replace(148, 8, QByteArray(8, ' '));
+    int sum = 0;
+    for (char c : overlong)
+        sum += static_cast<unsigned char>(c);
+    overlong.replace(148, 8, QByteArray::number(sum, 8).rightJustified(6, '0') + QByteArray("\0 ", 2));
+    overlong += longLink + QByteArray((512 - longLink.size() % 512) % 512, '\0');
+    overlong += tarHeader(TarMember{"x", "X"}, 1) + "X" + QByteArray(511, '\0') + QByteArray(1024, '\0');
+    // Members filling the cap exactly, and a tail of zero blocks as tar's record padding leaves.
+    QByteArray atCap = gunzip(makeTarGz({{"a", QByteArray(60000, 'a')}, {"b", QByteArray(40000, 'b')}}));
+    atCap += QByteArray(20 * 512, '\0');
     const struct {
         const char* what;
         QByteArray archive;
@@ -76,6 +96,13 @@ TEST(TarGzUnpack, WhatCommonToolsWriteIsAcceptedAndDamageOrExcessRefused)
         {"CRC of the data altered", changed(plain, 8), 1 << 20, {}, "damaged"},
         {"length of the data altered", changed(plain, 4), 1 << 20, {}, "damaged"},
         {"second member's CRC altered", gzip(tar.left(700)) + changed(gzip(tar.mid(700)), 8), 1 << 20, {}, "damaged"},
+        {"zero padding after the last gzip member", plain + QByteArray(3000, '\0'), 1 << 20, {{"f", "content"}}, nullptr},
+        {"data after the zero padding", plain + QByteArray(100, '\0') + "x", 1 << 20, {}, "damaged"},
+        {"members filling the cap exactly, then a long tail", gzip(atCap), 100000,
+         {{"a", QByteArray(60000, 'a')}, {"b", QByteArray(40000, 'b')}}, nullptr},
+        {"tail longer than its bound", gzip(gunzip(plain) + QByteArray(TarGz::MaxTailSize + 512, '\0')), 1 << 20, {},
+         "after its end"},
+        {"GNU long name of 5,000 characters", gzip(overlong), 1 << 20, {}, "unsafe archive member"},
         {"trailer missing", plain.left(plain.size() - 8), 1 << 20, {}, "ends too early"},
         {"more members than allowed", makeTarGz(manyFiles), 1 << 20, {}, "more than 10000 members"},
         {"folder header repeated", makeTarGz(manyFolders), 1 << 20, {}, "more than 10000 members"},

@@ -270,10 +270,19 @@ TEST_F(UpdateFailureTest, EveryFailureLeavesTheOldEditorWholeAndNothingOutsideCh
     };
     const FailureCase cases[] = {
         {"item answered 404", [](UpdateRunTest& t) { t.server.set("/libA.so", HttpFixture::Response{404, "no"}); },
-         {"Download failed!", stop}, true},
+         {stop}, true, "status 404"},
         {"item answered 500", [](UpdateRunTest& t) { t.server.set("/libA.so", HttpFixture::Response{500, "err"}); },
-         {"Download failed!", stop}, true},
-        {"item body cut short", [cut](UpdateRunTest& t) { t.server.set("/libA.so", cut); }, {stop}, true},
+         {stop}, true, "status 500"},
+        {"item body cut short", [cut](UpdateRunTest& t) { t.server.set("/libA.so", cut); }, {stop}, true,
+         "ended after 100 of the 5000 bytes"},
+        // An empty answer for a file that holds data is no update of it.
+        {"item body empty", [](UpdateRunTest& t) { t.server.set("/libA.so", QByteArray()); }, {stop}, true,
+         "empty file for \"libA.so\""},
+        {"item chunk size past 64 bits", [](UpdateRunTest& t) {
+             HttpFixture::Response overflow;
+             overflow.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffff\r\n";
+             t.server.set("/Sonaric", overflow);
+         }, {stop}, true, "malformed chunk size"},
         {"item stalls", [hang](UpdateRunTest& t) {
              // Long enough that the description, served at once, never counts as stalled on a
              // loaded machine; only the hanging item does.
@@ -282,10 +291,10 @@ TEST_F(UpdateFailureTest, EveryFailureLeavesTheOldEditorWholeAndNothingOutsideCh
          }, {stop}, true},
         {"redirect without an address", [](UpdateRunTest& t) {
              t.server.set("/moved-libA", HttpFixture::Response{302, "moved"});
-         }, {"Download failed!", stop}, true},
+         }, {stop}, true, "status 302"},
         {"description answered 404", [](UpdateRunTest& t) {
              t.server.set("/desc.xml", HttpFixture::Response{404, "no"});
-         }, {"Download failed!", "Error: Connexion failed!"}, true, "status 404"},
+         }, {"Error: Connexion failed!"}, true, "status 404"},
         {"description stalls", [hang](UpdateRunTest& t) {
              HTTPConnexion::setStallInterval(1000);
              t.server.set("/desc.xml", hang);

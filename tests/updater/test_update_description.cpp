@@ -143,6 +143,20 @@ TEST(UpdateDescriptionRead, MalformedTextAndPathsLeavingTheirFolderAreRefused)
         "<url>http://h/p.qz</url></archive></version></U>",
         "<U><version number='2'><archive type='qtcomp'><install>a/</install><file>x</file>"
         "<url>http://h/</url></archive></version></U>",
+        // Control characters in a name or a folder.
+        "<U><version number='2'><file name='a&#10;b'><u>http://h/a</u><d>x/</d></file></version></U>",
+        "<U><version number='2'><file name='a&#13;'><u>http://h/a</u><d>x/</d></file></version></U>",
+        "<U><version number='2'><file name='a'><u>http://h/a</u><d>x&#9;y/</d></file></version></U>",
+        "<U><version number='2'><archive type='tar.gz'><install>lib/</install><file>x\ny</file>"
+        "<url>http://h/p.tgz</url></archive></version></U>",
+        "<U><version number='2'><delete path='x&#10;'/></version></U>",
+        // One version listing a file, or an archive member, twice.
+        "<U><version number='2'><file name='a'><u>http://h/a1</u><d>x/</d></file>"
+        "<file name='a'><u>http://h/a2</u><d>y/</d></file></version></U>",
+        "<U><version number='2'><file name='p.tgz'><u>http://h/a1</u><d>x/</d></file>"
+        "<archive type='tar.gz'><install>lib/</install><file>m</file><url>http://h/p.tgz</url></archive></version></U>",
+        "<U><version number='2'><archive type='tar.gz'><install>lib/</install><file>m</file><file>m</file>"
+        "<url>http://h/p.tgz</url></archive></version></U>",
     };
     for (const char* xml : refused) {
         const ReadResult r = readText(QByteArray(xml), QStringLiteral("1"));
@@ -185,10 +199,19 @@ TEST(UpdateDescriptionRead, DeepWideAndLongDescriptionsAreRefusedByTheirBound)
         {"a million-digit version", "<U><version number='1" + QByteArray(1000000, '0') + "'/></U>",
          "version number longer than 32"},
         {"a version as long as allowed", "<U><version number='1." + QByteArray(30, '1') + "'/></U>", nullptr},
+        // Surrounding spaces are not part of the version, as in the editor's check.
+        {"a version after 40 spaces", "<U><version number='" + QByteArray(40, ' ') + "1." + QByteArray(30, '1') + " '/></U>",
+         nullptr},
+        {"a version one character too long after 40 spaces",
+         "<U><version number='" + QByteArray(40, ' ') + "1." + QByteArray(31, '1') + "'/></U>", "version number longer than 32"},
         {"a 60,000-character install folder", fileEntry("f", QByteArray(60000, 'd') + "/"),
          "install folder longer than 1024", true},
         {"a 200,000-character file name", fileEntry(QByteArray(200000, 'n'), "x/"), "file name longer than 255", true},
         {"a file name as long as allowed", fileEntry(QByteArray(255, 'n'), "x/"), nullptr},
+        // The file system counts bytes: 200 two-byte characters are 400 bytes.
+        {"200 accented characters", fileEntry(QString(200, QChar(0xe9)).toUtf8(), "x/"), "file name longer than 255 bytes",
+         true},
+        {"127 accented characters", fileEntry(QString(127, QChar(0xe9)).toUtf8(), "x/"), nullptr},
         {"a long delete path", "<U><version number='2'><delete path='" + QByteArray(1025, 'p') + "'/></version></U>",
          "delete path longer than 1024", true},
         {"a long archive member", "<U><version number='2'><archive type='tar.gz'><install>lib/</install><file>"
