@@ -316,6 +316,37 @@ void BM_DropOntoRow(benchmark::State& state)
     }
 }
 
+// A rule of k of the 5,000 tracks opened in the rule editor: its members switched on, its row
+// built, laid out and painted. An empty rule is opened between turns.
+void BM_OpenRule(benchmark::State& state)
+{
+    app();
+    const int members = int(state.range(0));
+    KCtrlFile& doc = documentOf(5000);
+    const QString rule = QStringLiteral("__UnusefullGrp__open%1").arg(members);
+    const QString empty = QStringLiteral("__UnusefullGrp__openNone");
+    if (!doc.contains(rule))
+        doc.createRuleGroup(rule, trackNames(5000).mid(0, members), QStringLiteral("r"));
+    if (!doc.contains(empty))
+        doc.createRuleGroup(empty, {}, QStringLiteral("r"));
+    KSuperUI console(&doc, 184, KVirtualUI::RuleEdit);
+    console.resize(1200, 360);
+    console.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        console.switchRule_slot(rule);
+        QApplication::processEvents();
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        if (!doc.isPlay(trackNames(5000).at(members - 1)))
+            state.SkipWithError("the rule's last member does not play");
+        console.switchRule_slot(empty);
+        QApplication::processEvents();
+    }
+    doc.resetEltsStatus();
+}
+
 // A live console showing one playing group of n tracks: the group's zoom opens its row of n
 // strips, shown and painted; the row is closed again between turns.
 void BM_ZoomIntoGroup(benchmark::State& state)
@@ -554,6 +585,8 @@ BENCHMARK(BM_MeterTickPlain)->Arg(64)->Iterations(Ticks)->UseManualTime()->Unit(
 BENCHMARK(BM_MeterTickConsole)->Arg(128)->Iterations(Ticks)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeterTickPlain)->Arg(128)->Iterations(Ticks)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DropOntoRow)->Args({100, 1000})->Args({1000, 1000})->Iterations(3)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenRule)->Arg(500)->Arg(1500)->Arg(5000)->Iterations(3)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomIntoGroup)->Arg(100)->Arg(300)->Arg(1000)->Iterations(5)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);

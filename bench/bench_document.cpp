@@ -75,6 +75,71 @@ void SaveReopen(benchmark::State& state)
 }
 BENCHMARK(SaveReopen)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The shape a person saves many times a session: N tracks in groups of five, 200 rules (half
+// exclusions, half implications) and one stored mix of every track.
+std::unique_ptr<KCtrlFile> makeWorkingProject(int tracks)
+{
+    auto doc = std::make_unique<KCtrlFile>();
+    QStringList names;
+    for (int t = 0; t < tracks; ++t) {
+        const QString name = QString("Track %1").arg(t);
+        addBitstreamTrack(doc->getKFile(), name.toUtf8().constData(), t * 10, nullptr, 44100, t);
+        names << name;
+    }
+    for (int g = 0; g < tracks / 5; ++g)
+        doc->KObjFile::createGroup(QString("Group %1").arg(g), names.mid(g * 5, 5), 0, -1);
+    for (int r = 0; r < 100; ++r) {
+        doc->KObjFile::createExclu({names[r * 7 % tracks], names[(r * 7 + 6) % tracks]}, "notes");
+        doc->KObjFile::createImply(names[r * 11 % tracks], {names[(r * 11 + 3) % tracks]}, QString());
+    }
+    for (const QString& name : names)
+        doc->addTrackInCurMix(name);
+    doc->saveCurrentMix(QStringLiteral("Mix"));
+    return doc;
+}
+
+// The editor's save: the description wrapped in the project root, written to the file.
+bool saveProject(const KCtrlFile& doc, const QString& path)
+{
+    KXml root("SONARIC_PROJECT", QString());
+    KXml* description = doc.exportToXmlDesc(false);
+    const bool added = description && root.addSubObject(description);
+    delete description;
+    return added && TovraOLib::writeStreamInFile(root.exportToStream(), path);
+}
+
+void ProjectSave(benchmark::State& state)
+{
+    fixtures::TempDir dir;
+    const QString path = QString::fromStdString(dir.file("project.tvprj"));
+    std::unique_ptr<KCtrlFile> doc = makeWorkingProject(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        if (!saveProject(*doc, path))
+            state.SkipWithError("save failed");
+    state.counters["bytes"] = QFileInfo(path).size();
+}
+BENCHMARK(ProjectSave)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The editor's reopen of that file: read, parsed and loaded into a new document (rule check
+// included).
+void ProjectReopen(benchmark::State& state)
+{
+    fixtures::TempDir dir;
+    const QString path = QString::fromStdString(dir.file("project.tvprj"));
+    if (!saveProject(*makeWorkingProject(static_cast<int>(state.range(0))), path)) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    for (auto _ : state) {
+        KXml description(TovraOLib::readStreamFromFile(path));
+        std::unique_ptr<KXml> node(description.getOXmlField({"SONARIC_PROJECT", "TOVRA-2.0"}, QString()));
+        KCtrlFile reopened;
+        if (!node || !reopened.loadFromXmlObj(node.get()))
+            state.SkipWithError("reopen failed");
+    }
+}
+BENCHMARK(ProjectReopen)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // A tree read back by QXmlStreamReader.
 struct Node {
     QString name, text;

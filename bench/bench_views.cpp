@@ -133,6 +133,41 @@ void EditorOpensLargeProject(benchmark::State& state)
 }
 BENCHMARK(EditorOpensLargeProject)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+// A project file of one track and `groups` empty groups side by side, built once per size.
+QString siblingGroupsFile(int groups)
+{
+    static fixtures::TempDir dir;
+    const QString path = QString::fromStdString(dir.file(QString("siblings%1.tvprj").arg(groups).toStdString()));
+    if (QFile::exists(path))
+        return path;
+    const std::string file = dir.file("t.wav");
+    fixtures::writeAudio(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, fixtures::sine(441, 44100, 440, 0.5));
+    KObjFile document;
+    document.addTrack(QStringLiteral("Track"), QString::fromStdString(file), nullptr);
+    for (int g = 0; g < groups; ++g)
+        document.createGroup(QString("Group %1").arg(g), {}, 0, -1);
+    return writeProjectFile(document, path) ? path : QString();
+}
+
+// Opening N sibling groups in the main window, from the start of the load until the views are
+// idle and drawn (./bench.sh prints the growth with N).
+void EditorOpensSiblingGroups(benchmark::State& state)
+{
+    app();
+    const QString path = siblingGroupsFile(int(state.range(0)));
+    ZazuzoziZadiviDU* window = shownWindow();
+    for (auto _ : state) {
+        if (!window->openTovraProject(path)) {
+            state.SkipWithError("the project did not open");
+            break;
+        }
+        settle(window);
+    }
+    ZazuzoziZadiviDU::deleteInstance();
+}
+BENCHMARK(EditorOpensSiblingGroups)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Iterations(3);
+
 // The document alone: reading the file, the rule check and the engine's rebuild, with no view.
 void DocumentLoadsLargeProject(benchmark::State& state)
 {

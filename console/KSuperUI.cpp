@@ -462,16 +462,10 @@ void KSuperUI::initVolUI(const QStringList& names)
     QMap<QString, KStructVol> shown;
     if (m_document) {
         shown = records(names);
-        if (m_mode == KVirtualUI::RuleEdit) {
-            for (const QString& name : names) {
-                if (m_document->isPlay(name))
-                    continue;
-                m_document->setEltStatus(name, true, false);
-                const QStringList children = m_document->getSubElt(name);
-                if (m_document->isGroup(name) && !children.isEmpty())
-                    m_document->setEltStatus(children.first(), true, false);
-            }
-        }
+        // One run of the engine for the whole rule: a switch per member would copy the project
+        // and walk the mix once per member.
+        if (m_mode == KVirtualUI::RuleEdit)
+            m_document->playForRuleEditing(names);
     }
     m_row = new KVolumeUI(shown, false, m_origin, m_mode, this);
     m_row->setKCtrlFile(m_document);

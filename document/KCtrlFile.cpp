@@ -640,6 +640,11 @@ QStringList KCtrlFile::setEltsStatus(const QStringList& names, bool play, bool r
     return announceStatusChanges(KObjFile::setElementsStatus(names, play, rules), rules);
 }
 
+QStringList KCtrlFile::playForRuleEditing(const QStringList& names)
+{
+    return announceStatusChanges(KObjFile::playElementsAndFirstMembers(names), false);
+}
+
 QStringList KCtrlFile::announceStatusChanges(const QStringList& changed, bool rules)
 {
     for (const QString& element : changed) {

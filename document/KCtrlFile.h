@@ -139,6 +139,9 @@ public slots:
     // setEltStatus(name, play, rules) for each name in turn, as one run of the engine, with one
     // signal for every change.
     QStringList setEltsStatus(const QStringList& names, bool play, bool rules);
+    // Plays what a rule's row shows for editing: each named element that is silent and, after a
+    // group, its first member, without the rules, as one run of the engine.
+    QStringList playForRuleEditing(const QStringList& names);
     void resetEltsStatus();
 
 signals:

@@ -54,7 +54,7 @@ void KListModel::setKFile(KCtrlFile* document)
                          &KCtrlFile::removedEltFromGroup, &KCtrlFile::addedGroup,
                          &KCtrlFile::addedTrack})
         connect(document, changed, this, &KListModel::layoutChanged_slot);
-    connect(document, &KCtrlFile::addedConstraint, this, &KListModel::layoutChanged_slot);
+    connect(document, &KCtrlFile::addedConstraint, this, &KListModel::ruleAdded);
     connect(document, &KCtrlFile::editAnnounced, this, [this] {
         if (std::exchange(m_syncAfterEdit, false))
             layoutChanged_slot();
@@ -93,6 +93,32 @@ void KListModel::layoutChanged_slot()
     // An element moved between groups keeps its row: only the rows whose place or colour changed
     // are announced, so that views refit what changed and not every row.
     readShown(true);
+}
+
+void KListModel::ruleAdded(const QString& name)
+{
+    if (!m_loaded || !m_doc)
+        return;
+    bool hidden = false;
+    {
+        const KProjectLock lock;
+        _KFile* file = m_doc->getKFile();
+        const KElement* elt = file ? giveElt(file, key(name).constData()) : nullptr;
+        hidden = elt && !elt->visible;
+    }
+    if (m_doc->announcing() || !hidden) {
+        layoutChanged_slot();
+        return;
+    }
+    std::vector<KNameTree::Spec> rows;
+    const QStringList names = projectNames();
+    rows.reserve(static_cast<size_t>(names.size()));
+    for (const QString& row : names)
+        rows.push_back({row, {}});
+    m_rows.sync(rows, *this);
+    // Every other row keeps its place and colour: only a listed rule's row is read.
+    if (!m_rows.nodes(name).isEmpty())
+        m_shown.insert(name, shown(name));
 }
 
 KListModel::Shown KListModel::shown(const QString& name) const

@@ -58,6 +58,8 @@ private:
     // Reads every row's place and colour again; with `announce`, the rows whose place or colour
     // differ from what was shown are announced by dataChanged, a run of neighbours at a time.
     void readShown(bool announce);
+    // A new rule: a hidden one is no one's visible group, so only its own row can be new.
+    void ruleAdded(const QString& name);
 
     void beginInsert(KNameTree::Node*, int first, int last) override { beginInsertRows({}, first, last); }
     void endInsert() override { endInsertRows(); }

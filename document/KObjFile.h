@@ -217,6 +217,9 @@ public:
     // setEltStatus for each named element in turn, as one run of the engine: each changed name
     // once, in order of first change. Unknown names are passed over.
     QStringList setElementsStatus(const QStringList& names, bool play, bool rules);
+    // Plays, without the rules, each named element and, after a group it switched, the group's
+    // first member: one setEltStatus per name in turn, as one run of the engine.
+    QStringList playElementsAndFirstMembers(const QStringList& names);
     void resetElementsStatus();
     QStringList checkVolConst();
 

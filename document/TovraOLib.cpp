@@ -17,12 +17,11 @@ bool TovraOLib::writeStreamInFile(const QString& text, const QString& path)
 {
     if (path.isEmpty())
         return false;
-    char* kText = AppServices::QStringToKString(text);
+    // The text's own UTF-8 bytes, not a copy of them in an engine string.
+    const QByteArray bytes = text.toUtf8();
     const QByteArray kPath = QFile::encodeName(path);
     // An empty text still writes a container, with an empty description.
-    const int result = MeskToOgg5(nullptr, kPath.constData(), nullptr, kText ? kText : "", nullptr);
-    AppServices::freeKString(kText);
-    return result > 0;
+    return MeskToOgg5(nullptr, kPath.constData(), nullptr, bytes.constData(), nullptr) > 0;
 }
 
 QString TovraOLib::readStreamFromFile(const QString& path)

@@ -2,6 +2,7 @@
 """Prints the editor's figures beside their plain-Qt comparisons, as ratios, from the JSON
 files Google Benchmark wrote (one per benchmark program, given on the command line)."""
 import json
+import math
 import re
 import sys
 
@@ -21,6 +22,31 @@ PAIRS = [
 # (what is measured, the run, the run it is compared with (growth) or None, goal in the run's unit)
 LIMITS = [
     ("add a track to a group, 5,000 tracks (beside 500)", "AddToGroup/5000", "AddToGroup/500", 100.0),
+]
+
+
+# (what is measured, [(size, run)], goal): the runs of one benchmark at growing sizes.
+def sizes(run, values, suffix=""):
+    return [(value, f"{run}/{value}{suffix}") for value in values]
+
+
+EXPONENTS = [
+    ("save N tracks, 200 rules, one mix", sizes("ProjectSave", [1000, 2000, 5000]),
+     "goal linear, 5,000 under 50 ms"),
+    ("reopen N tracks, 200 rules, one mix", sizes("ProjectReopen", [1000, 2000, 5000]),
+     "goal linear, 5,000 under 500 ms"),
+    ("open N sibling groups in the main window",
+     sizes("EditorOpensSiblingGroups", [10000, 30000, 100000]), "goal linear, 100,000 under 1 s"),
+    ("open a rule of K members in the rule editor, 5,000 tracks",
+     sizes("BM_OpenRule", [500, 1500, 5000]), "goal linear, 5,000 members under 200 ms"),
+    ("load + tree answers, groups in a chain listed outermost first",
+     sizes("BM_LoadChainOutermostFirst", [10000, 30000, 100000]), "goal exponent 1"),
+    ("load + tree answers, groups in a chain listed innermost first",
+     sizes("BM_LoadChainInnermostFirst", [10000, 30000, 100000]), "goal exponent 1"),
+    ("load + tree answers, groups side by side",
+     sizes("BM_LoadSideBySide", [10000, 30000, 100000]), "goal exponent 1"),
+    ("load, implications each waiting for the next",
+     sizes("BM_LoadImplicationChain", [2000, 6000, 20000]), "goal exponent 1"),
 ]
 
 
@@ -59,6 +85,17 @@ def main(paths):
         if all(run in times for run in runs):
             figures = " / ".join(f"{times[run][0]:.1f}" for run in runs)
             print(f"  {title}: {figures} {times[runs[0]][1]} ({goal})")
+    # Growth exponents between sizes: 1 is linear, 2 quadratic.
+    print("\nGrowth with size (time per run; exponent between each pair of sizes):")
+    for title, runs, goal in EXPONENTS:
+        present = [(size, times[run]) for size, run in runs if run in times]
+        if len(present) < 2:
+            continue
+        figures = " / ".join(f"{size:,}: {value:.2f} {unit}" for size, (value, unit) in present)
+        exponents = ", ".join(
+            f"{math.log(b[1][0] / a[1][0]) / math.log(b[0] / a[0]):.2f}"
+            for a, b in zip(present, present[1:]) if a[1][0] > 0 and b[1][0] > 0)
+        print(f"  {title}: {figures}; exponent {exponents} ({goal})")
     for title, run, smaller, goal in LIMITS:
         if run not in times:
             continue

@@ -1188,22 +1188,33 @@ GSList *changeStatusIn(KFile *file, const char *name, int control)
 // The switches of changeEltsStatusWithCnsttControl on one project: each changed name once, in
 // order of first change. The rules are checked in full until a state is known to break none;
 // from then on each switch checks only the rules it touched.
+// With `firstMembers`, each group switched is followed by its first member when that is not yet
+// on the wanted side.
 GSList *changeStatusesIn(KFile *file, const std::vector<std::string> &names, bool play,
-                         int control)
+                         int control, bool firstMembers = false)
 {
     bool sound = false;
     VisitedSet listed;
     GSList *all = nullptr;
     MixFollow mix;
-    for (const std::string &name : names) {
-        KElement *elt = giveElt(file, name.c_str());
-        if (!elt || plays(elt) == play)
-            continue;
+    auto switchOne = [&](KElement *elt) {
         GSList *changed = switchElement(file, elt, control, &sound, &mix);
         for (GSList *l = changed; l; l = l->next)
             if (listed.add(l->data))
                 all = g_slist_prepend(all, l->data);
         g_slist_free(changed);
+    };
+    for (const std::string &name : names) {
+        KElement *elt = giveElt(file, name.c_str());
+        if (!elt || plays(elt) == play)
+            continue;
+        switchOne(elt);
+        KGroupData *group = firstMembers ? ruleOf(elt) : nullptr;
+        KElement *first = group && group->members.head
+                              ? static_cast<KElement *>(group->members.head->data)
+                              : nullptr;
+        if (first && plays(first) != play)
+            switchOne(first);
     }
     mix.applyTo(file);
     return g_slist_reverse(all);
@@ -1354,22 +1365,45 @@ GSList *changeEltStatusWithCnsttControl(KFile *file, const char *name, int contr
                      [name, control](KFile *f) { return changeStatusIn(f, name, control); });
 }
 
+namespace {
+
+// The engine's own copy of the caller's names (null entries passed over); false when out of memory.
+bool copyNames(const char *const *names, int count, std::vector<std::string> &out)
+{
+    try {
+        for (int i = 0; i < count; ++i)
+            if (names[i])
+                out.emplace_back(names[i]);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 GSList *changeEltsStatusWithCnsttControl(KFile *file, const char *const *names, int count,
                                          int play, int control)
 {
     if (!file || count <= 0 || !names)
         return nullptr;
     std::vector<std::string> wanted;
-    try {
-        for (int i = 0; i < count; ++i)
-            if (names[i])
-                wanted.emplace_back(names[i]);
-    } catch (const std::bad_alloc &) {
+    if (!copyNames(names, count, wanted))
         return nullptr;
-    }
     return onProject(file, [&wanted, play, control](KFile *f) {
         return changeStatusesIn(f, wanted, play != 0, control);
     });
+}
+
+GSList *playEltsAndFirstMembers(KFile *file, const char *const *names, int count)
+{
+    if (!file || count <= 0 || !names)
+        return nullptr;
+    std::vector<std::string> wanted;
+    if (!copyNames(names, count, wanted))
+        return nullptr;
+    return onProject(file,
+                     [&wanted](KFile *f) { return changeStatusesIn(f, wanted, true, 0, true); });
 }
 
 void canPlay(gpointer name, gpointer elt, gpointer data)

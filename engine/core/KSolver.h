@@ -55,6 +55,12 @@ GSList *changeEltStatusWithCnsttControl(KFile *file, const char *name, int contr
 GSList *changeEltsStatusWithCnsttControl(KFile *file, const char *const *names, int count,
                                          int play, int control);
 
+// Switches on, without the rules, each named element that does not play yet and, after a group,
+// its first member when that does not play yet: what opening a rule for editing plays, one switch
+// after another as changeEltStatusWithCnsttControl makes them, in one run. Returns every changed
+// name once, in order of first change; null when nothing changed.
+GSList *playEltsAndFirstMembers(KFile *file, const char *const *names, int count);
+
 // Asks the solver to switch the named element to the other side while every rule holds and as
 // many other tracks as possible keep their status. On success the statuses and playing counts
 // are written (2 newly playing, -2 newly silent) and the changed names are returned, the named

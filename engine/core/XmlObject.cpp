@@ -153,9 +153,30 @@ void appendEscaped(std::string &out, const char *text)
     }
 }
 
+// The length of the text form of the tree: a large project's description is written into one
+// buffer sized once rather than grown by copies.
+size_t writtenLength(const XmlObject *root)
+{
+    size_t length = 0;
+    std::vector<const XmlObject *> pending{root};
+    while (!pending.empty()) {
+        const XmlObject *node = pending.back();
+        pending.pop_back();
+        const size_t name = node->name ? std::strlen(node->name) : 0;
+        length += 2 * name + 5; // <name></name>
+        for (const char *p = node->text; p && *p; ++p)
+            length += *p == '&' ? 5 : (*p == '<' || *p == '>') ? 4 : 1;
+        for (int i = 0; i < node->count; ++i)
+            if (node->children[i])
+                pending.push_back(node->children[i]);
+    }
+    return length;
+}
+
 // Writes the text form of the tree into out; false for a node without a name.
 bool writeTree(std::string &out, const XmlObject *root)
 {
+    out.reserve(out.size() + writtenLength(root));
     std::vector<std::pair<const XmlObject *, int>> stack;
     stack.emplace_back(root, -1);
     while (!stack.empty()) {

@@ -3,6 +3,7 @@
 #include "tvr_utils.h"
 
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -54,29 +55,6 @@ int formatC(char *buffer, size_t size, const char *format, ...)
     va_end(args);
     uselocale(previous);
     return written;
-}
-
-// New engine string holding the formatted value, at least minSize bytes long.
-char *formatNew(size_t minSize, const char *format, ...)
-{
-    locale_t previous = uselocale(cLocale());
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    int needed = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    char *result = nullptr;
-    if (needed >= 0) {
-        size_t size = static_cast<size_t>(needed) + 1 > minSize ? static_cast<size_t>(needed) + 1
-                                                                 : minSize;
-        result = static_cast<char *>(tvr_malloc(size));
-        if (result)
-            std::vsnprintf(result, size, format, args);
-    }
-    va_end(args);
-    uselocale(previous);
-    return result;
 }
 
 // Longest token stringToIntarray and stringToDoublearray convert.
@@ -416,14 +394,34 @@ char *readUntil(FILE *file, const char *delimiter)
 
 // --- Numbers and text --------------------------------------------------------------------------
 
+// A new engine string of at least 50 bytes holding the number as printf's "%f" (six decimals)
+// or "%d" writes it in the C locale. std::to_chars gives those bytes without a locale or a
+// format to read, which a large project's save does hundreds of thousands of times.
+template <typename Write> char *numberString(Write write)
+{
+    char digits[400]; // the longest "%f" of a double: 309 integer digits, sign, point, six decimals
+    const std::to_chars_result written = write(digits, digits + sizeof digits);
+    if (written.ec != std::errc())
+        return nullptr;
+    const size_t length = static_cast<size_t>(written.ptr - digits);
+    char *result = static_cast<char *>(tvr_malloc(length + 1 > 50 ? length + 1 : 50));
+    if (result) {
+        std::memcpy(result, digits, length);
+        result[length] = '\0';
+    }
+    return result;
+}
+
 char *doubleToString(double x)
 {
-    return formatNew(50, "%f", x);
+    return numberString([x](char *first, char *last) {
+        return std::to_chars(first, last, x, std::chars_format::fixed, 6);
+    });
 }
 
 char *intToString(int n)
 {
-    return formatNew(50, "%d", n);
+    return numberString([n](char *first, char *last) { return std::to_chars(first, last, n); });
 }
 
 char *doublearrayToString(const double *values, int n)

@@ -104,6 +104,12 @@ int exportChannels(KFile *file, KTrack *track, int formatChannels)
 }
 
 // The pages of the description stream, unscrambled, in the order libogg makes them.
+void appendPage(std::string *out, const ogg_page &page)
+{
+    out->append(reinterpret_cast<const char *>(page.header), page.header_len);
+    out->append(reinterpret_cast<const char *>(page.body), page.body_len);
+}
+
 bool descriptionPages(int serial, const char *text, size_t length, std::vector<std::string> *pages)
 {
     ogg_stream_state state;
@@ -120,8 +126,9 @@ bool descriptionPages(int serial, const char *text, size_t length, std::vector<s
     bool ok = ogg_stream_packetin(&state, &packet) == 0;
     ogg_page page;
     while (ok && ogg_stream_pageout(&state, &page) > 0) {
-        std::string bytes(reinterpret_cast<const char *>(page.header), page.header_len);
-        bytes.append(reinterpret_cast<const char *>(page.body), page.body_len);
+        std::string bytes;
+        bytes.reserve(static_cast<size_t>(page.header_len + page.body_len));
+        appendPage(&bytes, page);
         pages->push_back(std::move(bytes));
     }
     ok = ok && ogg_stream_check(&state) == 0;
@@ -132,12 +139,6 @@ bool descriptionPages(int serial, const char *text, size_t length, std::vector<s
 bool writeScrambled(const std::string &bytes, FILE *stream)
 {
     return bytes.empty() || tvrWriteFunc(bytes.data(), 1, bytes.size(), stream) == bytes.size();
-}
-
-void appendPage(std::string *out, const ogg_page &page)
-{
-    out->append(reinterpret_cast<const char *>(page.header), page.header_len);
-    out->append(reinterpret_cast<const char *>(page.body), page.body_len);
 }
 
 // Opens a track's audio file to be written into the container. On failure, says so on stderr,

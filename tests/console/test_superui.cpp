@@ -10,13 +10,17 @@
 #include "KSuperUI.h"
 #include "KVolumeUI.h"
 #include "KVolumeWdg.h"
+#include "KXml.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 const QString Rule = QStringLiteral("__UnusefullGrp__R");
@@ -144,6 +148,67 @@ TEST_F(Console, RefusedMoveSpringsBackAndSaysNothing)
     EXPECT_EQ(strip->fader()->value(), 0);
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(levels.count(), 0);
+}
+
+// Opening a rule plays its members in one run of the engine; the project must end as it did with
+// one switch per member in turn: a silent member, then a group's first member when the group was
+// silent at its turn.
+TEST_F(Console, OpeningARulePlaysItsMembersAsOneSwitchPerMemberDid)
+{
+    struct Case {
+        const char* what;
+        QStringList members;
+        QStringList playingBefore;
+    };
+    const Case cases[] = {
+        {"groups and tracks", {"G1", "t2", "G2"}, {}},
+        {"a track before its group", {"t3", "G2", "t1"}, {}},
+        {"a second member before its group", {"t2", "G1"}, {}},
+        {"a group inside a group, then members of the inner one", {"G3", "t2", "t1"}, {}},
+        {"what played before the opening is stopped first", {"G1", "t3"}, {"t2", "t3"}},
+    };
+    auto build = [](KCtrlFile& doc, const fixtures::TempDir& dir, const Case& c) {
+        ASSERT_EQ(addTracks(doc, dir, {"t1", "t2", "t3"}).size(), 3);
+        ASSERT_TRUE(doc.KObjFile::createGroup("G1", {"t1", "t2"}, 0, -1));
+        ASSERT_TRUE(doc.KObjFile::createGroup("G2", {"t3"}, 0, -1));
+        ASSERT_TRUE(doc.KObjFile::createGroup("G3", {"G1"}, 0, -1));
+        ASSERT_EQ(doc.createRuleGroup(Rule, c.members, QStringLiteral("r")), Rule);
+        for (const QString& name : c.playingBefore)
+            doc.setEltStatus(name, true, false);
+    };
+    auto state = [](const KCtrlFile& doc) {
+        QStringList playing;
+        for (const QString& name : doc.getAllElements())
+            if (doc.isPlay(name))
+                playing << name;
+        std::unique_ptr<KXml> description(doc.exportToXmlDesc(false));
+        // The file key is drawn anew for every project.
+        const QString text = description ? description->exportToStream() : QString();
+        static const QRegularExpression fileKey(QStringLiteral("<FKEY>[^<]*</FKEY>"));
+        return playing.join(u' ') + u'\n' + QString(text).remove(fileKey);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixtures::TempDir dir;
+        KCtrlFile byConsole;
+        build(byConsole, dir, c);
+        {
+            KSuperUI console(&byConsole, 184, KVirtualUI::RuleEdit);
+            console.switchRule_slot(Rule);
+            ASSERT_EQ(console.row()->getListElt().size(), c.members.size());
+        }
+        KCtrlFile oneByOne;
+        build(oneByOne, dir, c);
+        oneByOne.resetEltsStatus();
+        for (const QString& name : oneByOne.getSubElt(Rule)) {
+            if (oneByOne.isPlay(name))
+                continue;
+            oneByOne.setEltStatus(name, true, false);
+            if (oneByOne.isGroup(name))
+                oneByOne.setEltStatus(oneByOne.getSubElt(name).value(0), true, false);
+        }
+        EXPECT_EQ(state(byConsole), state(oneByOne));
+    }
 }
 
 TEST_F(Console, RefusedRuleMoveSpringsBackAndKeepsTheRuleUnchanged)

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPalette>
+#include <QRegularExpression>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
@@ -303,6 +304,39 @@ TEST_F(ElementModels, AMoveAnnouncesOnlyTheMovedRow)
             }
         }
     }
+}
+
+// A new rule adds its own row and leaves every other row's place as it was; the lists end as
+// lists built afresh on the project do, and announce no other row.
+TEST_F(ElementModels, ANewRuleAddsItsRowAndChangesNoPlace)
+{
+    TesterComplaints complaints;
+    arrange();
+    KListModel list(&doc);
+    KTracksModel trackList(&doc);
+    const auto mode = QAbstractItemModelTester::FailureReportingMode::Warning;
+    QAbstractItemModelTester t1(&list, mode), t2(&trackList, mode);
+    QSignalSpy changes(&list, &QAbstractItemModel::dataChanged);
+    auto table = [](const KListModel& model) {
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown << model.index(row, 1).data().toString() + " " + model.index(row, 2).data().toString();
+        return shown;
+    };
+    const QString exclusion = doc.createExclu({"kick", "bass"}, "one of them");
+    ASSERT_FALSE(exclusion.isEmpty());
+    const QString implication = doc.createImply("pad", {"snare"}, QString());
+    ASSERT_FALSE(implication.isEmpty());
+    const QString equivalence = doc.createEquiv("Same", {"kick", "pad"}, QString());
+    ASSERT_FALSE(equivalence.isEmpty());
+    const QStringList rows = table(list);
+    for (const QString& rule : {exclusion, implication, equivalence})
+        EXPECT_EQ(rows.filter(QRegularExpression("^" + QRegularExpression::escape(rule) + " ")).size(), 1)
+            << rule.toStdString();
+    EXPECT_EQ(rows, table(KListModel(&doc)));
+    EXPECT_EQ(table(trackList), table(KTracksModel(&doc)));
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(complaints.count(), 0);
 }
 
 // A move between groups is announced by several signals; a handler of the first may edit the

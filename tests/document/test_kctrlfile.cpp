@@ -9,6 +9,15 @@
 #include "KPrompt.h"
 #include "KSolver.h"
 #include "KXml.h"
+#include "KContainer.h"
+#include "EngineText.h"
+#include "TovraOLib.h"
+
+#include <QFile>
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include <vector>
 
@@ -567,4 +576,32 @@ TEST_F(Checked, TheEditItselfDecides)
         EXPECT_EQ(prompts.asked[0].title, c.title);
         EXPECT_EQ(prompts.asked[0].text, c.text);
     }
+}
+
+// A project saved as the editor saves it keeps, byte for byte, the description it was loaded
+// from: the numbers, names and order the engine writes never change under a faster writer.
+TEST(SavedText, AProjectSavesTheBytesItWasLoadedFrom)
+{
+    std::ifstream in(TOVRA_TEST_DATA_DIR "/../engine/data/stopped-project-256.xml",
+                     std::ios::binary);
+    ASSERT_TRUE(in.good());
+    const std::string fixture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    KXml description(QString::fromStdString(fixture));
+    KCtrlFile document;
+    ASSERT_TRUE(document.loadFromXmlObj(&description));
+
+    fixtures::TempDir dir;
+    const QString path = QString::fromStdString(dir.file("saved.tvprj"));
+    KXml root("SONARIC_PROJECT", QString());
+    KXml* engineDescription = document.exportToXmlDesc(false);
+    ASSERT_NE(engineDescription, nullptr);
+    ASSERT_TRUE(root.addSubObject(engineDescription));
+    delete engineDescription;
+    ASSERT_TRUE(TovraOLib::writeStreamInFile(root.exportToStream(), path));
+
+    char* saved = extractXmlDescFromOgg(QFile::encodeName(path).constData());
+    ASSERT_NE(saved, nullptr);
+    const std::string text(saved);
+    EngineText::release(saved);
+    EXPECT_EQ(text, "<SONARIC_PROJECT>" + fixture + "</SONARIC_PROJECT>");
 }

@@ -1,15 +1,16 @@
 // Projects far larger than a person builds by hand, as a generated file can hold them: a chain of
 // nested groups listed outermost or innermost first, and many groups side by side. Loading them
-// and asking the tree questions the element views ask must cost a step per element: the tests
-// compare 100,000 elements with 10,000 (a ratio, never a time), so a step per element per level
-// fails them by far, and a call per level would overflow the stack.
+// and asking the tree questions the element views ask must give the right answers at 100,000
+// elements (a call per level would overflow the stack) with the engine's allocations growing as
+// the elements do: a count of the work, the same on any machine. Their time's growth is
+// bench_large_projects' to measure.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
+#include <cstring>
 #include <string>
 
 #include "KZarkXml.h"
+#include "tvr_utils.h"
 #include "AudioFixtures.h"
 #include "ProjectBuilder.h"
 
@@ -62,26 +63,31 @@ long askTreeQuestions(KFile *file)
     return sum;
 }
 
-// Loads the description and asks the questions; the fastest of `runs` runs, in seconds.
-double loadAndAsk(const std::string &text, int runs, int expectedTops, int expectedDepth)
+// The engine's allocations while `work` runs.
+template <typename Work> long allocationsOf(Work work)
 {
-    double fastest = 1e30;
-    for (int run = 0; run < runs; ++run) {
-        ProjectBuilder p;
-        const double start = fixtures::threadSeconds();
+    const long before = tvr_memoryCounters().allocations;
+    work();
+    return tvr_memoryCounters().allocations - before;
+}
+
+// Loads the description and asks the questions; the engine's allocations meanwhile.
+long loadAndAsk(const std::string &text, int expectedTops, int expectedDepth)
+{
+    ProjectBuilder p;
+    const long allocations = allocationsOf([&] {
         EXPECT_EQ(1, LoadFromXmlDesc(p.file(), text.c_str())) << getXmlDescErrorReason();
         askTreeQuestions(p.file());
-        const double took = fixtures::threadSeconds() - start;
-        fastest = std::min(fastest, took);
-        EXPECT_EQ(expectedTops, k_getEltOnTopNbr(p.file(), nullptr));
-        EXPECT_EQ(expectedDepth, k_getTreeDepth(p.file()));
-    }
-    return fastest;
+    });
+    EXPECT_EQ(expectedTops, k_getEltOnTopNbr(p.file(), nullptr));
+    EXPECT_EQ(expectedDepth, k_getTreeDepth(p.file()));
+    EXPECT_EQ(expectedDepth, getLevelFamily(p.file(), "T"));
+    return allocations;
 }
 
 } // namespace
 
-TEST(LargeProjects, DeepAndWideFilesLoadAndAnswerInLinearTime)
+TEST(LargeProjects, DeepAndWideFilesLoadAndAnswerWithWorkPerElement)
 {
     struct Case {
         const char *what;
@@ -95,10 +101,10 @@ TEST(LargeProjects, DeepAndWideFilesLoadAndAnswerInLinearTime)
         // Tops: the outermost group of a chain; side by side every group and the track.
         auto tops = [&](int n) { return chain ? 1 : n + 1; };
         auto depth = [&](int n) { return chain ? n + 1 : 1; };
-        const double small = loadAndAsk(describe(c.shape, 10000), 3, tops(10000), depth(10000));
-        const double large = loadAndAsk(describe(c.shape, 100000), 2, tops(100000), depth(100000));
-        // Ten times the elements: linear costs about 10x; a step per level per element 100x.
-        EXPECT_LT(large, 20 * small) << "10,000: " << small << " s, 100,000: " << large << " s";
+        const long small = loadAndAsk(describe(c.shape, 10000), tops(10000), depth(10000));
+        const long large = loadAndAsk(describe(c.shape, 100000), tops(100000), depth(100000));
+        // Ten times the elements: about ten times the allocations, never a hundred.
+        EXPECT_LE(large, 11 * small) << "10,000: " << small << ", 100,000: " << large;
     }
 }
 
@@ -187,21 +193,9 @@ std::string describeImplicationChain(int n)
     return text + "</TOVRA-2.0>";
 }
 
-double loadOnly(const std::string &text, int runs)
-{
-    double fastest = 1e30;
-    for (int run = 0; run < runs; ++run) {
-        ProjectBuilder p;
-        const double start = fixtures::threadSeconds();
-        EXPECT_EQ(1, LoadFromXmlDesc(p.file(), text.c_str())) << getXmlDescErrorReason();
-        fastest = std::min(fastest, fixtures::threadSeconds() - start);
-    }
-    return fastest;
-}
-
 } // namespace
 
-TEST(LargeProjects, ImplicationsWaitingForEachOtherKeepTheirOrderAndLoadInLinearTime)
+TEST(LargeProjects, ImplicationsWaitingForEachOtherKeepTheirOrderAndLoadWithWorkPerRule)
 {
     // A waits for B, which waits only for the track; C waits for A. Passes over the list make
     // B, then A, then C in the same pass as A: the saved order stays that one.
@@ -225,9 +219,36 @@ TEST(LargeProjects, ImplicationsWaitingForEachOtherKeepTheirOrderAndLoadInLinear
     EXPECT_LT(b, a);
     EXPECT_LT(a, c);
 
-    // One pass per link of the chain would make ten times the rules cost a hundred times; a
-    // step per rule costs about ten, with room for a loaded machine's noise.
-    const double small = loadOnly(describeImplicationChain(2000), 5);
-    const double large = loadOnly(describeImplicationChain(20000), 2);
-    EXPECT_LT(large, 30 * small) << "2,000: " << small << " s, 20,000: " << large << " s";
+    // A long chain listed backwards is made from its far end, one rule after another: the saved
+    // order says so, and the allocations grow as the rules do (one pass per link of the chain
+    // would remake the waiting list for every rule).
+    auto loadChain = [](int n, std::string &order) {
+        ProjectBuilder chain;
+        const std::string description = describeImplicationChain(n);
+        const long allocations = allocationsOf([&] {
+            EXPECT_EQ(1, LoadFromXmlDesc(chain.file(), description.c_str()))
+                << getXmlDescErrorReason();
+        });
+        char *text = exportToCleanXmlDesc(chain.file());
+        EXPECT_NE(nullptr, text);
+        order.clear();
+        for (const char *at = text; at && (at = std::strstr(at, "<NAME>R"));) {
+            at += 6;
+            order.append(at, std::strcspn(at, "<")).push_back(' ');
+        }
+        tvr_free(text);
+        return allocations;
+    };
+    auto backwards = [](int n) {
+        std::string names;
+        for (int i = n - 1; i >= 0; --i)
+            names += "R" + std::to_string(i) + " ";
+        return names;
+    };
+    std::string order;
+    const long small = loadChain(2000, order);
+    EXPECT_EQ(backwards(2000), order);
+    const long large = loadChain(20000, order);
+    EXPECT_EQ(backwards(20000), order);
+    EXPECT_LE(large, 11 * small) << "2,000: " << small << ", 20,000: " << large;
 }

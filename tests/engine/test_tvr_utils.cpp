@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,36 @@ TEST(Numbers, ParseDouble)
     }
     double value;
     EXPECT_FALSE(tvr_parseDouble(nullptr, &value));
+}
+
+// The saved numbers keep printf's bytes: "%f" and "%d" in the C locale, for values that round
+// at the sixth decimal either way, the extremes, the signed zero, the non-finite values and a
+// spread of values a project holds (levels, pans, positions, rates).
+TEST(Numbers, SameBytesAsPrintf)
+{
+    std::vector<double> values = {0.0, -0.0, 0.5e-6, 1.5e-6, 2.5e-6, -0.5e-6, 0.0000004999999,
+                                  0.1234565, 0.1234575, 1234567.8901235, 44100.0, 1e-300,
+                                  -1e300, 1.7976931348623157e308, 4.9e-324, 2147483648.5,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  -std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 draw(26);
+    std::uniform_real_distribution<double> level(-200.0, 200.0), unit(-1.0, 1.0);
+    for (int i = 0; i < 2000; ++i) {
+        values.push_back(level(draw));
+        values.push_back(unit(draw));
+        values.push_back(std::ldexp(unit(draw), static_cast<int>(draw() % 200) - 100));
+    }
+    char expected[400];
+    for (double value : values) {
+        std::snprintf(expected, sizeof expected, "%f", value);
+        ASSERT_EQ(take(doubleToString(value)), expected) << "value " << std::hexfloat << value;
+    }
+    for (int value : {0, -1, 7, -240, 100000, INT_MIN, INT_MAX}) {
+        std::snprintf(expected, sizeof expected, "%d", value);
+        ASSERT_EQ(take(intToString(value)), expected);
+    }
 }
 
 // A French desktop must write and read the same bytes as an English one.
