@@ -38,6 +38,11 @@ void k_setStatusSolverTimeLimit(unsigned long ms);
 unsigned long k_getStatusSolverTimeLimit(void);
 // Requests whose optimising search reached the time limit since the program started; any thread.
 long k_statusSolverLimitHits(void);
+// For tests: when nonzero, the solver's clocks advance `msPerLook` milliseconds each time a search
+// looks at them instead of following the real time, standing for a CPU starved by other work the
+// same way on every machine; 0 restores the real clock. Any thread; takes effect at the next
+// request.
+void k_setStatusSolverClockStep(unsigned long msPerLook);
 
 // Switches the element on (status <= 0) or off directly; when `control` is nonzero and the new
 // state breaks a rule, the direct switch is undone and the solver decides. Every track named in

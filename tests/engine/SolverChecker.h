@@ -100,6 +100,40 @@ inline std::vector<std::string> playViolations(KFile* f, const PlayState& on,
     return out;
 }
 
+// Whether the play state breaks no rule: playViolations without the descriptions, for the
+// enumerations that test very many states.
+inline bool breaksNoRule(const KFile *f, const PlayState &on)
+{
+    for (int id = 0; id < f->eltCount; ++id) {
+        const KElement *e = f->eltsById[id];
+        const KGroupData *g = rule(e);
+        if (!g)
+            continue;
+        int playing = 0, members = 0;
+        bool silentMember = false;
+        for (GList *l = g->members.head; l; l = l->next) {
+            const KElement *m = static_cast<const KElement *>(l->data);
+            if (!numbered(f, m))
+                continue;
+            ++members;
+            playing += on[m->id] ? 1 : 0;
+            silentMember = silentMember || !on[m->id];
+        }
+        if (members > 0 && bool(on[e->id]) != (playing > 0))
+            return false;
+        if (g->kind == KCONST_GROUP || g->kind == KCONST_ALL || g->kind == KCONST_ONE) {
+            const int *b = static_cast<const int *>(g->kindData);
+            if (b && (playing < b[0] || playing > b[1]))
+                return false;
+        } else if (g->kind == KCONST_IMPLY && silentMember) {
+            const KElement *imp = giveElt(const_cast<KFile *>(f), static_cast<const char *>(g->kindData));
+            if (numbered(f, imp) && on[imp->id])
+                return false;
+        }
+    }
+    return true;
+}
+
 // The rules broken by the project's statuses, plus any playing count that is out of step.
 inline std::vector<std::string> statusViolations(KFile *f)
 {
@@ -145,7 +179,7 @@ inline bool completesToValid(KFile *f, PlayState &on, KElement *requested, bool 
     };
     for (KElement *e : elements(f))
         state(e);
-    return bool(on[requested->id]) == wanted && playViolations(f, on, true).empty();
+    return bool(on[requested->id]) == wanted && breaksNoRule(f, on);
 }
 
 // Enumerates every on/off choice of the tracks (group states follow their members; a rule

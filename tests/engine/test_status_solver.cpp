@@ -14,6 +14,7 @@
 
 #include "KSolver.h"
 #include "KZarkXml.h"
+#include "GameProject.h"
 #include "ProjectBuilder.h"
 #include "SolverChecker.h"
 
@@ -868,4 +869,60 @@ TEST(StatusSolverFirstRequest, StoppedProjectIsRepairedWithFewChangesAtTheDefaul
     });
     EXPECT_LE(others, 30);
     _freeZark(f);
+}
+
+namespace {
+
+// The first request of a session on large games' projects, everything stopped, each asked first
+// on a copy at the real clock: a request answered there is feasible.
+struct StarvedCase {
+    int elements, rules;
+    unsigned seed;
+};
+
+} // namespace
+
+// A CPU so starved that the request's whole safety limit has passed at its first look at the
+// clock: the repair in creation order is held by a count of failures, not by the clock, so its
+// first state (a greedy repair) is known, and a feasible request is answered with it instead of
+// being refused after the safety limit twice over.
+TEST(StatusSolverUnderPressure, StarvedFirstRequestIsAnsweredWithItsGreedyRepair)
+{
+    int answered = 0;
+    for (const StarvedCase &c : {StarvedCase{120, 40, 1}, StarvedCase{200, 60, 2},
+                                 StarvedCase{300, 100, 3}}) {
+        SCOPED_TRACE("elements " + std::to_string(c.elements));
+        std::mt19937 rng(c.seed);
+        KFile *f = gameproject::make(c.elements, c.rules, rng);
+        ASSERT_FALSE(solvercheck::statusViolations(f).empty()); // the request repairs too
+        k_setStatusSolverTimeLimit(0);
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = gameproject::trackName(static_cast<int>(rng() % 40));
+            KFile *twin = KFile_clone(f);
+            ASSERT_NE(nullptr, twin);
+            const bool feasible = !takeList(checkStatus(twin, name.c_str())).empty();
+            _freeZark(twin);
+            if (!feasible)
+                continue;
+            KFile *starved = KFile_clone(f);
+            ASSERT_NE(nullptr, starved);
+            const long hits = k_statusSolverLimitHits();
+            k_setStatusSolverClockStep(1000000);
+            const std::vector<std::string> changed = takeList(checkStatus(starved, name.c_str()));
+            k_setStatusSolverClockStep(0);
+            EXPECT_FALSE(changed.empty()) << name;
+            EXPECT_EQ(1, isPlaying(starved, name.c_str())) << name;
+            const std::vector<std::string> broken = solvercheck::statusViolations(starved);
+            EXPECT_TRUE(broken.empty()) << name << ": " << broken.front();
+            EXPECT_GT(k_statusSolverLimitHits(), hits); // the clock did stop the search
+            _freeZark(starved);
+            ++answered;
+            if (HasFailure())
+                break;
+        }
+        _freeZark(f);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GE(answered, 3);
 }
