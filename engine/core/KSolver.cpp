@@ -965,8 +965,18 @@ private:
 
 // Failures the search in creation order meets at least on a request that repairs broken rules,
 // whatever the time limit: a count, so that the answer is never worse than the state these
-// failures reach, on a fast or a slow machine. About half the time limit on a desktop machine.
-enum { IN_ORDER_FAIL_FLOOR = 2500 };
+// failures reach, on a fast or a slow machine. A failure costs about a step per searched element,
+// so the floor is a budget of such steps: 2,500 failures up to 256 searched elements, fewer above
+// (about a third of the time limit on a desktop machine at any size), never under 100.
+enum { IN_ORDER_FAIL_FLOOR = 2500, IN_ORDER_FLOOR_ELEMENTS = 256, IN_ORDER_FAIL_FLOOR_MIN = 100 };
+
+unsigned long inOrderFailFloor(int searched)
+{
+    const long budget = static_cast<long>(IN_ORDER_FAIL_FLOOR) * IN_ORDER_FLOOR_ELEMENTS;
+    return static_cast<unsigned long>(std::clamp(budget / std::max(searched, 1),
+                                                 static_cast<long>(IN_ORDER_FAIL_FLOOR_MIN),
+                                                 static_cast<long>(IN_ORDER_FAIL_FLOOR)));
+}
 
 // Stops the search in creation order. Until it has found a state, only a count of failures (or the
 // thread giving up) stops it: its first state, a greedy repair that keeps what it can in creation
@@ -974,20 +984,24 @@ enum { IN_ORDER_FAIL_FLOOR = 2500 };
 // it, and so does the time limit after the floor of failures.
 class InOrderStop : public Search::Stop {
 public:
-    explicit InOrderStop(RequestClock &clock) : clock_(clock), safety_(clock) {}
+    InOrderStop(RequestClock &clock, unsigned long floor)
+        : clock_(clock), safety_(clock), floor_(floor)
+    {
+    }
     bool stop(const Search::Statistics &s, const Search::Options &o) override
     {
         if (!found_)
             return s.fail > IN_ORDER_FAIL_FLOOR || cancelled();
         if (safety_.stop(s, o))
             return true;
-        return s.fail > IN_ORDER_FAIL_FLOOR && clock_.pastLimit();
+        return s.fail > floor_ && clock_.pastLimit();
     }
     void found() { found_ = true; }
 
 private:
     RequestClock &clock_;
     SafetyStop safety_;
+    unsigned long floor_;
     bool found_ = false;
 };
 
@@ -998,8 +1012,13 @@ private:
 // state exists or none was found before the search stopped (`stopped` then says so).
 std::unique_ptr<OSpace> fewestChangesInOrder(OSpace &model, RequestClock &clock, bool *stopped)
 {
-    InOrderStop stop(clock);
-    BAB<OSpace> engine(&model, searchOptions(&stop));
+    InOrderStop stop(clock, inOrderFailFloor(model.statusVars.size()));
+    Search::Options options = searchOptions(&stop);
+    // The first state lies as deep as there are tracks, and is found with few failures: a copy of
+    // the whole space every few levels would make it cost a step per track per track. A failure
+    // recomputes from further up instead, and copies are made where recomputing goes far.
+    options.c_d = 1024;
+    BAB<OSpace> engine(&model, options);
     std::unique_ptr<OSpace> best;
     while (OSpace *solution = engine.next()) {
         best.reset(solution);
