@@ -926,3 +926,59 @@ TEST(StatusSolverUnderPressure, StarvedFirstRequestIsAnsweredWithItsGreedyRepair
     }
     EXPECT_GE(answered, 3);
 }
+
+// Requests whose fewest changes are exactly the forced ones plus k, where the first state found
+// changes one track more: P is switched off, which turns off the f tracks that imply it and
+// leaves the group Outer {P, B, C} needing B or C. Keeping B (the first candidate) plays C and
+// the k tracks C implies; playing B and the k - 1 tracks it implies changes one fewer. The
+// deepening has to search the level of exactly f + k changes to find it; the answer is compared
+// with the fewest changes found by enumerating every state.
+TEST_F(StatusSolverTest, DeepeningFindsStatesOfExactlyTheFewestChanges)
+{
+    for (const int forced : {0, 1, 2}) {
+        for (const int k : {1, 2, 3}) {
+            SCOPED_TRACE("forced " + std::to_string(forced) + ", k " + std::to_string(k));
+            ProjectBuilder p;
+            p.track("P").track("B").track("C");
+            std::vector<std::string> playing{"P"};
+            for (int i = 0; i < forced; ++i) {
+                const std::string name = "F" + std::to_string(i);
+                p.track(name.c_str()).rule(KCONST_IMPLY, ("I" + name).c_str(), {"P"}, name.c_str());
+                playing.push_back(name);
+            }
+            p.group("Outer", {"P", "B", "C"}, 1, 3);
+            p.rule(KCONST_IMPLY, "BNeeds", {}, "B").rule(KCONST_IMPLY, "CNeeds", {}, "C");
+            for (int i = 0; i < k; ++i) {
+                const std::string d = "D" + std::to_string(i);
+                p.track(d.c_str()).link("CNeeds", {d.c_str()});
+                if (i + 1 < k) {
+                    const std::string e = "E" + std::to_string(i);
+                    p.track(e.c_str()).link("BNeeds", {e.c_str()});
+                }
+            }
+            KFile *f = p.file();
+            std::vector<const char *> names;
+            for (const std::string &n : playing)
+                names.push_back(n.c_str());
+            ASSERT_EQ(1, controlStatus(f, names.data(), static_cast<int>(names.size())));
+            const solvercheck::PlayState before = solvercheck::currentPlay(f);
+            KElement *asked = p.elt("P");
+            const solvercheck::PlayOptimum best = solvercheck::bestPlay(f, asked, false, before);
+            ASSERT_TRUE(best.feasible);
+            const int fewest = tracksNbr(f) - 1 - best.kept;
+            ASSERT_EQ(forced + k, fewest); // the case is what it claims to be
+
+            const std::vector<std::string> changed = takeList(checkStatus(f, "P"));
+            ASSERT_FALSE(changed.empty());
+            EXPECT_TRUE(solvercheck::statusViolations(f).empty());
+            const solvercheck::PlayState after = solvercheck::currentPlay(f);
+            int moved = 0;
+            for (KElement *e : solvercheck::elements(f))
+                moved += e->type == KELT_TRACK && e != asked && before[e->id] != after[e->id];
+            EXPECT_EQ(fewest, moved);
+            EXPECT_TRUE(isPlaying(f, "B"));
+            if (HasFailure())
+                return;
+        }
+    }
+}
