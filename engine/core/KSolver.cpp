@@ -966,9 +966,10 @@ private:
 // Failures the search in creation order meets at least on a request that repairs broken rules,
 // whatever the time limit: a count, so that the answer is never worse than the state these
 // failures reach, on a fast or a slow machine. A failure costs about a step per searched element,
-// so the floor is a budget of such steps: 2,500 failures up to 256 searched elements, fewer above
-// (about a third of the time limit on a desktop machine at any size), never under 100.
-enum { IN_ORDER_FAIL_FLOOR = 2500, IN_ORDER_FLOOR_ELEMENTS = 256, IN_ORDER_FAIL_FLOOR_MIN = 100 };
+// so the floor is a budget of such steps: 2,500 failures up to 1,024 searched elements, fewer
+// above (at most about two thirds of the time limit on a desktop machine at any size), never
+// under 100.
+enum { IN_ORDER_FAIL_FLOOR = 2500, IN_ORDER_FLOOR_ELEMENTS = 1024, IN_ORDER_FAIL_FLOOR_MIN = 100 };
 
 unsigned long inOrderFailFloor(int searched)
 {

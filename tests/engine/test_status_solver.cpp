@@ -982,3 +982,54 @@ TEST_F(StatusSolverTest, DeepeningFindsStatesOfExactlyTheFewestChanges)
         }
     }
 }
+
+// The rule check on small projects of a large game's shape, some tracks in closed groups or
+// implying them: the count of tracks that some state lets play is the one found by enumerating
+// every state.
+TEST_F(StatusSolverTest, RuleCheckOnGameProjectsAgreesWithEnumeration)
+{
+    int partly = 0;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        KFile *f = gameproject::make(22, 8, rng);
+        for (int c = 0; c < 2; ++c) {
+            const std::string closed = "Closed" + std::to_string(c);
+            const std::string target = gameproject::trackName(static_cast<int>(rng() % 14));
+            createElt(f, KCONST_GROUP, closed.c_str(), createDataGrp(0, 0));
+            addSubElt(f, closed.c_str(), target.c_str());
+        }
+        // One enumeration: the tracks that play in some state that breaks no rule.
+        std::vector<KElement *> tracks;
+        for (KElement *e : solvercheck::elements(f))
+            if (e->type == KELT_TRACK)
+                tracks.push_back(e);
+        std::vector<char> plays(static_cast<size_t>(f->eltCount), 0);
+        solvercheck::PlayState on = solvercheck::currentPlay(f);
+        for (unsigned long mask = 0; mask < (1ul << tracks.size()); ++mask) {
+            for (size_t i = 0; i < tracks.size(); ++i)
+                on[tracks[i]->id] = (mask >> i) & 1;
+            if (solvercheck::completesToValid(f, on, tracks[0], mask & 1))
+                for (KElement *t : tracks)
+                    plays[t->id] = plays[t->id] || on[t->id];
+        }
+        int playable = 0, grouped = 0, playableAll = 0;
+        for (KElement *t : tracks) {
+            playableAll += plays[t->id];
+            if (t->parents.head) {
+                ++grouped;
+                playable += plays[t->id];
+            }
+        }
+        partly += playable > 0 && playable < grouped;
+        if (playable > 0)
+            EXPECT_EQ(0, checkConstraintsWF(f, notOrphanCanPlay, playable));
+        EXPECT_NE(0, checkConstraintsWF(f, notOrphanCanPlay, playable + 1));
+        if (playableAll > 0)
+            EXPECT_EQ(0, checkConstraintsWF(f, canPlay, playableAll));
+        _freeZark(f);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GE(partly, 3); // the projects have tracks that no state lets play
+}
