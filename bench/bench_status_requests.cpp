@@ -23,9 +23,6 @@
 #include <ctime>
 #include <functional>
 
-#include <linux/perf_event.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -214,25 +211,6 @@ double threadCpuMs()
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// Instructions this thread has run, in millions (0 where the kernel does not count them): the
-// work of a request, the same on a loaded machine as on an idle one.
-double threadMegaInstructions()
-{
-    static int fd = [] {
-        perf_event_attr attr{};
-        attr.type = PERF_TYPE_HARDWARE;
-        attr.size = sizeof(attr);
-        attr.config = PERF_COUNT_HW_INSTRUCTIONS;
-        attr.exclude_kernel = 1;
-        attr.exclude_hv = 1;
-        return static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
-    }();
-    long long count = 0;
-    if (fd < 0 || read(fd, &count, sizeof(count)) != static_cast<ssize_t>(sizeof(count)))
-        return 0;
-    return static_cast<double>(count) / 1e6;
-}
-
 double percentileOf(std::vector<double> &v, int p)
 {
     if (v.empty())
@@ -243,18 +221,17 @@ double percentileOf(std::vector<double> &v, int p)
 
 // One solver's answers to one kind of request.
 struct Figures {
-    std::vector<double> ms, cpuMs, mInstr;
+    std::vector<double> ms, cpuMs;
     int proven = 0;
     int atLimit = 0;
     int refused = 0;
     int invalid = 0;
     long aboveBest = 0;
     int worstAbove = 0;
-    void add(double time, double cpu, double instructions, bool limit)
+    void add(double time, double cpu, bool limit)
     {
         ms.push_back(time);
         cpuMs.push_back(cpu);
-        mInstr.push_back(instructions);
         atLimit += limit;
     }
 };
@@ -262,7 +239,7 @@ struct Figures {
 // One request answered by one solver on its project: changed tracks (-1 refused), time, limit.
 struct Answer {
     int changes = -1;
-    double ms = 0, cpuMs = 0, mInstr = 0;
+    double ms = 0, cpuMs = 0;
     bool limit = false;
 };
 
@@ -283,10 +260,8 @@ Answer ask(const Solver &solver, KFile *f, const std::string &name, unsigned lon
     const long before = solver.limitHits();
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = threadCpuMs();
-    const double instrStart = threadMegaInstructions();
     GSList *changed = solver.request(f, name.c_str());
     Answer a;
-    a.mInstr = threadMegaInstructions() - instrStart;
     a.cpuMs = threadCpuMs() - cpuStart;
     a.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                .count();
@@ -331,7 +306,7 @@ int bestKnown(KFile *before, const std::string &name, std::vector<Answer> answer
 
 void score(Figures &f, const Answer &a, int best, bool proven)
 {
-    f.add(a.ms, a.cpuMs, a.mInstr, a.limit);
+    f.add(a.ms, a.cpuMs, a.limit);
     f.proven += proven;
     f.refused += a.changes < 0;
     if (a.changes < 0 || best < 0)
@@ -374,8 +349,6 @@ void putFigures(benchmark::State &state, const char *prefix, Figures &f)
     state.counters[p + "_p99_ms"] = percentileOf(f.ms, 99);
     state.counters[p + "_cpu_p50_ms"] = percentileOf(f.cpuMs, 50);
     state.counters[p + "_cpu_max_ms"] = percentileOf(f.cpuMs, 100);
-    state.counters[p + "_Minstr_p50"] = percentileOf(f.mInstr, 50);
-    state.counters[p + "_Minstr_max"] = percentileOf(f.mInstr, 100);
     state.counters[p + "_proven"] = f.proven;
     state.counters[p + "_limit_pct"] =
         f.ms.empty() ? 0 : 100.0 * f.atLimit / static_cast<double>(f.ms.size());
@@ -437,7 +410,7 @@ void BM_LargeGameRuleCheck(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     const int rules = static_cast<int>(state.range(1));
-    std::vector<double> ours, theirs, oursInstr;
+    std::vector<double> ours, theirs;
     int differ = 0, answers[3] = {0, 0, 0};
     for (auto _ : state) {
         for (int seed = 1; seed <= gameSeeds; ++seed) {
@@ -445,9 +418,7 @@ void BM_LargeGameRuleCheck(benchmark::State &state)
             KFile *f = gameproject::make(n, rules, rng);
             const int grouped = notOrphanTracksNbr(f);
             double start = threadCpuMs();
-            const double instr = threadMegaInstructions();
             const int a = checkConstraintsWF(f, notOrphanCanPlay, grouped);
-            oursInstr.push_back(threadMegaInstructions() - instr);
             ours.push_back(threadCpuMs() - start);
             start = threadCpuMs();
             const int b = previous_checkConstraintsWF(f, previous_notOrphanCanPlay, grouped);
@@ -459,7 +430,6 @@ void BM_LargeGameRuleCheck(benchmark::State &state)
     }
     state.counters["check_cpu_p50_ms"] = percentileOf(ours, 50);
     state.counters["check_cpu_max_ms"] = percentileOf(ours, 100);
-    state.counters["check_Minstr_max"] = percentileOf(oursInstr, 100);
     state.counters["check_prev_cpu_p50_ms"] = percentileOf(theirs, 50);
     state.counters["check_prev_cpu_max_ms"] = percentileOf(theirs, 100);
     state.counters["check_answers_differ"] = differ;

@@ -1030,8 +1030,8 @@ std::unique_ptr<OSpace> fewestChangesInOrder(OSpace &model, RequestClock &clock,
 }
 
 // The state of the work space's model (branchings posted) that keeps the most tracks as they are,
-// the first such in search order; null when none exists or none was found in time (`stopped` then
-// says the time ran out). A first state from a depth-first search bounds the answer; then states
+// the first such in search order; null when none exists or none was found (`stopped` then says
+// the first search gave up: out of failures, at the safety limit or cancelled). A first state from a depth-first search bounds the answer; then states
 // that change at most k tracks are searched for k = 0, 1, ...: with few changes allowed, every
 // other track is fixed as soon as they are spent, so these searches are small, and the first
 // state found is optimal. When the changes needed are many, the deepening gives up after a
@@ -1046,7 +1046,10 @@ std::unique_ptr<OSpace> fewestChanges(ZarkWorkSpace &ws, RequestClock &clock, bo
     Search::Options options = searchOptions(&stop);
     std::unique_ptr<OSpace> first;
     {
-        DFS<OSpace> engine(&root, options);
+        // Held by failures, not by the time limit, as the deepening is: which state bounds the
+        // answer does not depend on the machine's speed.
+        FailStop firstStop(DEEPENING_FAIL_LIMIT, clock);
+        DFS<OSpace> engine(&root, searchOptions(&firstStop));
         first.reset(engine.next());
         if (!first) {
             *stopped = engine.stopped();
