@@ -577,15 +577,17 @@ OSpace *firstSolution(KFile *file, const std::vector<KElement *> &searched, KEle
 // when the thread gives up.
 class FailStop : public Search::Stop {
 public:
-    FailStop(unsigned long fails, RequestClock &clock) : fails_(fails), safety_(clock) {}
-    bool stop(const Search::Statistics &s, const Search::Options &o) override
+    FailStop(unsigned long fails, RequestClock &clock) : fails_(fails), clock_(&clock) {}
+    // Without a clock: the failures alone (or the thread giving up) stop it.
+    explicit FailStop(unsigned long fails) : fails_(fails) {}
+    bool stop(const Search::Statistics &s, const Search::Options &) override
     {
-        return s.fail > fails_ || safety_.stop(s, o);
+        return s.fail > fails_ || (clock_ && clock_->pastSafety()) || cancelled();
     }
 
 private:
     unsigned long fails_;
-    SafetyStop safety_;
+    RequestClock *clock_ = nullptr;
 };
 
 // Failures a greedy search for a state may meet before the complete search takes over.
@@ -942,25 +944,23 @@ private:
 // half the time limit on a desktop machine.
 enum { DEEPENING_FAIL_LIMIT = 6000 };
 
-// The failures the deepening levels have left, and the request's safety limit. The time limit
-// does not stop it: its answer is the same on a slow or a fast machine.
+// The failures the deepening levels have left. Neither the time limit nor the safety limit
+// stops it: its answer is the same on a slow or a fast machine.
 class DeepeningStop : public Search::Stop {
 public:
-    explicit DeepeningStop(RequestClock &clock) : safety_(clock) {}
-    bool stop(const Search::Statistics &s, const Search::Options &o) override
+    bool stop(const Search::Statistics &s, const Search::Options &) override
     {
-        if (safety_.stop(s, o))
-            return timeUp_ = true;
+        if (cancelled())
+            return gaveUp_ = true;
         return spent_ + s.fail > DEEPENING_FAIL_LIMIT;
     }
     // After a level: its failures count against the next ones.
     void levelDone(const Search::Statistics &s) { spent_ += s.fail; }
-    bool timeUp() const { return timeUp_; }
+    bool gaveUp() const { return gaveUp_; }
 
 private:
-    SafetyStop safety_;
     unsigned long spent_ = 0;
-    bool timeUp_ = false;
+    bool gaveUp_ = false;
 };
 
 // Failures the search in creation order meets at least on a request that repairs broken rules,
@@ -979,29 +979,26 @@ unsigned long inOrderFailFloor(int searched)
                                                  static_cast<long>(IN_ORDER_FAIL_FLOOR)));
 }
 
-// Stops the search in creation order. Until it has found a state, only a count of failures (or the
-// thread giving up) stops it: its first state, a greedy repair that keeps what it can in creation
-// order, is then an answer on a starved CPU too. Once it has one, the request's safety limit stops
-// it, and so does the time limit after the floor of failures.
+// Stops the search in creation order, or when the thread gives up. Until it has found a state,
+// only a count of failures stops it: its first state, a greedy repair that keeps what it can in
+// creation order, is then an answer on a starved CPU too. Then it goes on through its floor of
+// failures whatever the clock says, so that the answer at the floor is the same on any machine,
+// and stops at the time limit past it.
 class InOrderStop : public Search::Stop {
 public:
-    InOrderStop(RequestClock &clock, unsigned long floor)
-        : clock_(clock), safety_(clock), floor_(floor)
+    InOrderStop(RequestClock &clock, unsigned long floor) : clock_(clock), floor_(floor) {}
+    bool stop(const Search::Statistics &s, const Search::Options &) override
     {
-    }
-    bool stop(const Search::Statistics &s, const Search::Options &o) override
-    {
-        if (!found_)
-            return s.fail > IN_ORDER_FAIL_FLOOR || cancelled();
-        if (safety_.stop(s, o))
+        if (cancelled())
             return true;
+        if (!found_)
+            return s.fail > IN_ORDER_FAIL_FLOOR;
         return s.fail > floor_ && clock_.pastLimit();
     }
     void found() { found_ = true; }
 
 private:
     RequestClock &clock_;
-    SafetyStop safety_;
     unsigned long floor_;
     bool found_ = false;
 };
@@ -1048,7 +1045,7 @@ std::unique_ptr<OSpace> fewestChanges(ZarkWorkSpace &ws, RequestClock &clock, bo
     {
         // Held by failures, not by the time limit, as the deepening is: which state bounds the
         // answer does not depend on the machine's speed.
-        FailStop firstStop(DEEPENING_FAIL_LIMIT, clock);
+        FailStop firstStop(DEEPENING_FAIL_LIMIT);
         DFS<OSpace> engine(&root, searchOptions(&firstStop));
         first.reset(engine.next());
         if (!first) {
@@ -1067,7 +1064,7 @@ std::unique_ptr<OSpace> fewestChanges(ZarkWorkSpace &ws, RequestClock &clock, bo
     if (total - firstCost <= forced)
         return first;
     {
-        DeepeningStop deepening(clock);
+        DeepeningStop deepening;
         Search::Options levelOptions = searchOptions(&deepening);
         int k = forced;
         for (; total - k > firstCost; ++k) {
@@ -1077,7 +1074,7 @@ std::unique_ptr<OSpace> fewestChanges(ZarkWorkSpace &ws, RequestClock &clock, bo
             std::unique_ptr<OSpace> found(engine.next());
             if (found)
                 return found;
-            if (deepening.timeUp()) {
+            if (deepening.gaveUp()) {
                 *stopped = true;
                 return first;
             }

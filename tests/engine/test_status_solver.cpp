@@ -845,9 +845,9 @@ TEST_F(StatusSolverTest, RepairThatKeepsTheFirstUndecidedTrackIsFound)
 }
 
 // The first switch of a session on a project of 256 elements: everything stopped breaks many
-// minimums at once, and switching T152 on needs 28 other tracks switched. At the default time
-// limit the answer switches at most 30: the searches that bound it are counted in failures, not
-// timed, so the verdict is the same on a loaded machine.
+// minimums at once, and switching T152 on needs 28 other tracks switched. The answer switches at
+// most 30 even on a clock that passes every limit at its first look: the searches that bound it
+// are counted in failures, not timed, so the verdict is the same on any machine.
 TEST(StatusSolverFirstRequest, StoppedProjectIsRepairedWithFewChangesAtTheDefaultLimit)
 {
     k_setStatusSolverTimeLimit(0);
@@ -860,7 +860,9 @@ TEST(StatusSolverFirstRequest, StoppedProjectIsRepairedWithFewChangesAtTheDefaul
         ASSERT_LE(e->status, 0) << e->name;
     ASSERT_FALSE(solvercheck::statusViolations(f).empty());
 
+    k_setStatusSolverClockStep(1000000);
     const std::vector<std::string> changed = takeList(checkStatus(f, "T152"));
+    k_setStatusSolverClockStep(0);
     ASSERT_FALSE(changed.empty());
     EXPECT_EQ("T152", changed.front());
     EXPECT_TRUE(solvercheck::statusViolations(f).empty());
@@ -883,11 +885,16 @@ struct StarvedCase {
 } // namespace
 
 // A CPU so starved that the request's whole safety limit has passed at its first look at the
-// clock: the repair in creation order is held by a count of failures, not by the clock, so its
-// first state (a greedy repair) is known, and a feasible request is answered with it instead of
-// being refused after the safety limit twice over.
+// clock: the repair in creation order is held by counts of failures, not by the clock, so its
+// first state (a greedy repair) is known, and a feasible request is answered instead of being
+// refused after the safety limit twice over. The answer at that effort is the same however slow
+// the clock (every machine answers at least as well), and a real clock answers no worse.
 TEST(StatusSolverUnderPressure, StarvedFirstRequestIsAnsweredWithItsGreedyRepair)
 {
+    auto others = [](KFile *f, const std::vector<std::string> &changed) {
+        return std::count_if(changed.begin(), changed.end(),
+                             [f](const std::string &n) { return isATrack(f, n.c_str()) == 1; });
+    };
     int answered = 0;
     for (const StarvedCase &c : {StarvedCase{120, 40, 1}, StarvedCase{200, 60, 2},
                                  StarvedCase{300, 100, 3}}) {
@@ -900,22 +907,28 @@ TEST(StatusSolverUnderPressure, StarvedFirstRequestIsAnsweredWithItsGreedyRepair
             const std::string name = gameproject::trackName(static_cast<int>(rng() % 40));
             KFile *twin = KFile_clone(f);
             ASSERT_NE(nullptr, twin);
-            const bool feasible = !takeList(checkStatus(twin, name.c_str())).empty();
+            const std::vector<std::string> real = takeList(checkStatus(twin, name.c_str()));
+            const long realChanges = others(twin, real);
             _freeZark(twin);
-            if (!feasible)
+            if (real.empty())
                 continue;
-            KFile *starved = KFile_clone(f);
-            ASSERT_NE(nullptr, starved);
-            const long hits = k_statusSolverLimitHits();
-            k_setStatusSolverClockStep(1000000);
-            const std::vector<std::string> changed = takeList(checkStatus(starved, name.c_str()));
-            k_setStatusSolverClockStep(0);
-            EXPECT_FALSE(changed.empty()) << name;
-            EXPECT_EQ(1, isPlaying(starved, name.c_str())) << name;
-            const std::vector<std::string> broken = solvercheck::statusViolations(starved);
-            EXPECT_TRUE(broken.empty()) << name << ": " << broken.front();
-            EXPECT_GT(k_statusSolverLimitHits(), hits); // the clock did stop the search
-            _freeZark(starved);
+            std::vector<std::string> starvedAnswers[2];
+            const unsigned long steps[2] = {1000000, 1};
+            for (int s = 0; s < 2; ++s) {
+                KFile *starved = KFile_clone(f);
+                ASSERT_NE(nullptr, starved);
+                k_setStatusSolverClockStep(steps[s]);
+                starvedAnswers[s] = takeList(checkStatus(starved, name.c_str()));
+                k_setStatusSolverClockStep(0);
+                EXPECT_FALSE(starvedAnswers[s].empty()) << name;
+                EXPECT_EQ(1, isPlaying(starved, name.c_str())) << name;
+                const std::vector<std::string> broken = solvercheck::statusViolations(starved);
+                EXPECT_TRUE(broken.empty()) << name << ": " << broken.front();
+                if (s == 0)
+                    EXPECT_LE(realChanges, others(starved, starvedAnswers[s])) << name;
+                _freeZark(starved);
+            }
+            EXPECT_EQ(starvedAnswers[0], starvedAnswers[1]) << name;
             ++answered;
             if (HasFailure())
                 break;
