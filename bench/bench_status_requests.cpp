@@ -9,14 +9,20 @@
 // best known answer is one that a search proved (it ended before its limit) or else the fewest
 // changes of every answer seen, a long run of this solver included.
 //
-// Usage: bench_status_requests [--seeds=N] [--reference_ms=M] [Google Benchmark flags]
-//   N projects per shape and size (default 8; 40 for the full comparison), M the long run's limit
-//   (default 1000).
+// A large game's shape (GameProject.h) at 500 to 5,000 elements with 100 and 200 rules is asked
+// the same way, with the CPU time of each answer beside its wall time.
+//
+// Usage: bench_status_requests [--seeds=N] [--game_seeds=G] [--reference_ms=M] [Google Benchmark
+//   flags]: N projects per shape and size (default 8; 40 for the full comparison), G per large
+//   game's size (default 4; 20 for the full comparison), M the long run's limit (default 1000).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <functional>
+
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -24,16 +30,20 @@
 #include <vector>
 
 #include "KSolver.h"
+#include "../tests/engine/GameProject.h"
 #include "../tests/engine/SolverChecker.h"
 
 // The previous solver, built beside this one under prefixed names.
 GSList *previous_checkStatus(KFile *file, const char *name);
 void previous_k_setStatusSolverTimeLimit(unsigned long ms);
 long previous_k_statusSolverLimitHits(void);
+int previous_checkConstraintsWF(KFile *file, GHFunc test, int expected);
+void previous_notOrphanCanPlay(gpointer name, gpointer elt, gpointer data);
 
 namespace {
 
 int seeds = 8;
+int gameSeeds = 4;
 unsigned long referenceMs = 1000;
 
 // Later requests per project, after its first.
@@ -193,32 +203,43 @@ KFile *mixed(int n, Rng &rng)
     return f;
 }
 
+// CPU time of this thread, in milliseconds: what a request costs whatever else the machine runs.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double percentileOf(std::vector<double> &v, int p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, v.size() * static_cast<size_t>(p) / 100)];
+}
+
 // One solver's answers to one kind of request.
 struct Figures {
-    std::vector<double> ms;
+    std::vector<double> ms, cpuMs;
+    int proven = 0;
     int atLimit = 0;
     int refused = 0;
     int invalid = 0;
     long aboveBest = 0;
     int worstAbove = 0;
-    void add(double time, bool limit)
+    void add(double time, double cpu, bool limit)
     {
         ms.push_back(time);
+        cpuMs.push_back(cpu);
         atLimit += limit;
-    }
-    double percentile(int p)
-    {
-        if (ms.empty())
-            return 0;
-        std::sort(ms.begin(), ms.end());
-        return ms[std::min(ms.size() - 1, ms.size() * static_cast<size_t>(p) / 100)];
     }
 };
 
 // One request answered by one solver on its project: changed tracks (-1 refused), time, limit.
 struct Answer {
     int changes = -1;
-    double ms = 0;
+    double ms = 0, cpuMs = 0;
     bool limit = false;
 };
 
@@ -238,8 +259,10 @@ Answer ask(const Solver &solver, KFile *f, const std::string &name, unsigned lon
     solver.setLimit(limitMs);
     const long before = solver.limitHits();
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpuMs();
     GSList *changed = solver.request(f, name.c_str());
     Answer a;
+    a.cpuMs = threadCpuMs() - cpuStart;
     a.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                .count();
     a.limit = solver.limitHits() != before;
@@ -264,11 +287,14 @@ struct Side {
 // The best known answer for a request on `before` (a copy of the state it was asked in), given
 // the answers made there: a search that ended before its limit proved its answer; otherwise the
 // fewest changes seen, a long run of this solver included.
-int bestKnown(KFile *before, const std::string &name, std::vector<Answer> answers)
+int bestKnown(KFile *before, const std::string &name, std::vector<Answer> answers, bool *proven)
 {
+    *proven = false;
     for (const Answer &a : answers)
-        if (a.changes >= 0 && !a.limit)
+        if (a.changes >= 0 && !a.limit) {
+            *proven = true;
             return a.changes;
+        }
     if (before)
         answers.push_back(ask(current, before, name, referenceMs, nullptr));
     int best = -1;
@@ -278,9 +304,10 @@ int bestKnown(KFile *before, const std::string &name, std::vector<Answer> answer
     return best;
 }
 
-void score(Figures &f, const Answer &a, int best)
+void score(Figures &f, const Answer &a, int best, bool proven)
 {
-    f.add(a.ms, a.limit);
+    f.add(a.ms, a.cpuMs, a.limit);
+    f.proven += proven;
     f.refused += a.changes < 0;
     if (a.changes < 0 || best < 0)
         return;
@@ -295,17 +322,20 @@ void compare(KFile *ours, KFile *theirs, const std::string &name, Side &now, Sid
     KFile *theirsBefore = first ? nullptr : KFile_clone(theirs);
     const Answer a = ask(current, ours, name, 0, first ? &now.first : &now.later);
     const Answer b = ask(previous, theirs, name, 0, first ? &before.first : &before.later);
+    bool proven = false;
     if (first) {
-        const int best = bestKnown(oursBefore, name, {a, b});
-        score(now.first, a, best);
-        score(before.first, b, best);
+        const int best = bestKnown(oursBefore, name, {a, b}, &proven);
+        score(now.first, a, best, proven);
+        score(before.first, b, best, proven);
         if (a.changes >= 0 && b.changes >= 0) {
             *worseByMoreThan2 += a.changes > b.changes + 2;
             *worstVsPrevious = std::max(*worstVsPrevious, a.changes - b.changes);
         }
     } else {
-        score(now.later, a, bestKnown(oursBefore, name, {a}));
-        score(before.later, b, bestKnown(theirsBefore, name, {b}));
+        const int bestOurs = bestKnown(oursBefore, name, {a}, &proven);
+        score(now.later, a, bestOurs, proven);
+        const int bestTheirs = bestKnown(theirsBefore, name, {b}, &proven);
+        score(before.later, b, bestTheirs, proven);
     }
     for (KFile *copy : {oursBefore, theirsBefore})
         if (copy)
@@ -315,8 +345,11 @@ void compare(KFile *ours, KFile *theirs, const std::string &name, Side &now, Sid
 void putFigures(benchmark::State &state, const char *prefix, Figures &f)
 {
     const std::string p = prefix;
-    state.counters[p + "_p50_ms"] = f.percentile(50);
-    state.counters[p + "_p99_ms"] = f.percentile(99);
+    state.counters[p + "_p50_ms"] = percentileOf(f.ms, 50);
+    state.counters[p + "_p99_ms"] = percentileOf(f.ms, 99);
+    state.counters[p + "_cpu_p50_ms"] = percentileOf(f.cpuMs, 50);
+    state.counters[p + "_cpu_max_ms"] = percentileOf(f.cpuMs, 100);
+    state.counters[p + "_proven"] = f.proven;
     state.counters[p + "_limit_pct"] =
         f.ms.empty() ? 0 : 100.0 * f.atLimit / static_cast<double>(f.ms.size());
     state.counters[p + "_above_best"] = static_cast<double>(f.aboveBest);
@@ -327,13 +360,14 @@ void putFigures(benchmark::State &state, const char *prefix, Figures &f)
 
 // `seeds` projects of one shape and size: the first request from everything stopped, then
 // LATER_REQUESTS more, every one answered by both solvers.
-void requests(benchmark::State &state, KFile *(*make)(int, Rng &))
+void requests(benchmark::State &state, const std::function<KFile *(int, Rng &)> &make,
+              int projects = seeds)
 {
     const int n = static_cast<int>(state.range(0));
     Side now, before;
     int worseByMoreThan2 = 0, worstVsPrevious = 0;
     for (auto _ : state) {
-        for (int seed = 1; seed <= seeds; ++seed) {
+        for (int seed = 1; seed <= projects; ++seed) {
             Rng rng(static_cast<unsigned>(seed * 7919 + n));
             KFile *ours = make(n, rng);
             KFile *theirs = KFile_clone(ours);
@@ -353,7 +387,7 @@ void requests(benchmark::State &state, KFile *(*make)(int, Rng &))
     putFigures(state, "later_prev", before.later);
     state.counters["first_worse_by_3"] = worseByMoreThan2;
     state.counters["first_most_vs_prev"] = worstVsPrevious;
-    state.counters["projects"] = seeds;
+    state.counters["projects"] = projects;
 }
 
 void BM_DeepNesting(benchmark::State &state) { requests(state, deepNesting); }
@@ -361,6 +395,50 @@ void BM_DenseExclusions(benchmark::State &state) { requests(state, denseExclusio
 void BM_OverlappingMinMax(benchmark::State &state) { requests(state, overlappingMinMax); }
 void BM_ImplicationChains(benchmark::State &state) { requests(state, implicationChains); }
 void BM_Mixed(benchmark::State &state) { requests(state, mixed); }
+// A large game's project: range(0) elements, range(1) of them rules.
+void BM_LargeGame(benchmark::State &state)
+{
+    const int rules = static_cast<int>(state.range(1));
+    requests(state, [rules](int n, Rng &rng) { return gameproject::make(n, rules, rng); },
+             gameSeeds);
+}
+
+// The rule check after a structural edit on a large game's project (every grouped track asked
+// whether some state lets it play), by this solver and the previous one, alternating: CPU time
+// per check and the checks whose answers differ.
+void BM_LargeGameRuleCheck(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int rules = static_cast<int>(state.range(1));
+    std::vector<double> ours, theirs;
+    int differ = 0, answers[3] = {0, 0, 0};
+    for (auto _ : state) {
+        for (int seed = 1; seed <= gameSeeds; ++seed) {
+            Rng rng(static_cast<unsigned>(seed * 7919 + n + rules));
+            KFile *f = gameproject::make(n, rules, rng);
+            const int grouped = notOrphanTracksNbr(f);
+            double start = threadCpuMs();
+            const int a = checkConstraintsWF(f, notOrphanCanPlay, grouped);
+            ours.push_back(threadCpuMs() - start);
+            start = threadCpuMs();
+            const int b = previous_checkConstraintsWF(f, previous_notOrphanCanPlay, grouped);
+            theirs.push_back(threadCpuMs() - start);
+            differ += a != b;
+            ++answers[std::clamp(a, 0, 2)];
+            _freeZark(f);
+        }
+    }
+    state.counters["check_cpu_p50_ms"] = percentileOf(ours, 50);
+    state.counters["check_cpu_max_ms"] = percentileOf(ours, 100);
+    state.counters["check_prev_cpu_p50_ms"] = percentileOf(theirs, 50);
+    state.counters["check_prev_cpu_max_ms"] = percentileOf(theirs, 100);
+    state.counters["check_answers_differ"] = differ;
+    // How the checks answered: every grouped track playable, some, none.
+    state.counters["check_all"] = answers[0];
+    state.counters["check_some"] = answers[1];
+    state.counters["check_none"] = answers[2];
+    state.counters["projects"] = gameSeeds;
+}
 
 } // namespace
 
@@ -371,6 +449,14 @@ REQUEST_SIZES(BM_DenseExclusions);
 REQUEST_SIZES(BM_OverlappingMinMax);
 REQUEST_SIZES(BM_ImplicationChains);
 REQUEST_SIZES(BM_Mixed);
+BENCHMARK(BM_LargeGameRuleCheck)
+    ->ArgsProduct({{400, 500, 1000, 2000, 5000}, {100, 200}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeGame)
+    ->ArgsProduct({{500, 1000, 2000, 5000}, {100, 200}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -381,6 +467,8 @@ int main(int argc, char **argv)
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--seeds=", 8) == 0)
             seeds = std::max(1, std::atoi(argv[i] + 8));
+        else if (std::strncmp(argv[i], "--game_seeds=", 13) == 0)
+            gameSeeds = std::max(1, std::atoi(argv[i] + 13));
         else if (std::strncmp(argv[i], "--reference_ms=", 15) == 0)
             referenceMs = static_cast<unsigned long>(std::max(1, std::atoi(argv[i] + 15)));
         else

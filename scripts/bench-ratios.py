@@ -104,12 +104,70 @@ def main(paths):
         if smaller in times:
             line += f" vs {times[smaller][0]:.3f} {unit} = {value / times[smaller][0]:.2f}x"
         print(line + f" (goal under {goal:g} {unit})")
+    large_games(counters)
     # Peak resident memory of the started programs, from the start-up runs.
     editor = counters.get("BM_EditorFirstPaint", {}).get("max_rss_mb")
     plain = counters.get("BM_PlainMainWindowFirstPaint", {}).get("max_rss_mb")
     if editor is not None and plain is not None:
         print(f"  peak memory, no project: {editor:.1f} MB vs {plain:.1f} MB = {editor / plain:.2f}x"
               " (goal 45 MB or less)")
+
+
+def growth(points):
+    """The exponent b of time ~ size^b between the smallest and the largest size."""
+    points = [(n, t) for n, t in points if t > 0]
+    if len(points) < 3:
+        return None
+    (n0, t0), (n1, t1) = points[0], points[-1]
+    return math.log(t1 / t0) / math.log(n1 / n0)
+
+
+def large_games(counters):
+    """The status solver on large games' projects: CPU time of the first request and of the rule
+    check beside their smaller sizes and beside the previous solver, with growth exponents, and
+    the changes above the fewest known."""
+    sizes = [500, 1000, 2000, 5000]
+    for rules in (100, 200):
+        runs = [(n, counters.get(f"BM_LargeGame/{n}/{rules}")) for n in sizes]
+        runs = [(n, r) for n, r in runs if r]
+        if not runs:
+            continue
+        print(f"\nStatus solver, large games, {rules} rules (elements {' / '.join(str(n) for n, _ in runs)}):")
+        for title, key, goal in (("first request, CPU p50", "first_cpu_p50_ms", "goal at most 40 ms at 5,000"),
+                                 ("first request, CPU max", "first_cpu_max_ms", None),
+                                 ("later request, CPU max", "later_cpu_max_ms", None)):
+            for who, prefix in (("ours", ""), ("2319ec0", "prev_")):
+                k = key.replace("first_", "first_" + prefix).replace("later_", "later_" + prefix)
+                points = [(n, r.get(k, 0)) for n, r in runs]
+                b = growth(points)
+                line = f"  {title} ({who}): " + " / ".join(f"{t:.1f}" for _, t in points) + " ms"
+                if b is not None:
+                    line += f", growth n^{b:.2f}"
+                if goal and who == "ours":
+                    line += f" ({goal})"
+                print(line)
+        for kind in ("first", "later"):
+            ours = [int(r.get(f"{kind}_above_best", 0)) for _, r in runs]
+            prev = [int(r.get(f"{kind}_prev_above_best", 0)) for _, r in runs]
+            worst = [int(r.get(f"{kind}_worst", 0)) for _, r in runs]
+            refused = sum(int(r.get(f"{kind}_refused", 0)) for _, r in runs)
+            print(f"  {kind} requests, changes above the fewest known: ours {' / '.join(map(str, ours))}"
+                  f" (worst single {max(worst)}, refused {refused}) vs 2319ec0 {' / '.join(map(str, prev))}")
+        checks = [(n, counters.get(f"BM_LargeGameRuleCheck/{n}/{rules}")) for n in [400] + sizes]
+        checks = [(n, r) for n, r in checks if r]
+        if checks:
+            for who, key in (("ours", "check_cpu_max_ms"), ("2319ec0", "check_prev_cpu_max_ms")):
+                points = [(n, r.get(key, 0)) for n, r in checks]
+                b = growth(points)
+                line = (f"  rule check, CPU max ({who}, elements {' / '.join(str(n) for n, _ in checks)}): "
+                        + " / ".join(f"{t:.1f}" for _, t in points) + " ms")
+                if b is not None:
+                    line += f", growth n^{b:.2f}"
+                if who == "ours":
+                    line += " (goal under 50 ms)"
+                print(line)
+            differ = sum(int(r.get("check_answers_differ", 0)) for _, r in checks)
+            print(f"  rule check answers that differ from 2319ec0's: {differ}")
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -486,60 +487,107 @@ bool cancelled()
     return t_cancel && t_cancel();
 }
 
-// The long safety limit of a search for any state, well past the optimising search's limit.
+// The long safety limit of a request, well past the optimising search's limit.
 unsigned long safetyLimitMs()
 {
     return std::max(1000ul, 4 * k_getStatusSolverTimeLimit());
 }
 
-// A search's time limit, also ended by the thread's give-up test.
+// Milliseconds a look at a request's clock stands for, instead of the real time (0: real time).
+std::atomic<unsigned long> msPerLook_{0};
+
+// The clock of one request: its time limit and its safety limit both run from its start, so
+// that every search of the request together stays within one safety limit.
+class RequestClock {
+public:
+    explicit RequestClock(unsigned long limitMs)
+        : start_(std::chrono::steady_clock::now()), limitMs_(limitMs), safetyMs_(safetyLimitMs())
+    {
+    }
+    bool pastLimit() { return elapsedMs() >= static_cast<double>(limitMs_); }
+    bool pastSafety() { return elapsedMs() >= static_cast<double>(safetyMs_); }
+
+private:
+    double elapsedMs()
+    {
+        if (const unsigned long step = msPerLook_.load())
+            return static_cast<double>(++looks_ * step);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
+            .count();
+    }
+
+    std::chrono::steady_clock::time_point start_;
+    unsigned long limitMs_, safetyMs_;
+    unsigned long looks_ = 0;
+};
+
+// A search stopped at the request's time limit, or when the thread gives up.
 class RequestStop : public Search::Stop {
 public:
-    explicit RequestStop(unsigned long ms) : time_(ms) {}
-    bool stop(const Search::Statistics &s, const Search::Options &o) override
+    explicit RequestStop(RequestClock &clock) : clock_(clock) {}
+    bool stop(const Search::Statistics &, const Search::Options &) override
     {
-        return time_.stop(s, o) || cancelled();
+        return clock_.pastLimit() || cancelled();
     }
 
 private:
-    Search::TimeStop time_;
+    RequestClock &clock_;
+};
+
+// A search stopped at the request's safety limit, or when the thread gives up.
+class SafetyStop : public Search::Stop {
+public:
+    explicit SafetyStop(RequestClock &clock) : clock_(clock) {}
+    bool stop(const Search::Statistics &, const Search::Options &) override
+    {
+        return clock_.pastSafety() || cancelled();
+    }
+
+private:
+    RequestClock &clock_;
 };
 
 // Any state of `space` that meets every rule, for a request whose optimising search found none in
 // its time limit: a depth-first search on the statuses, the most constrained first, restarted on
 // a growing failure limit. Refuses only when no state exists (or after a long safety limit).
-OSpace *anyState(OSpace &space)
+OSpace *anyState(OSpace &space, RequestClock &clock, bool *stopped = nullptr)
 {
-    RequestStop stop(safetyLimitMs());
+    SafetyStop stop(clock);
     branch(space, space.statusVars, BOOL_VAR_AFC_MAX(0.99), BOOL_VAL_MIN());
     Search::Options options = searchOptions(&stop);
     options.cutoff = Search::Cutoff::luby(64);
     RBS<OSpace, DFS> engine(&space, options);
-    return engine.next();
+    OSpace *state = engine.next();
+    if (stopped)
+        *stopped = engine.stopped();
+    return state;
 }
 
 // Any state that meets every rule with the requested element switched; `searched` as the
 // request's work space numbers them.
-OSpace *firstSolution(KFile *file, const std::vector<KElement *> &searched, KElement *requested)
+OSpace *firstSolution(KFile *file, const std::vector<KElement *> &searched, KElement *requested,
+                      RequestClock &clock)
 {
     ZarkWorkSpace ws(file, searched);
     postRequest(ws, requested);
-    return anyState(*ws.root);
+    return anyState(*ws.root, clock);
 }
 
 // Stops a search after `fails` failures, at the long safety limit of a search for any state, or
 // when the thread gives up.
 class FailStop : public Search::Stop {
 public:
-    explicit FailStop(unsigned long fails) : fails_(fails), time_(safetyLimitMs()) {}
-    bool stop(const Search::Statistics &s, const Search::Options &o) override
+    FailStop(unsigned long fails, RequestClock &clock) : fails_(fails), clock_(&clock) {}
+    // Without a clock: the failures alone (or the thread giving up) stop it.
+    explicit FailStop(unsigned long fails) : fails_(fails) {}
+    bool stop(const Search::Statistics &s, const Search::Options &) override
     {
-        return s.fail > fails_ || time_.stop(s, o);
+        return s.fail > fails_ || (clock_ && clock_->pastSafety()) || cancelled();
     }
 
 private:
     unsigned long fails_;
-    RequestStop time_;
+    RequestClock *clock_ = nullptr;
 };
 
 // Failures a greedy search for a state may meet before the complete search takes over.
@@ -560,8 +608,14 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         rel(*space, space->statusVars[ws.varOf[static_cast<size_t>(track->id)]], IRT_EQ, 1);
         return std::unique_ptr<OSpace>(space);
     };
+    auto statusOf = [&ws](OSpace &space, const KElement *track) {
+        return space.statusVars[ws.varOf[static_cast<size_t>(track->id)]];
+    };
     for (KElement *track : asked) {
         if (playable[static_cast<size_t>(track->id)] || cancelled())
+            continue;
+        // The rules alone (with the tracks found silent in every state so far) keep it silent.
+        if (statusOf(*ws.root, track).zero())
             continue;
         std::unique_ptr<OSpace> space = withPlaying(track);
         BoolVarArgs open;
@@ -571,7 +625,8 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         if (open.size() > 0)
             branch(*space, open, BOOL_VAR_NONE(), BOOL_VAL_MAX());
         branch(*space, space->statusVars, BOOL_VAR_NONE(), BOOL_VAL_MIN());
-        FailStop greedyStop(GREEDY_FAIL_LIMIT);
+        RequestClock clock(k_getStatusSolverTimeLimit());
+        FailStop greedyStop(GREEDY_FAIL_LIMIT, clock);
         // The greedy search goes as deep as there are tracks and seldom fails: a copy of the
         // whole space every few levels would make it cost a step per track per track. Fewer
         // copies only change how far a failure recomputes, never which state is found.
@@ -580,10 +635,22 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         greedyOptions.a_d = 2048;
         DFS<OSpace> greedy(space.get(), greedyOptions);
         std::unique_ptr<OSpace> state(greedy.next());
-        if (!state && greedy.stopped() && !cancelled())
-            state.reset(anyState(*withPlaying(track)));
-        if (!state)
+        bool proven = !state && !greedy.stopped();
+        if (!state && greedy.stopped() && !cancelled()) {
+            bool stopped = true;
+            state.reset(anyState(*withPlaying(track), clock, &stopped));
+            proven = !state && !stopped;
+        }
+        if (!state) {
+            // No state lets it play: the root says so, which every later search propagates, so
+            // the tracks that would need it are found silent without a search of their own.
+            if (proven) {
+                rel(*ws.root, statusOf(*ws.root, track), IRT_EQ, 0);
+                if (ws.root->status() == SS_FAILED)
+                    break;
+            }
             continue;
+        }
         for (KElement *other : asked) {
             BoolVar s = state->statusVars[ws.varOf[static_cast<size_t>(other->id)]];
             if (s.assigned() && s.val() == 1)
@@ -877,46 +944,63 @@ private:
 // half the time limit on a desktop machine.
 enum { DEEPENING_FAIL_LIMIT = 6000 };
 
-// The request's time limit and the failures the deepening levels have left.
+// The failures the deepening levels have left. Neither the time limit nor the safety limit
+// stops it: its answer is the same on a slow or a fast machine.
 class DeepeningStop : public Search::Stop {
 public:
-    explicit DeepeningStop(RequestStop &request) : request_(request) {}
-    bool stop(const Search::Statistics &s, const Search::Options &o) override
+    bool stop(const Search::Statistics &s, const Search::Options &) override
     {
-        if (request_.stop(s, o))
-            return timeUp_ = true;
+        if (cancelled())
+            return gaveUp_ = true;
         return spent_ + s.fail > DEEPENING_FAIL_LIMIT;
     }
     // After a level: its failures count against the next ones.
     void levelDone(const Search::Statistics &s) { spent_ += s.fail; }
-    bool timeUp() const { return timeUp_; }
+    bool gaveUp() const { return gaveUp_; }
 
 private:
-    RequestStop &request_;
     unsigned long spent_ = 0;
-    bool timeUp_ = false;
+    bool gaveUp_ = false;
 };
 
 // Failures the search in creation order meets at least on a request that repairs broken rules,
 // whatever the time limit: a count, so that the answer is never worse than the state these
-// failures reach, on a fast or a slow machine. About half the time limit on a desktop machine.
-enum { IN_ORDER_FAIL_FLOOR = 2500 };
+// failures reach, on a fast or a slow machine. A failure costs about a step per searched element,
+// so the floor is a budget of such steps: 2,500 failures up to 1,024 searched elements, fewer
+// above (at most about two thirds of the time limit on a desktop machine at any size), never
+// under 100.
+enum { IN_ORDER_FAIL_FLOOR = 2500, IN_ORDER_FLOOR_ELEMENTS = 1024, IN_ORDER_FAIL_FLOOR_MIN = 100 };
 
-// Stops the search in creation order once it has met its floor of failures and the request's
-// time limit has passed, at the long safety limit, or when the thread gives up.
+unsigned long inOrderFailFloor(int searched)
+{
+    const long budget = static_cast<long>(IN_ORDER_FAIL_FLOOR) * IN_ORDER_FLOOR_ELEMENTS;
+    return static_cast<unsigned long>(std::clamp(budget / std::max(searched, 1),
+                                                 static_cast<long>(IN_ORDER_FAIL_FLOOR_MIN),
+                                                 static_cast<long>(IN_ORDER_FAIL_FLOOR)));
+}
+
+// Stops the search in creation order, or when the thread gives up. Until it has found a state,
+// only a count of failures stops it: its first state, a greedy repair that keeps what it can in
+// creation order, is then an answer on a starved CPU too. Then it goes on through its floor of
+// failures whatever the clock says, so that the answer at the floor is the same on any machine,
+// and stops at the time limit past it.
 class InOrderStop : public Search::Stop {
 public:
-    explicit InOrderStop(RequestStop &request) : request_(request), safety_(safetyLimitMs()) {}
-    bool stop(const Search::Statistics &s, const Search::Options &o) override
+    InOrderStop(RequestClock &clock, unsigned long floor) : clock_(clock), floor_(floor) {}
+    bool stop(const Search::Statistics &s, const Search::Options &) override
     {
-        if (safety_.stop(s, o))
+        if (cancelled())
             return true;
-        return s.fail > IN_ORDER_FAIL_FLOOR && request_.stop(s, o);
+        if (!found_)
+            return s.fail > IN_ORDER_FAIL_FLOOR;
+        return s.fail > floor_ && clock_.pastLimit();
     }
+    void found() { found_ = true; }
 
 private:
-    RequestStop &request_;
-    RequestStop safety_;
+    RequestClock &clock_;
+    unsigned long floor_;
+    bool found_ = false;
 };
 
 // The state of `model` (branched on the tracks in creation order, keeping each first) that keeps
@@ -924,26 +1008,34 @@ private:
 // what it can in creation order, and each next one changes fewer. On a request that repairs many
 // broken rules this reaches few changes sooner than the branching on broken rules. Null when no
 // state exists or none was found before the search stopped (`stopped` then says so).
-std::unique_ptr<OSpace> fewestChangesInOrder(OSpace &model, RequestStop &request, bool *stopped)
+std::unique_ptr<OSpace> fewestChangesInOrder(OSpace &model, RequestClock &clock, bool *stopped)
 {
-    InOrderStop stop(request);
-    BAB<OSpace> engine(&model, searchOptions(&stop));
+    InOrderStop stop(clock, inOrderFailFloor(model.statusVars.size()));
+    Search::Options options = searchOptions(&stop);
+    // The first state lies as deep as there are tracks, and is found with few failures: a copy of
+    // the whole space every few levels would make it cost a step per track per track. A failure
+    // recomputes from further up instead, and copies are made where recomputing goes far.
+    options.c_d = 1024;
+    BAB<OSpace> engine(&model, options);
     std::unique_ptr<OSpace> best;
-    while (OSpace *solution = engine.next())
+    while (OSpace *solution = engine.next()) {
         best.reset(solution);
+        stop.found();
+    }
     *stopped = engine.stopped();
     return best;
 }
 
 // The state of the work space's model (branchings posted) that keeps the most tracks as they are,
-// the first such in search order; null when none exists or none was found in time (`stopped` then
-// says the time ran out). A first state from a depth-first search bounds the answer; then states
+// the first such in search order; null when none exists or none was found (`stopped` then says
+// the first search gave up: out of failures, at the safety limit or cancelled). A first state from a depth-first search bounds the answer; then states
 // that change at most k tracks are searched for k = 0, 1, ...: with few changes allowed, every
 // other track is fixed as soon as they are spent, so these searches are small, and the first
 // state found is optimal. When the changes needed are many, the deepening gives up after a
 // number of failures and branch and bound improves on the first state in the time left.
-std::unique_ptr<OSpace> fewestChanges(ZarkWorkSpace &ws, RequestStop &stop, bool *stopped)
+std::unique_ptr<OSpace> fewestChanges(ZarkWorkSpace &ws, RequestClock &clock, bool *stopped)
 {
+    RequestStop stop(clock);
     OSpace &root = *ws.root;
     *stopped = false;
     if (root.status() == SS_FAILED)
@@ -951,7 +1043,10 @@ std::unique_ptr<OSpace> fewestChanges(ZarkWorkSpace &ws, RequestStop &stop, bool
     Search::Options options = searchOptions(&stop);
     std::unique_ptr<OSpace> first;
     {
-        DFS<OSpace> engine(&root, options);
+        // Held by failures, not by the time limit, as the deepening is: which state bounds the
+        // answer does not depend on the machine's speed.
+        FailStop firstStop(DEEPENING_FAIL_LIMIT);
+        DFS<OSpace> engine(&root, searchOptions(&firstStop));
         first.reset(engine.next());
         if (!first) {
             *stopped = engine.stopped();
@@ -969,7 +1064,7 @@ std::unique_ptr<OSpace> fewestChanges(ZarkWorkSpace &ws, RequestStop &stop, bool
     if (total - firstCost <= forced)
         return first;
     {
-        DeepeningStop deepening(stop);
+        DeepeningStop deepening;
         Search::Options levelOptions = searchOptions(&deepening);
         int k = forced;
         for (; total - k > firstCost; ++k) {
@@ -979,7 +1074,7 @@ std::unique_ptr<OSpace> fewestChanges(ZarkWorkSpace &ws, RequestStop &stop, bool
             std::unique_ptr<OSpace> found(engine.next());
             if (found)
                 return found;
-            if (deepening.timeUp()) {
+            if (deepening.gaveUp()) {
                 *stopped = true;
                 return first;
             }
@@ -1005,7 +1100,7 @@ std::unique_ptr<OSpace> fewestChanges(ZarkWorkSpace &ws, RequestStop &stop, bool
 // element's component can need a change and the rest of the project is not looked at.
 GSList *solveStatus(KFile *file, KElement *requested, bool noneBroken)
 {
-    RequestStop stop(k_getStatusSolverTimeLimit());
+    RequestClock clock(k_getStatusSolverTimeLimit());
     ZarkWorkSpace ws = noneBroken ? ZarkWorkSpace(file, componentOf(file, requested))
                                   : ZarkWorkSpace(file, activeElements(file, requested));
     OSpace &root = *ws.root;
@@ -1027,12 +1122,12 @@ GSList *solveStatus(KFile *file, KElement *requested, bool noneBroken)
     // Every status is decided, whatever the indicators leave open.
     branch(root, root.statusVars, BOOL_VAR_NONE(), BOOL_VAL_MIN());
     bool stopped = false;
-    std::unique_ptr<OSpace> best = repairs ? fewestChangesInOrder(root, stop, &stopped)
-                                           : fewestChanges(ws, stop, &stopped);
+    std::unique_ptr<OSpace> best = repairs ? fewestChangesInOrder(root, clock, &stopped)
+                                           : fewestChanges(ws, clock, &stopped);
     if (stopped)
         limitHits.fetch_add(1);
     if (!best && stopped && !cancelled())
-        best.reset(firstSolution(file, ws.order, requested));
+        best.reset(firstSolution(file, ws.order, requested, clock));
     if (cancelled())
         return nullptr;
     if (!best)
@@ -1117,6 +1212,11 @@ long k_statusSolverLimitHits(void)
 void k_setStatusSolverTimeLimit(unsigned long ms)
 {
     statusTimeLimit = ms ? ms : static_cast<unsigned long>(KSOLVER_STATUS_TIME_LIMIT_MS);
+}
+
+void k_setStatusSolverClockStep(unsigned long msPerLook)
+{
+    msPerLook_.store(msPerLook);
 }
 
 unsigned long k_getStatusSolverTimeLimit(void)

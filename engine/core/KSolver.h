@@ -38,6 +38,11 @@ void k_setStatusSolverTimeLimit(unsigned long ms);
 unsigned long k_getStatusSolverTimeLimit(void);
 // Requests whose optimising search reached the time limit since the program started; any thread.
 long k_statusSolverLimitHits(void);
+// For tests: when nonzero, the solver's clocks advance `msPerLook` milliseconds each time a search
+// looks at them instead of following the real time, standing for a CPU starved by other work the
+// same way on every machine; 0 restores the real clock. Any thread; takes effect at the next
+// request.
+void k_setStatusSolverClockStep(unsigned long msPerLook);
 
 // Switches the element on (status <= 0) or off directly; when `control` is nonzero and the new
 // state breaks a rule, the direct switch is undone and the solver decides. Every track named in
@@ -65,9 +70,12 @@ GSList *playEltsAndFirstMembers(KFile *file, const char *const *names, int count
 // many other tracks as possible keep their status. On success the statuses and playing counts
 // are written (2 newly playing, -2 newly silent) and the changed names are returned, the named
 // element first. Every status is decided: a rule element without members plays only when it is
-// the named element. When the time limit passes before any state is found, a search for any
-// state that meets the rules follows. Null (nothing written) when no state exists or the model
-// cannot be built.
+// the named element. The searches that find a first state are held by counts of failures, not by
+// the time limit, so the answer at that effort is the same on any machine; when they give up
+// before any state is found, a search for any state that meets the rules follows. The whole
+// request stays within one safety limit (1 s, or four time limits when longer), and once a state
+// is known it is never refused. Null (nothing written) when no state exists or the model cannot
+// be built.
 GSList *checkStatus(KFile *file, const char *name);
 
 // Data handed to the per-element tests of checkConstraintsWF.

@@ -100,6 +100,40 @@ inline std::vector<std::string> playViolations(KFile* f, const PlayState& on,
     return out;
 }
 
+// Whether the play state breaks no rule: playViolations without the descriptions, for the
+// enumerations that test very many states.
+inline bool breaksNoRule(const KFile *f, const PlayState &on)
+{
+    for (int id = 0; id < f->eltCount; ++id) {
+        const KElement *e = f->eltsById[id];
+        const KGroupData *g = rule(e);
+        if (!g)
+            continue;
+        int playing = 0, members = 0;
+        bool silentMember = false;
+        for (GList *l = g->members.head; l; l = l->next) {
+            const KElement *m = static_cast<const KElement *>(l->data);
+            if (!numbered(f, m))
+                continue;
+            ++members;
+            playing += on[m->id] ? 1 : 0;
+            silentMember = silentMember || !on[m->id];
+        }
+        if (members > 0 && bool(on[e->id]) != (playing > 0))
+            return false;
+        if (g->kind == KCONST_GROUP || g->kind == KCONST_ALL || g->kind == KCONST_ONE) {
+            const int *b = static_cast<const int *>(g->kindData);
+            if (b && (playing < b[0] || playing > b[1]))
+                return false;
+        } else if (g->kind == KCONST_IMPLY && silentMember) {
+            const KElement *imp = giveElt(const_cast<KFile *>(f), static_cast<const char *>(g->kindData));
+            if (numbered(f, imp) && on[imp->id])
+                return false;
+        }
+    }
+    return true;
+}
+
 // The rules broken by the project's statuses, plus any playing count that is out of step.
 inline std::vector<std::string> statusViolations(KFile *f)
 {
@@ -121,31 +155,37 @@ struct PlayOptimum {
     int kept = -1; // most tracks other than the requested one that keep their state
 };
 
+// The state of element `e` once every rule element plays when one of its members does (a rule
+// without members only when it is the requested element and `wanted`); `done` marks the rules
+// already completed.
+inline bool completedState(KFile *f, PlayState &on, std::vector<char> &done, KElement *e,
+                           const KElement *requested, bool wanted)
+{
+    KGroupData *g = rule(e);
+    if (!g || done[e->id])
+        return on[e->id];
+    done[e->id] = 1;
+    bool any = false, hasMembers = false;
+    for (GList *l = g->members.head; l; l = l->next) {
+        KElement *m = static_cast<KElement *>(l->data);
+        if (!numbered(f, m))
+            continue;
+        hasMembers = true;
+        any = completedState(f, on, done, m, requested, wanted) || any;
+    }
+    on[e->id] = hasMembers ? any : (e == requested && wanted);
+    return on[e->id];
+}
+
 // Completes a choice of track states in `on`: every rule element plays when one of its members
 // does (a rule without members only when it is the requested element and `wanted`). True when
 // the requested element is `wanted` and the state breaks no rule.
 inline bool completesToValid(KFile *f, PlayState &on, KElement *requested, bool wanted)
 {
-    std::vector<int> done(on.size(), 0);
-    std::function<bool(KElement *)> state = [&](KElement *e) -> bool {
-        KGroupData *g = rule(e);
-        if (!g || done[e->id])
-            return on[e->id];
-        done[e->id] = 1;
-        std::vector<KElement *> ms = members(f, g);
-        if (ms.empty()) {
-            on[e->id] = e == requested && wanted;
-            return on[e->id];
-        }
-        bool any = false;
-        for (KElement *m : ms)
-            any = state(m) || any;
-        on[e->id] = any;
-        return on[e->id];
-    };
-    for (KElement *e : elements(f))
-        state(e);
-    return bool(on[requested->id]) == wanted && playViolations(f, on, true).empty();
+    std::vector<char> done(on.size(), 0);
+    for (int id = 0; id < f->eltCount; ++id)
+        completedState(f, on, done, f->eltsById[id], requested, wanted);
+    return bool(on[requested->id]) == wanted && breaksNoRule(f, on);
 }
 
 // Enumerates every on/off choice of the tracks (group states follow their members; a rule
@@ -182,21 +222,23 @@ inline bool fewChangesSuffice(KFile *f, KElement *requested, bool wanted,
     for (KElement *e : elements(f))
         if (e->type == KELT_TRACK && e != requested)
             others.push_back(e);
-    std::vector<size_t> picked;
+    // One state changed in place: a track is switched when picked and back when dropped.
+    PlayState on(before);
+    if (requested->type == KELT_TRACK)
+        on[requested->id] = wanted;
+    int picked = 0;
     std::function<bool(size_t)> tryFrom = [&](size_t from) -> bool {
-        PlayState on(before);
-        if (requested->type == KELT_TRACK)
-            on[requested->id] = wanted;
-        for (size_t i : picked)
-            on[others[i]->id] = !before[others[i]->id];
         if (completesToValid(f, on, requested, wanted))
             return true;
-        if (static_cast<int>(picked.size()) == changes)
+        if (picked == changes)
             return false;
         for (size_t i = from; i < others.size(); ++i) {
-            picked.push_back(i);
+            const int id = others[i]->id;
+            on[id] = !before[id];
+            ++picked;
             const bool found = tryFrom(i + 1);
-            picked.pop_back();
+            --picked;
+            on[id] = before[id];
             if (found)
                 return true;
         }

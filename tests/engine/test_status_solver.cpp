@@ -14,6 +14,7 @@
 
 #include "KSolver.h"
 #include "KZarkXml.h"
+#include "GameProject.h"
 #include "ProjectBuilder.h"
 #include "SolverChecker.h"
 
@@ -844,9 +845,9 @@ TEST_F(StatusSolverTest, RepairThatKeepsTheFirstUndecidedTrackIsFound)
 }
 
 // The first switch of a session on a project of 256 elements: everything stopped breaks many
-// minimums at once, and switching T152 on needs 28 other tracks switched. At the default time
-// limit the answer switches at most 30: the searches that bound it are counted in failures, not
-// timed, so the verdict is the same on a loaded machine.
+// minimums at once, and switching T152 on needs 28 other tracks switched. The answer switches at
+// most 30 even on a clock that passes every limit at its first look: the searches that bound it
+// are counted in failures, not timed, so the verdict is the same on any machine.
 TEST(StatusSolverFirstRequest, StoppedProjectIsRepairedWithFewChangesAtTheDefaultLimit)
 {
     k_setStatusSolverTimeLimit(0);
@@ -859,7 +860,9 @@ TEST(StatusSolverFirstRequest, StoppedProjectIsRepairedWithFewChangesAtTheDefaul
         ASSERT_LE(e->status, 0) << e->name;
     ASSERT_FALSE(solvercheck::statusViolations(f).empty());
 
+    k_setStatusSolverClockStep(1000000);
     const std::vector<std::string> changed = takeList(checkStatus(f, "T152"));
+    k_setStatusSolverClockStep(0);
     ASSERT_FALSE(changed.empty());
     EXPECT_EQ("T152", changed.front());
     EXPECT_TRUE(solvercheck::statusViolations(f).empty());
@@ -868,4 +871,178 @@ TEST(StatusSolverFirstRequest, StoppedProjectIsRepairedWithFewChangesAtTheDefaul
     });
     EXPECT_LE(others, 30);
     _freeZark(f);
+}
+
+namespace {
+
+// The first request of a session on large games' projects, everything stopped, each asked first
+// on a copy at the real clock: a request answered there is feasible.
+struct StarvedCase {
+    int elements, rules;
+    unsigned seed;
+};
+
+} // namespace
+
+// A CPU so starved that the request's whole safety limit has passed at its first look at the
+// clock: the repair in creation order is held by counts of failures, not by the clock, so its
+// first state (a greedy repair) is known, and a feasible request is answered instead of being
+// refused after the safety limit twice over. The answer at that effort is the same however slow
+// the clock (every machine answers at least as well), and a real clock answers no worse.
+TEST(StatusSolverUnderPressure, StarvedFirstRequestIsAnsweredWithItsGreedyRepair)
+{
+    auto others = [](KFile *f, const std::vector<std::string> &changed) {
+        return std::count_if(changed.begin(), changed.end(),
+                             [f](const std::string &n) { return isATrack(f, n.c_str()) == 1; });
+    };
+    int answered = 0;
+    for (const StarvedCase &c : {StarvedCase{120, 40, 1}, StarvedCase{200, 60, 2},
+                                 StarvedCase{300, 100, 3}}) {
+        SCOPED_TRACE("elements " + std::to_string(c.elements));
+        std::mt19937 rng(c.seed);
+        KFile *f = gameproject::make(c.elements, c.rules, rng);
+        ASSERT_FALSE(solvercheck::statusViolations(f).empty()); // the request repairs too
+        k_setStatusSolverTimeLimit(0);
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = gameproject::trackName(static_cast<int>(rng() % 40));
+            KFile *twin = KFile_clone(f);
+            ASSERT_NE(nullptr, twin);
+            const std::vector<std::string> real = takeList(checkStatus(twin, name.c_str()));
+            const long realChanges = others(twin, real);
+            _freeZark(twin);
+            if (real.empty())
+                continue;
+            std::vector<std::string> starvedAnswers[2];
+            const unsigned long steps[2] = {1000000, 1};
+            for (int s = 0; s < 2; ++s) {
+                KFile *starved = KFile_clone(f);
+                ASSERT_NE(nullptr, starved);
+                k_setStatusSolverClockStep(steps[s]);
+                starvedAnswers[s] = takeList(checkStatus(starved, name.c_str()));
+                k_setStatusSolverClockStep(0);
+                EXPECT_FALSE(starvedAnswers[s].empty()) << name;
+                EXPECT_EQ(1, isPlaying(starved, name.c_str())) << name;
+                const std::vector<std::string> broken = solvercheck::statusViolations(starved);
+                EXPECT_TRUE(broken.empty()) << name << ": " << broken.front();
+                if (s == 0)
+                    EXPECT_LE(realChanges, others(starved, starvedAnswers[s])) << name;
+                _freeZark(starved);
+            }
+            EXPECT_EQ(starvedAnswers[0], starvedAnswers[1]) << name;
+            ++answered;
+            if (HasFailure())
+                break;
+        }
+        _freeZark(f);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GE(answered, 3);
+}
+
+// Requests whose fewest changes are exactly the forced ones plus k, where the first state found
+// changes one track more: P is switched off, which turns off the f tracks that imply it and
+// leaves the group Outer {P, B, C} needing B or C. Keeping B (the first candidate) plays C and
+// the k tracks C implies; playing B and the k - 1 tracks it implies changes one fewer. The
+// deepening has to search the level of exactly f + k changes to find it; the answer is compared
+// with the fewest changes found by enumerating every state.
+TEST_F(StatusSolverTest, DeepeningFindsStatesOfExactlyTheFewestChanges)
+{
+    for (const int forced : {0, 1, 2}) {
+        for (const int k : {1, 2, 3}) {
+            SCOPED_TRACE("forced " + std::to_string(forced) + ", k " + std::to_string(k));
+            ProjectBuilder p;
+            p.track("P").track("B").track("C");
+            std::vector<std::string> playing{"P"};
+            for (int i = 0; i < forced; ++i) {
+                const std::string name = "F" + std::to_string(i);
+                p.track(name.c_str()).rule(KCONST_IMPLY, ("I" + name).c_str(), {"P"}, name.c_str());
+                playing.push_back(name);
+            }
+            p.group("Outer", {"P", "B", "C"}, 1, 3);
+            p.rule(KCONST_IMPLY, "BNeeds", {}, "B").rule(KCONST_IMPLY, "CNeeds", {}, "C");
+            for (int i = 0; i < k; ++i) {
+                const std::string d = "D" + std::to_string(i);
+                p.track(d.c_str()).link("CNeeds", {d.c_str()});
+                if (i + 1 < k) {
+                    const std::string e = "E" + std::to_string(i);
+                    p.track(e.c_str()).link("BNeeds", {e.c_str()});
+                }
+            }
+            KFile *f = p.file();
+            std::vector<const char *> names;
+            for (const std::string &n : playing)
+                names.push_back(n.c_str());
+            ASSERT_EQ(1, controlStatus(f, names.data(), static_cast<int>(names.size())));
+            const solvercheck::PlayState before = solvercheck::currentPlay(f);
+            KElement *asked = p.elt("P");
+            const solvercheck::PlayOptimum best = solvercheck::bestPlay(f, asked, false, before);
+            ASSERT_TRUE(best.feasible);
+            const int fewest = tracksNbr(f) - 1 - best.kept;
+            ASSERT_EQ(forced + k, fewest); // the case is what it claims to be
+
+            const std::vector<std::string> changed = takeList(checkStatus(f, "P"));
+            ASSERT_FALSE(changed.empty());
+            EXPECT_TRUE(solvercheck::statusViolations(f).empty());
+            const solvercheck::PlayState after = solvercheck::currentPlay(f);
+            int moved = 0;
+            for (KElement *e : solvercheck::elements(f))
+                moved += e->type == KELT_TRACK && e != asked && before[e->id] != after[e->id];
+            EXPECT_EQ(fewest, moved);
+            EXPECT_TRUE(isPlaying(f, "B"));
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// The rule check on small projects of a large game's shape, some tracks in closed groups or
+// implying them: the count of tracks that some state lets play is the one found by enumerating
+// every state.
+TEST_F(StatusSolverTest, RuleCheckOnGameProjectsAgreesWithEnumeration)
+{
+    int partly = 0;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        KFile *f = gameproject::make(22, 8, rng);
+        for (int c = 0; c < 2; ++c) {
+            const std::string closed = "Closed" + std::to_string(c);
+            const std::string target = gameproject::trackName(static_cast<int>(rng() % 14));
+            createElt(f, KCONST_GROUP, closed.c_str(), createDataGrp(0, 0));
+            addSubElt(f, closed.c_str(), target.c_str());
+        }
+        // One enumeration: the tracks that play in some state that breaks no rule.
+        std::vector<KElement *> tracks;
+        for (KElement *e : solvercheck::elements(f))
+            if (e->type == KELT_TRACK)
+                tracks.push_back(e);
+        std::vector<char> plays(static_cast<size_t>(f->eltCount), 0);
+        solvercheck::PlayState on = solvercheck::currentPlay(f);
+        for (unsigned long mask = 0; mask < (1ul << tracks.size()); ++mask) {
+            for (size_t i = 0; i < tracks.size(); ++i)
+                on[tracks[i]->id] = (mask >> i) & 1;
+            if (solvercheck::completesToValid(f, on, tracks[0], mask & 1))
+                for (KElement *t : tracks)
+                    plays[t->id] = plays[t->id] || on[t->id];
+        }
+        int playable = 0, grouped = 0, playableAll = 0;
+        for (KElement *t : tracks) {
+            playableAll += plays[t->id];
+            if (t->parents.head) {
+                ++grouped;
+                playable += plays[t->id];
+            }
+        }
+        partly += playable > 0 && playable < grouped;
+        if (playable > 0)
+            EXPECT_EQ(0, checkConstraintsWF(f, notOrphanCanPlay, playable));
+        EXPECT_NE(0, checkConstraintsWF(f, notOrphanCanPlay, playable + 1));
+        if (playableAll > 0)
+            EXPECT_EQ(0, checkConstraintsWF(f, canPlay, playableAll));
+        _freeZark(f);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GE(partly, 3); // the projects have tracks that no state lets play
 }
