@@ -439,7 +439,7 @@ TEST_F(VolumeUI, StripMetersShowWhatMeterWidgetsShowAndRepaintOnlyChangedRows)
 }
 
 // A live mix never shows the limit handles, yet the levels its strips send stay within the
-// element's limits, and handles asked for show those limits.
+// element's limits, which the strip holds.
 TEST_F(VolumeUI, LiveStripsSendLevelsWithinTheLimits)
 {
     doc.setEltMinLevel("t1", -100);
@@ -452,10 +452,10 @@ TEST_F(VolumeUI, LiveStripsSendLevelsWithinTheLimits)
     EXPECT_EQ(doc.getElementLevel("t1"), -100);
     type(strip->levelEdit(), "5");
     EXPECT_EQ(doc.getElementLevel("t1"), 10);
-    EXPECT_EQ(strip->minHandle()->value(), -100);
-    EXPECT_EQ(strip->maxHandle()->value(), 10);
-    EXPECT_FALSE(strip->minHandle()->isVisible());
-    EXPECT_FALSE(strip->maxHandle()->isVisible());
+    EXPECT_EQ(strip->held().min, -100);
+    EXPECT_EQ(strip->held().max, 10);
+    EXPECT_EQ(strip->minHandle(), nullptr);
+    EXPECT_EQ(strip->maxHandle(), nullptr);
 }
 
 // A tick repaints each strip's two meters whole, one rectangle the same on every strip, whatever
