@@ -144,17 +144,28 @@ void KVolumeWdg::build()
     showName();
     showHeld();
     // The controls take the strip's place in the focus chain, in the order Tab walks them.
-    setFocusPolicy(Qt::NoFocus);
     QWidget* previous = this;
     for (QWidget* control : std::as_const(m_parts->focusOrder)) {
         QWidget::setTabOrder(previous, control);
         previous = control;
     }
+    setFocusPolicy(Qt::NoFocus);
     // Parts made after the strip was shown show with it now.
     if (isVisible())
         for (QWidget* part : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (!part->testAttribute(Qt::WA_WState_ExplicitShowHide))
                 part->show();
+}
+
+QWidget* KVolumeWdg::chainFocusAfter(QWidget* previous)
+{
+    const QList<QWidget*> reached = m_parts ? m_parts->focusOrder : QList<QWidget*>{this};
+    for (QWidget* widget : reached) {
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+    return previous;
 }
 
 void KVolumeWdg::makeParts(Parts& parts)

@@ -62,6 +62,10 @@ public:
     // then join the focus chain at the strip's own place.
     bool isBuilt() const { return m_parts != nullptr; }
     void build();
+    // Places what Tab reaches on the strip (its controls, or the strip itself while it is not
+    // built) after `previous` in the focus chain, in order, and returns the last of them. With
+    // no `previous`, the first stays where it is and the others follow it.
+    QWidget* chainFocusAfter(QWidget* previous);
 
     // The controls of a built strip; null while it is not built. The limit handles are made only
     // while editing a rule: a live mix never shows them.
