@@ -33,7 +33,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <vector>
 
 namespace {
 const QString Rule = QStringLiteral("__UnusefullGrp__R");
@@ -499,6 +501,9 @@ TEST_F(VolumeUI, AfterEveryTickTheWindowShowsTheStripsAsDrawnAfresh)
 {
     qint64 time = 0;
     KMeter::setClock([&time] { return time; });
+    // A text cursor standing still: its blinking is no part of the comparison.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
     liveRow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(console.get()));
     QApplication::processEvents();
@@ -510,6 +515,20 @@ TEST_F(VolumeUI, AfterEveryTickTheWindowShowsTheStripsAsDrawnAfresh)
                           {30, 60, -240, -119, 40}, {40, -100, -230, -240, 39},
                           {1600, -100, -230, -240, -200}, {2200, -180, -235, -240, -220},
                           {2300, -20, -240, 0, -240}, {60000, -240, -240, -240, -240}};
+    // Then level walks of their own for each meter, as real tracks' levels go.
+    std::vector<Step> walk(std::begin(steps), std::end(steps));
+    quint32 seed = 7;
+    int levels[4] = {-200, -100, -30, -240};
+    for (int tick = 0; tick < 60; ++tick) {
+        Step step{40, 0, 0, 0, 0};
+        int* out[4] = {&step.t1Left, &step.t1Right, &step.t2Left, &step.t2Right};
+        for (int i = 0; i < 4; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            levels[i] = std::clamp(levels[i] + int((seed >> 16) % 121) - 60, -240, 60);
+            *out[i] = levels[i];
+        }
+        walk.push_back(step);
+    }
     QMimeData data;
     data.setData(QStringLiteral("VolumeWdg"), "t1");
     for (const bool marker : {false, true}) {
@@ -522,7 +541,7 @@ TEST_F(VolumeUI, AfterEveryTickTheWindowShowsTheStripsAsDrawnAfresh)
             ASSERT_NE(console->dropMarker(), nullptr);
             ASSERT_TRUE(console->dropMarker()->isVisible());
         }
-        for (const Step& step : steps) {
+        for (const Step& step : walk) {
             SCOPED_TRACE(step.ms);
             time += step.ms;
             QMap<QString, QList<double>> levels;
@@ -536,16 +555,20 @@ TEST_F(VolumeUI, AfterEveryTickTheWindowShowsTheStripsAsDrawnAfresh)
             console->repaint();
             const QImage drawnAfresh = inWindow();
             ASSERT_EQ(afterTick.size(), drawnAfresh.size());
-            int differing = 0;
+            QRect differing;
             for (int y = 0; y < afterTick.height(); ++y)
                 for (int x = 0; x < afterTick.width(); ++x)
-                    differing += afterTick.pixel(x, y) != drawnAfresh.pixel(x, y);
-            ASSERT_EQ(differing, 0) << "at scale " << window->devicePixelRatio();
+                    if (afterTick.pixel(x, y) != drawnAfresh.pixel(x, y))
+                        differing |= QRect(x, y, 1, 1);
+            ASSERT_TRUE(differing.isEmpty())
+                << "at scale " << window->devicePixelRatio() << ", pixels within " << differing.x()
+                << "," << differing.y() << " " << differing.width() << "x" << differing.height();
         }
     }
     QDragLeaveEvent leave;
     QApplication::sendEvent(console.get(), &leave);
     KMeter::setClock({});
+    QApplication::setCursorFlashTime(flashTime);
 }
 
 // A row of `count` more tracks than the fixture's, in a console narrower than the row, every
@@ -614,6 +637,43 @@ TEST_F(WideRow, StripsOutOfViewHoldTheirValuesUntilTheyEnterTheView)
     EXPECT_EQ(last->levelEdit()->text(), "-7.0");
     EXPECT_EQ(last->fader()->value(), -35);
     EXPECT_TRUE(last->muteButton()->isChecked());
+}
+
+// A reset of the row sends every strip's element back to 0 dB, free, unmuted, over the whole
+// range, and builds no strip for it: strips out of view show the reset once they come into it.
+TEST_F(WideRow, AResetBuildsOnlyTheStripsInView)
+{
+    KVolumeUI* row = wideRow(20, 500);
+    KVolumeWdg* last = row->strips().last();
+    const QString name = last->getElt();
+    doc.setEltLevel(name, -35);
+    doc.setEltMinLevel(name, -100);
+    doc.setEltMaxLevel(name, 10);
+    row->setVolume(name, -35);
+    console->master()->muteButton()->click();
+    QList<KVolumeWdg*> unbuilt;
+    for (KVolumeWdg* strip : row->strips())
+        if (!strip->isBuilt())
+            unbuilt << strip;
+    ASSERT_TRUE(unbuilt.contains(last));
+
+    row->resetKVolUI();
+    for (KVolumeWdg* strip : std::as_const(unbuilt))
+        EXPECT_FALSE(strip->isBuilt()) << strip->getElt().toStdString();
+    for (KVolumeWdg* strip : row->strips()) {
+        SCOPED_TRACE(strip->getElt().toStdString());
+        EXPECT_EQ(doc.getElementLevel(strip->getElt()), 0);
+        EXPECT_FALSE(doc.getEltMute(strip->getElt()));
+    }
+    EXPECT_EQ(doc.getMinEltLevel(name), -240);
+    EXPECT_EQ(doc.getMaxEltLevel(name), 60);
+    EXPECT_EQ(row->strips().first()->levelEdit()->text(), "0.0");
+
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    ASSERT_TRUE(last->isBuilt());
+    EXPECT_EQ(last->levelEdit()->text(), "0.0");
+    EXPECT_FALSE(last->muteButton()->isChecked());
 }
 
 // Tab walks the strips' controls column by column, left to right, and Backtab walks them back,
