@@ -200,12 +200,14 @@ struct MeterRun
             meters.insert(name, {-240.0, -240.0});
         return meters;
     }
-    void tickConsole(const QMap<QString, QList<double>>& meters, const QList<int>& levels)
+    // Never inlined: an instruction count (callgrind) tells the two sides apart by name.
+    [[gnu::noinline]] void tickConsole(const QMap<QString, QList<double>>& meters,
+                                     const QList<int>& levels)
     {
         console.updateSliders(meters, levels[0], levels[1]);
         QApplication::processEvents();
     }
-    void tickPlain(const QList<int>& levels)
+    [[gnu::noinline]] void tickPlain(const QList<int>& levels)
     {
         plain.showLevels(levels);
         QApplication::processEvents();

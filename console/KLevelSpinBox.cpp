@@ -43,3 +43,8 @@ QValidator::State KLevelSpinBox::validate(QString& text, int&) const
     const double decibels = QLocale::c().toDouble(number, &ok);
     return ok && std::isfinite(decibels) ? QValidator::Acceptable : QValidator::Invalid;
 }
+
+void KLevelSpinBox::fixup(QString& text) const
+{
+    text = prefix() + textFromValue(value()) + suffix();
+}

@@ -16,6 +16,8 @@ protected:
     QString textFromValue(int level) const override;
     int valueFromText(const QString& text) const override;
     QValidator::State validate(QString& text, int& position) const override;
+    // A half-typed entry left with Return or focus goes back to the level shown before.
+    void fixup(QString& text) const override;
 };
 
 #endif

@@ -155,11 +155,12 @@ int KMeter::styleLitRow(int level) const
     return std::clamp(handle.y() + 2, 0, height());
 }
 
-void KMeter::makePictures()
+void KMeter::makePictures(qreal ratio)
 {
     if (size().isEmpty())
         return;
-    const qreal ratio = devicePixelRatioF();
+    if (ratio <= 0)
+        ratio = devicePixelRatioF();
     const PicturesKey key{size(), ratio, style(), isEnabled()};
     auto found = pictureCache().constFind(key);
     if (found == pictureCache().cend()) {
@@ -194,13 +195,6 @@ void KMeter::repaintRows(int from, int to)
     if (from >= to)
         return;
     if (m_drawnByParent) {
-        if (m_changedFrom >= m_changedTo) {
-            m_changedFrom = from;
-            m_changedTo = to;
-        } else {
-            m_changedFrom = std::min(m_changedFrom, from);
-            m_changedTo = std::max(m_changedTo, to);
-        }
         const QRect rows(x(), y() + from, width(), to - from);
         if (m_repaintParent)
             m_repaintParent(rows);
@@ -255,16 +249,11 @@ void KMeter::sliderChange(SliderChange change)
     updatePeak(now());
 }
 
-void KMeter::dropPicturesOfThisMeter()
+void KMeter::refresh(qreal ratio)
 {
     m_dark = m_lit = QPixmap();
     m_rows.clear();
-    makePictures();
-}
-
-void KMeter::refresh()
-{
-    dropPicturesOfThisMeter();
+    makePictures(ratio);
     m_shownRow = litRow(value());
     m_peakRow = m_peak > minimum() ? litRow(m_peak) : -1;
 }
@@ -318,17 +307,19 @@ bool KMeter::paintsOpaque() const
            && m_dark.deviceIndependentSize().toSize() == size();
 }
 
-QRect KMeter::changedArea() const
+bool KMeter::picturesFit(qreal ratio) const
 {
-    if (m_changedFrom >= m_changedTo)
-        return {};
-    return QRect(x(), y() + m_changedFrom, width(), m_changedTo - m_changedFrom);
+    return !m_dark.isNull() && m_dark.deviceIndependentSize().toSize() == size()
+           && qFuzzyCompare(m_dark.devicePixelRatio(), ratio);
 }
 
 void KMeter::paintInParent(QPainter& painter, const QRect& area)
 {
-    if (m_dark.isNull() || m_dark.deviceIndependentSize().toSize() != size())
-        refresh();
+    // The pictures follow the ratio of the device painted on: a window moved to another
+    // screen, or a grab at another scale, draws them sharp.
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    if (!picturesFit(ratio))
+        refresh(ratio);
     if (m_dark.isNull())
         return;
     drawArea(painter, area.translated(-pos()), pos());
@@ -336,10 +327,11 @@ void KMeter::paintInParent(QPainter& painter, const QRect& area)
 
 void KMeter::paintEvent(QPaintEvent* event)
 {
-    if (m_dark.isNull())
-        makePictures();
+    QPainter painter(this);
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    if (!picturesFit(ratio))
+        refresh(ratio);
     if (m_dark.isNull())
         return;
-    QPainter painter(this);
     drawArea(painter, event->rect(), QPoint());
 }

@@ -33,19 +33,16 @@ public:
 
     // Hides the meter and has its parent draw it, in the parent's paint event through
     // paintInParent: a level change asks `repaint` to repaint the changed rows of the parent
-    // beneath the meter's geometry (the parent's update() when empty), so a strip takes one
-    // paint event for all its meters instead of one each. Call once the meter has its geometry.
+    // beneath the meter's geometry (the parent's update() of them when empty), so a strip takes
+    // one paint event for all its meters instead of one each. Call once the meter has its
+    // geometry.
     void setDrawnByParent(std::function<void(const QRect&)> repaint = {});
     // Draws the part of the meter within `area` (parent coordinates) as the meter itself would
-    // show it.
+    // show it, from pictures at the device pixel ratio `painter` paints at.
     void paintInParent(QPainter& painter, const QRect& area);
     // Whether paintInParent covers every pixel of the meter's geometry with opaque pixels, so
     // that nothing beneath needs painting first.
     bool paintsOpaque() const;
-    // The rows of a meter drawn by its parent that changed since the parent last drew it
-    // (parent coordinates; empty when none did), and forgetting them once drawn.
-    QRect changedArea() const;
-    void forgetChanges() { m_changedFrom = m_changedTo = 0; }
 
     // The millisecond clock the peak hold runs on; tests give their own. An empty function
     // restores the monotonic clock.
@@ -63,13 +60,15 @@ private:
     // The first widget row showing the lit picture for a level (the height when nothing is lit).
     int litRow(int level) const;
     int styleLitRow(int level) const;
-    // Takes the pictures and rows of this meter's size, style and state, drawing them once.
-    void makePictures();
-    void dropPicturesOfThisMeter();
+    // Takes the pictures and rows of this meter's size, style and state at the device pixel
+    // ratio given (the meter's own when 0), drawing them once.
+    void makePictures(qreal ratio = 0);
     void updatePeak(qint64 now);
     void repaintRows(int from, int to);
     // Pictures, level row and peak row again for the meter's present size, style and state.
-    void refresh();
+    void refresh(qreal ratio = 0);
+    // Whether the pictures are of the meter's size at `ratio`.
+    bool picturesFit(qreal ratio) const;
     // Draws the meter's rows within `area` (meter coordinates), the meter's top-left at `at`.
     void drawArea(QPainter& painter, const QRect& area, QPoint at) const;
 
@@ -81,8 +80,6 @@ private:
     int m_peakHeld = 0;
     int m_peakRow = -1;
     qint64 m_peakSince = 0;
-    int m_changedFrom = 0;
-    int m_changedTo = 0;
     bool m_drawnByParent = false;
     std::function<void(const QRect&)> m_repaintParent;
 };

@@ -10,12 +10,6 @@ class KRubberBand : public QRubberBand
     Q_OBJECT
 public:
     KRubberBand(QRubberBand::Shape shape, QColor color, QWidget* parent);
-    ~KRubberBand() override;
-
-    // Whether any marker is shown: its translucent colour lies over what is beneath, so a
-    // widget beneath cannot leave rows of the window's picture as they were and repaint the
-    // rest, or the marker would be blended in twice there.
-    static bool anyShown();
 
     int x = 0;
     int y = 0;

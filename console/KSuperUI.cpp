@@ -30,43 +30,6 @@ constexpr int Column = KVolumeUI::ColumnWidth;
 constexpr int MarkerHeight = KVolumeUI::RowHeight;
 }
 
-// ---- drop marker
-
-namespace {
-// Every marker alive; there are two at most, one pair per console in a drag.
-QList<const KRubberBand*>& markers()
-{
-    static QList<const KRubberBand*> all;
-    return all;
-}
-}
-
-KRubberBand::KRubberBand(QRubberBand::Shape shape, QColor color, QWidget* parent)
-    : QRubberBand(shape, parent), m_color(color)
-{
-    if (parent)
-        resize(parent->size());
-    markers().append(this);
-}
-
-KRubberBand::~KRubberBand()
-{
-    markers().removeOne(this);
-}
-
-bool KRubberBand::anyShown()
-{
-    const QList<const KRubberBand*>& all = markers();
-    return std::any_of(all.cbegin(), all.cend(),
-                       [](const KRubberBand* marker) { return marker->isVisible(); });
-}
-
-void KRubberBand::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(painted(), QBrush(m_color, Qt::SolidPattern));
-}
-
 // ---- console
 
 KSuperUI::KSuperUI(KCtrlFile* document, int verticalOrigin, KVirtualUI::VolUIMode mode,

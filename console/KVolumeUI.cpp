@@ -351,6 +351,13 @@ void KVolumeUI::buildShownStrips()
         m_strips[column]->build();
 }
 
+void KVolumeUI::orderFocus()
+{
+    QWidget* previous = nullptr;
+    for (KVolumeWdg* shown : std::as_const(m_strips))
+        previous = shown->chainFocusAfter(previous);
+}
+
 bool KVolumeUI::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
@@ -420,6 +427,7 @@ void KVolumeUI::switchWidgets(const QMap<QString, KStructVol>& records, bool fro
     if (m_lastCreated)
         m_scroll->ensureWidgetVisible(m_lastCreated);
     buildShownStrips();
+    orderFocus();
     update();
 }
 
@@ -445,4 +453,5 @@ void KVolumeUI::showRecords(const QMap<QString, KStructVol>& records)
         }
     }
     resizeContainer();
+    orderFocus();
 }

@@ -91,6 +91,9 @@ private:
     void resizeContainer();
     // Builds the strips in the row's view: the others are built when they come into it.
     void buildShownStrips();
+    // Puts what Tab reaches on the strips in the focus chain in column order, after strips were
+    // added or moved.
+    void orderFocus();
     // What a rule-editing row switches on for an element given a strip: the element and, for a
     // group with children, its first child.
     QStringList switchedOnForRule(const QString& name) const;

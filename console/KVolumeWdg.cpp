@@ -16,21 +16,19 @@
 
 #include "KButton.h"
 #include "KPictureCache.h"
-#include "KRubberBand.h"
 #include "KSliderVol.h"
 #include "KTextBox.h"
 
-#include <QBackingStore>
 #include <QButtonGroup>
 #include <QDoubleValidator>
 #include <QDrag>
+#include <QFocusEvent>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -76,6 +74,19 @@ const RadioFit& radioFit(QRadioButton* radio)
     return *fits.insert(key, {font, QSize(hint.width(), std::min(hint.height(), 17))});
 }
 
+// A picture of the strip at the device pixel ratio it is painted at, opaque pictures without
+// their alpha channel so that they are copied rather than blended.
+QPixmap stripPicture(const QString& name, qreal ratio)
+{
+    static QHash<QString, QPixmap> pictures;
+    const QString key = name + QChar(0) + QString::number(ratio);
+    auto found = pictures.constFind(key);
+    if (found == pictures.cend())
+        found = pictures.insert(
+            key, KPictureCache::withoutUnusedAlpha(KPictureCache::pixmap(name, QSize(), ratio)));
+    return *found;
+}
+
 template <class Handle>
 Handle* limitHandle(QWidget* parent, QStyle* style, int x, int y, int height)
 {
@@ -96,10 +107,12 @@ KVolumeWdg::KVolumeWdg(QString name, KVirtualUI::KStructVol record, int vertical
     // it was built would take them all again, and one moved out of the window would walk the
     // window's whole focus chain, which makes a large console quadratic to build.)
     : QWidget(parent), m_row(row), m_name(std::move(name)), m_mode(mode), m_origin(verticalOrigin),
-      m_min(record.min), m_max(record.max), m_record(record)
+      m_held(record)
 {
     setFixedSize(Width, Height);
     setAcceptDrops(true);
+    // Until it is built, the strip itself takes Tab's focus and hands it to its first control.
+    setFocusPolicy(Qt::TabFocus);
     // The strip's background pictures are painted by the strip itself (see paintEvent): the
     // background covers it whole, so nothing beneath needs painting.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -113,94 +126,30 @@ KVolumeWdg::KVolumeWdg(QString name, KVirtualUI::KStructVol record, int vertical
     m_meterRight->setDrawnByParent(repaint);
 }
 
+KVolumeWdg::~KVolumeWdg()
+{
+    // A field losing focus while the strip goes must not reach it half-destroyed.
+    if (m_parts) {
+        m_parts->levelEdit->disconnect(this);
+        m_parts->panEdit->disconnect(this);
+    }
+}
+
 void KVolumeWdg::build()
 {
-    if (m_built)
+    if (m_parts)
         return;
-    m_built = true;
-    using namespace KStripParts;
-    const int o = m_origin;
-    const KVirtualUI::VolUIMode mode = m_mode;
-    // The font before the name: the name is measured once, in the font it is shown in.
-    m_nameBox = new KTextBox(86, QString(), this);
-    m_nameBox->setGeometry(2, 2, 86, 17);
-    m_nameBox->setFont(QFont(QStringLiteral("Tahoma"), 11));
+    m_parts = std::make_unique<Parts>();
+    makeParts(*m_parts);
     showName();
-
-    m_panEdit = valueField(this, QStringLiteral("#ffffff"), 4, 32, 30, 17);
-    m_panEdit->setValidator(new KValidator(m_panEdit));
-    m_panSlider = new KSlider(Qt::Horizontal, this);
-    m_panSlider->setStyle(KStylePano::shared());
-    m_panSlider->setRange(-100, 100);
-    m_panSlider->setPageStep(1);
-    m_panSlider->setGeometry(38, 32, 45, 17);
-
-    m_levelEdit = valueField(this, QStringLiteral("#ff9900"), 3, 57, 32, 17);
-    auto* levelValidator = new QDoubleValidator(m_levelEdit);
-    levelValidator->setLocale(QLocale::c());
-    m_levelEdit->setValidator(levelValidator);
-
-    m_fader = new KSliderVol(Qt::Vertical, this);
-    m_fader->setStyle(KStyleVol::shared());
-    m_fader->setRange(-240, 60);
-    m_fader->setPageStep(1);
-    m_fader->setGeometry(38, 77, 20, o);
-    if (mode == KVirtualUI::RuleEdit) {
-        m_maxHandle = limitHandle<KSliderMax>(this, KStyleMax::shared(), 55, 77, o);
-        m_minHandle = limitHandle<KSliderMin>(this, KStyleMin::shared(), 37, 77, o);
+    showHeld();
+    // The controls take the strip's place in the focus chain, in the order Tab walks them.
+    QWidget* previous = this;
+    for (QWidget* control : std::as_const(m_parts->focusOrder)) {
+        QWidget::setTabOrder(previous, control);
+        previous = control;
     }
-    m_mute = button(this, 2, 77, 33, 31, MuteOn, QStringLiteral("Img/MuteOver"), MuteOff,
-                    QStringLiteral("Mute"));
-    m_mute->setCheckable(true);
-    m_solo = button(this, 2, 110, 33, 31, SoloOn, QStringLiteral("Img/SoloOver"), SoloOff,
-                    QStringLiteral("Solo"));
-    m_solo->setCheckable(true);
-
-    connect(m_fader, &QSlider::valueChanged, this, &KVolumeWdg::changeVolume, Qt::DirectConnection);
-    connect(m_panSlider, &QSlider::valueChanged, this, &KVolumeWdg::newUserPano,
-            Qt::DirectConnection);
-    connect(m_panEdit, &QLineEdit::editingFinished, this, &KVolumeWdg::setPano);
-    connect(m_levelEdit, &QLineEdit::editingFinished, this, &KVolumeWdg::setLabel);
-    connect(m_mute, &QPushButton::clicked, this, &KVolumeWdg::changeMute);
-    connect(m_solo, &QPushButton::clicked, this, &KVolumeWdg::changeSolo);
-
-    if (mode == KVirtualUI::RuleEdit) {
-        const auto hiddenButton = [this](const QString& text, const QString& tip, QRect geometry) {
-            auto* fix = new QPushButton(text, this);
-            fix->setToolTip(tip);
-            fix->setGeometry(geometry);
-            fix->hide();
-        };
-        hiddenButton(QStringLiteral("Max>"), tr("Fixer max"), QRect(20, 40, 35, 20));
-        hiddenButton(QStringLiteral("Min>"), tr("Fixer min"), QRect(20, o + 20, 35, 20));
-        auto* maxLabel = new QLabel(KLevelText::levelText(int(m_max)), this);
-        maxLabel->setGeometry(55, 45, 25, 10);
-        maxLabel->hide();
-        auto* minLabel = new QLabel(KLevelText::levelText(int(m_min)), this);
-        minLabel->setGeometry(55, o + 25, 25, 10);
-        minLabel->hide();
-
-        m_lockModes = new QButtonGroup(this);
-        const QString labels[] = {tr("Libre"), tr("Liée"), tr("Verrouillée")};
-        for (int id = 0; id < 3; ++id) {
-            auto* radio = new QRadioButton(labels[id], this);
-            const RadioFit& fit = radioFit(radio);
-            if (fit.font != radio->font())
-                radio->setFont(fit.font);
-            radio->setGeometry(5, 262 + 15 * id, fit.size.width(), fit.size.height());
-            m_lockModes->addButton(radio, id);
-            connect(radio, &QRadioButton::clicked, this, &KVolumeWdg::radioButtCheck);
-        }
-
-        m_remove = button(this, 78, 314, 10, 9, QString(), QStringLiteral("Img/CloseOver"),
-                          QStringLiteral("Img/CloseOff"), tr("Supprimer l'élément"));
-        connect(m_remove, &KButton::isClicked, this, &KVolumeWdg::closeWdg);
-        connect(m_maxHandle, &QSlider::sliderReleased, this, &KVolumeWdg::setMax);
-        connect(m_minHandle, &QSlider::sliderReleased, this, &KVolumeWdg::setMin);
-    }
-    m_record.min = int(m_min);
-    m_record.max = int(m_max);
-    showRecord(m_record);
+    setFocusPolicy(Qt::NoFocus);
     // Parts made after the strip was shown show with it now.
     if (isVisible())
         for (QWidget* part : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -208,77 +157,164 @@ void KVolumeWdg::build()
                 part->show();
 }
 
-KSliderMax* KVolumeWdg::maxHandle()
+QWidget* KVolumeWdg::chainFocusAfter(QWidget* previous)
 {
-    build();
-    if (!m_maxHandle) {
-        m_maxHandle = limitHandle<KSliderMax>(this, KStyleMax::shared(), 55, 77, m_origin);
-        m_maxHandle->hide();
-        m_maxHandle->setValue(int(m_max));
+    const QList<QWidget*> reached = m_parts ? m_parts->focusOrder : QList<QWidget*>{this};
+    for (QWidget* widget : reached) {
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
     }
-    return m_maxHandle;
+    return previous;
 }
 
-KSliderMin* KVolumeWdg::minHandle()
+void KVolumeWdg::makeParts(Parts& parts)
 {
-    build();
-    if (!m_minHandle) {
-        m_minHandle = limitHandle<KSliderMin>(this, KStyleMin::shared(), 37, 77, m_origin);
-        m_minHandle->hide();
-        m_minHandle->setValue(int(m_min));
+    using namespace KStripParts;
+    const int o = m_origin;
+    // The font before the name: the name is measured once, in the font it is shown in.
+    parts.nameBox = new KTextBox(86, QString(), this);
+    parts.nameBox->setGeometry(2, 2, 86, 17);
+    parts.nameBox->setFont(QFont(QStringLiteral("Tahoma"), 11));
+
+    parts.panEdit = valueField(this, QStringLiteral("#ffffff"), 4, 32, 30, 17);
+    parts.panEdit->setValidator(new KValidator(parts.panEdit));
+    parts.panSlider = new KSlider(Qt::Horizontal, this);
+    parts.panSlider->setStyle(KStylePano::shared());
+    parts.panSlider->setRange(-100, 100);
+    parts.panSlider->setPageStep(1);
+    parts.panSlider->setGeometry(38, 32, 45, 17);
+
+    parts.levelEdit = valueField(this, QStringLiteral("#ff9900"), 3, 57, 32, 17);
+    auto* levelValidator = new QDoubleValidator(parts.levelEdit);
+    levelValidator->setLocale(QLocale::c());
+    parts.levelEdit->setValidator(levelValidator);
+
+    parts.fader = new KSliderVol(Qt::Vertical, this);
+    parts.fader->setStyle(KStyleVol::shared());
+    parts.fader->setRange(-240, 60);
+    parts.fader->setPageStep(1);
+    parts.fader->setGeometry(38, 77, 20, o);
+    parts.focusOrder = {parts.panEdit, parts.panSlider, parts.levelEdit, parts.fader};
+    if (m_mode == KVirtualUI::RuleEdit) {
+        parts.maxHandle = limitHandle<KSliderMax>(this, KStyleMax::shared(), 55, 77, o);
+        parts.minHandle = limitHandle<KSliderMin>(this, KStyleMin::shared(), 37, 77, o);
+        parts.focusOrder << parts.maxHandle << parts.minHandle;
     }
-    return m_minHandle;
+    parts.mute = button(this, 2, 77, 33, 31, MuteOn, QStringLiteral("Img/MuteOver"), MuteOff,
+                        QStringLiteral("Mute"));
+    parts.mute->setCheckable(true);
+    parts.solo = button(this, 2, 110, 33, 31, SoloOn, QStringLiteral("Img/SoloOver"), SoloOff,
+                        QStringLiteral("Solo"));
+    parts.solo->setCheckable(true);
+    parts.focusOrder << parts.mute << parts.solo;
+
+    connect(parts.fader, &QSlider::valueChanged, this, &KVolumeWdg::changeVolume,
+            Qt::DirectConnection);
+    connect(parts.panSlider, &QSlider::valueChanged, this, &KVolumeWdg::newUserPano,
+            Qt::DirectConnection);
+    connect(parts.panEdit, &QLineEdit::editingFinished, this, &KVolumeWdg::setPano);
+    connect(parts.levelEdit, &QLineEdit::editingFinished, this, &KVolumeWdg::setLabel);
+    connect(parts.mute, &QPushButton::clicked, this, &KVolumeWdg::changeMute);
+    connect(parts.solo, &QPushButton::clicked, this, &KVolumeWdg::changeSolo);
+    if (m_mode != KVirtualUI::RuleEdit)
+        return;
+
+    const auto hiddenButton = [this](const QString& text, const QString& tip, QRect geometry) {
+        auto* fix = new QPushButton(text, this);
+        fix->setToolTip(tip);
+        fix->setGeometry(geometry);
+        fix->hide();
+    };
+    hiddenButton(QStringLiteral("Max>"), tr("Fixer max"), QRect(20, 40, 35, 20));
+    hiddenButton(QStringLiteral("Min>"), tr("Fixer min"), QRect(20, o + 20, 35, 20));
+    auto* maxLabel = new QLabel(KLevelText::levelText(m_held.max), this);
+    maxLabel->setGeometry(55, 45, 25, 10);
+    maxLabel->hide();
+    auto* minLabel = new QLabel(KLevelText::levelText(m_held.min), this);
+    minLabel->setGeometry(55, o + 25, 25, 10);
+    minLabel->hide();
+
+    parts.lockModes = new QButtonGroup(this);
+    const QString labels[] = {tr("Libre"), tr("Liée"), tr("Verrouillée")};
+    for (int id = 0; id < 3; ++id) {
+        auto* radio = new QRadioButton(labels[id], this);
+        const RadioFit& fit = radioFit(radio);
+        if (fit.font != radio->font())
+            radio->setFont(fit.font);
+        radio->setGeometry(5, 262 + 15 * id, fit.size.width(), fit.size.height());
+        parts.lockModes->addButton(radio, id);
+        parts.focusOrder << radio;
+        connect(radio, &QRadioButton::clicked, this, &KVolumeWdg::radioButtCheck);
+    }
+
+    parts.remove = button(this, 78, 314, 10, 9, QString(), QStringLiteral("Img/CloseOver"),
+                          QStringLiteral("Img/CloseOff"), tr("Supprimer l'élément"));
+    parts.focusOrder << parts.remove;
+    connect(parts.remove, &KButton::isClicked, this, &KVolumeWdg::closeWdg);
+    connect(parts.maxHandle, &QSlider::sliderReleased, this, &KVolumeWdg::setMax);
+    connect(parts.minHandle, &QSlider::sliderReleased, this, &KVolumeWdg::setMin);
 }
 
-int KVolumeWdg::lowestLevel() const
+void KVolumeWdg::focusInEvent(QFocusEvent* event)
 {
-    // Without handles, the limits they would show, within their range.
-    return m_minHandle ? m_minHandle->value() : std::clamp(int(m_min), -240, 60);
-}
-
-int KVolumeWdg::highestLevel() const
-{
-    return m_maxHandle ? m_maxHandle->value() : std::clamp(int(m_max), -240, 60);
-}
-
-KVolumeWdg::~KVolumeWdg()
-{
-    // A field losing focus while the strip goes must not reach it half-destroyed.
-    if (m_built) {
-        m_levelEdit->disconnect(this);
-        m_panEdit->disconnect(this);
+    QWidget::focusInEvent(event);
+    build();
+    // Tab goes on to the first control, Backtab back to the last one that takes focus.
+    QList<QWidget*> controls = m_parts->focusOrder;
+    if (event->reason() == Qt::BacktabFocusReason)
+        std::reverse(controls.begin(), controls.end());
+    for (QWidget* control : std::as_const(controls)) {
+        if (control->isVisibleTo(this) && control->isEnabled()
+            && (control->focusPolicy() & Qt::TabFocus)) {
+            control->setFocus(event->reason());
+            return;
+        }
     }
 }
 
 void KVolumeWdg::changeName(const QString& name)
 {
     m_name = name;
-    if (m_built)
+    if (m_parts)
         showName();
 }
 
 void KVolumeWdg::showName()
 {
     // A long name ends in an ellipsis, its start readable; the tooltip holds it whole.
-    m_nameBox->setText(KNameFit::fitted(m_nameBox, m_name, m_nameBox->width() - 2));
-    m_nameBox->setToolTip(m_name);
+    KTextBox* box = m_parts->nameBox;
+    box->setText(KNameFit::fitted(box, m_name, box->width() - 2));
+    box->setToolTip(m_name);
 }
 
-double KVolumeWdg::getVolume() const
+void KVolumeWdg::showHeld()
 {
-    return m_built ? m_fader->value() : std::clamp(m_record.level, -240, 60);
+    if (!m_parts)
+        return;
+    {
+        const QSignalBlocker faderBlocker(m_parts->fader);
+        const QSignalBlocker panBlocker(m_parts->panSlider);
+        m_parts->fader->setValue(m_held.level);
+        m_parts->panSlider->setValue(KLevelText::panToSlider(m_held.pan));
+    }
+    moveHandles();
+    m_parts->levelEdit->setText(KLevelText::levelText(m_parts->fader->value()));
+    m_parts->panEdit->setText(KLevelText::panText(m_parts->panSlider->value()));
+    KStripParts::showChecked(m_parts->mute, m_held.mute, MuteOn, MuteOff);
+    KStripParts::showChecked(m_parts->solo, m_held.solo, SoloOn, SoloOff);
+    if (m_parts->lockModes)
+        m_parts->lockModes->button(m_held.mode)->setChecked(true);
 }
 
-bool KVolumeWdg::isEltMute() const
+void KVolumeWdg::moveHandles()
 {
-    return m_built ? m_mute->isChecked() : m_record.mute;
-}
-
-int KVolumeWdg::lockMode() const
-{
-    if (m_built || m_mode != KVirtualUI::RuleEdit)
-        return m_lockModes ? m_lockModes->checkedId() : 0;
-    return m_record.mode == 1 || m_record.mode == 2 ? m_record.mode : 0;
+    if (!m_parts)
+        return;
+    if (m_parts->minHandle)
+        m_parts->minHandle->setValue(m_held.min);
+    if (m_parts->maxHandle)
+        m_parts->maxHandle->setValue(m_held.max);
 }
 
 void KVolumeWdg::setJaugeLeft(double value)
@@ -293,44 +329,30 @@ void KVolumeWdg::setJaugeRight(double value)
 
 void KVolumeWdg::setMuteUI(bool on)
 {
-    if (!m_built) {
-        m_record.mute = on;
-        return;
-    }
-    KStripParts::showChecked(m_mute, on, MuteOn, MuteOff);
+    m_held.mute = on;
+    if (m_parts)
+        KStripParts::showChecked(m_parts->mute, on, MuteOn, MuteOff);
 }
 
 void KVolumeWdg::setSoloUI(bool on)
 {
-    if (!m_built) {
-        m_record.solo = on;
-        return;
-    }
-    KStripParts::showChecked(m_solo, on, SoloOn, SoloOff);
+    m_held.solo = on;
+    if (m_parts)
+        KStripParts::showChecked(m_parts->solo, on, SoloOn, SoloOff);
 }
 
 void KVolumeWdg::showRecord(const KVirtualUI::KStructVol& record)
 {
-    m_min = record.min;
-    m_max = record.max;
-    if (!m_built) {
-        m_record = record;
-        return;
-    }
-    {
-        const QSignalBlocker faderBlocker(m_fader);
-        const QSignalBlocker panBlocker(m_panSlider);
-        m_fader->setValue(record.level);
-        m_panSlider->setValue(KLevelText::panToSlider(record.pan));
-        moveHandles(record.min, record.max);
-    }
-    m_levelEdit->setText(KLevelText::levelText(record.level));
-    m_panEdit->setText(KLevelText::panText(m_panSlider->value()));
-    setMuteUI(record.mute);
-    setSoloUI(record.solo);
-    if (m_lockModes)
-        m_lockModes->button(record.mode == 1 || record.mode == 2 ? record.mode : 0)
-            ->setChecked(true);
+    m_held = record;
+    // A lock mode the strip does not offer shows as free; levels and limits within the range.
+    if (m_held.mode != 1 && m_held.mode != 2)
+        m_held.mode = 0;
+    if (m_mode != KVirtualUI::RuleEdit)
+        m_held.mode = 0;
+    m_held.level = std::clamp(m_held.level, -240, 60);
+    m_held.min = std::clamp(m_held.min, -240, 60);
+    m_held.max = std::clamp(m_held.max, -240, 60);
+    showHeld();
 }
 
 void KVolumeWdg::setMute(bool on)
@@ -362,7 +384,9 @@ void KVolumeWdg::closeWdg()
 
 void KVolumeWdg::changeVolume(int level)
 {
-    level = std::max(std::min(level, highestLevel()), lowestLevel());
+    // The limit handles hold the level the strip sends.
+    level = std::max(std::min(level, m_held.max), m_held.min);
+    m_held.level = level;
     m_row->changeVolume(m_name, level);
 }
 
@@ -370,117 +394,121 @@ void KVolumeWdg::setVolume(int level)
 {
     if (level < -240 || level > 60)
         return;
-    if (m_built) {
-        {
-            const QSignalBlocker blocker(m_fader);
-            m_fader->setValue(level);
-        }
-        m_levelEdit->setText(KLevelText::levelText(level));
-    } else {
-        m_record.level = level;
-    }
-    if (lockMode() == 2) {
-        m_min = m_max = level;
+    m_held.level = level;
+    if (m_held.mode == 2) {
+        m_held.min = m_held.max = level;
         m_row->changeMin(m_name, level);
         m_row->changeMax(m_name, level);
-        moveHandles(level, level);
     }
+    if (!m_parts)
+        return;
+    {
+        const QSignalBlocker blocker(m_parts->fader);
+        m_parts->fader->setValue(level);
+    }
+    m_parts->levelEdit->setText(KLevelText::levelText(level));
+    moveHandles();
 }
 
 void KVolumeWdg::setLabel()
 {
-    build();
-    if (const std::optional<int> level = KStripParts::takeTypedLevel(m_levelEdit, m_fader))
+    if (!m_parts)
+        return;
+    if (const std::optional<int> level =
+            KStripParts::takeTypedLevel(m_parts->levelEdit, m_parts->fader))
         changeVolume(*level);
-}
-
-void KVolumeWdg::moveHandles(int min, int max)
-{
-    // Handles not built yet take the limits when they are.
-    if (m_minHandle)
-        m_minHandle->setValue(min);
-    if (m_maxHandle)
-        m_maxHandle->setValue(max);
 }
 
 void KVolumeWdg::setMin()
 {
-    build();
-    m_min = minHandle()->value();
-    if (m_min > m_max) {
-        maxHandle()->setValue(int(m_min));
+    if (!m_parts || !m_parts->minHandle)
+        return;
+    m_held.min = m_parts->minHandle->value();
+    if (m_held.min > m_held.max) {
+        m_parts->maxHandle->setValue(m_held.min);
         setMax();
     }
-    if (m_min > m_fader->value()) {
-        m_fader->setValue(int(m_min));
-        m_levelEdit->setText(KLevelText::levelText(m_fader->value()));
+    if (m_held.min > m_parts->fader->value()) {
+        m_parts->fader->setValue(m_held.min);
+        m_parts->levelEdit->setText(KLevelText::levelText(m_parts->fader->value()));
     }
-    m_row->changeMin(m_name, int(m_min));
+    m_row->changeMin(m_name, m_held.min);
 }
 
 void KVolumeWdg::setMax()
 {
-    build();
-    m_max = maxHandle()->value();
-    if (m_min > m_max) {
-        minHandle()->setValue(int(m_max));
+    if (!m_parts || !m_parts->maxHandle)
+        return;
+    m_held.max = m_parts->maxHandle->value();
+    if (m_held.min > m_held.max) {
+        m_parts->minHandle->setValue(m_held.max);
         setMin();
     }
-    if (m_max < m_fader->value()) {
-        m_fader->setValue(int(m_max));
-        m_levelEdit->setText(KLevelText::levelText(m_fader->value()));
+    if (m_held.max < m_parts->fader->value()) {
+        m_parts->fader->setValue(m_held.max);
+        m_parts->levelEdit->setText(KLevelText::levelText(m_parts->fader->value()));
     }
-    m_row->changeMax(m_name, int(m_max));
+    m_row->changeMax(m_name, m_held.max);
 }
 
 void KVolumeWdg::radioButtCheck()
 {
-    build();
-    const int mode = lockMode();
-    const int level = m_fader->value();
+    if (!m_parts || !m_parts->lockModes)
+        return;
+    const int mode = std::max(m_parts->lockModes->checkedId(), 0);
+    const int level = m_parts->fader->value();
+    m_held.mode = mode;
     m_row->changeStatus(m_name, mode, level);
     if (mode == 2) {
-        m_min = m_max = level;
-    } else if (m_min == m_max) {
-        m_min = -240;
-        m_max = 60;
+        m_held.min = m_held.max = level;
+    } else if (m_held.min == m_held.max) {
+        m_held.min = -240;
+        m_held.max = 60;
     } else {
         return;
     }
-    m_row->changeMin(m_name, int(m_min));
-    m_row->changeMax(m_name, int(m_max));
-    moveHandles(int(m_min), int(m_max));
+    m_row->changeMin(m_name, m_held.min);
+    m_row->changeMax(m_name, m_held.max);
+    moveHandles();
 }
 
 void KVolumeWdg::resetWdg()
 {
-    build();
-    if (m_lockModes)
-        m_lockModes->button(0)->click();
-    minHandle()->setValue(minHandle()->minimum());
-    setMin();
-    maxHandle()->setValue(maxHandle()->maximum());
-    setMax();
+    // Free, the whole range, neither muted nor soloed, at 0 dB: reported to the row and shown
+    // once the strip is built, without building it.
+    if (m_mode == KVirtualUI::RuleEdit) {
+        m_held.mode = 0;
+        m_row->changeStatus(m_name, 0, m_held.level);
+    }
+    m_held.min = -240;
+    m_held.max = 60;
+    m_row->changeMin(m_name, m_held.min);
+    m_row->changeMax(m_name, m_held.max);
     changeMute(false);
     changeSolo(false);
-    changeVolume(0);
+    m_held.mute = m_held.solo = false;
+    m_held.level = 0;
+    m_row->changeVolume(m_name, 0);
+    showHeld();
 }
 
 void KVolumeWdg::newUserPano(int value)
 {
-    build();
-    m_panEdit->setText(KLevelText::panText(value));
-    m_row->setPano(m_name, value / 100.0);
+    m_held.pan = value / 100.0;
+    if (m_parts)
+        m_parts->panEdit->setText(KLevelText::panText(value));
+    m_row->setPano(m_name, m_held.pan);
 }
 
 void KVolumeWdg::setPano()
 {
-    build();
-    newUserPano(KStripParts::takeTypedPan(m_panEdit, m_panSlider));
+    if (m_parts)
+        newUserPano(KStripParts::takeTypedPan(m_parts->panEdit, m_parts->panSlider));
 }
 
 void KVolumeWdg::changeMute(bool on)
 {
+    m_held.mute = on;
     m_row->changeMute(m_name, on);
     if (on) {
         m_row->changeSolo(m_name, false);
@@ -490,6 +518,7 @@ void KVolumeWdg::changeMute(bool on)
 
 void KVolumeWdg::changeSolo(bool on)
 {
+    m_held.solo = on;
     m_row->changeSolo(m_name, on);
     if (on) {
         m_row->changeMute(m_name, false);
@@ -527,31 +556,14 @@ void KVolumeWdg::paintEvent(QPaintEvent* event)
     QPixmap panBox;
     QPixmap levelBox;
     QPainter painter(this);
-    // The window's picture still shows the meters as they were last drawn, but for the rows
-    // that changed since: when the meters asked for this repaint, only those are drawn again.
-    // The right meter's edge lies over the left one's, so the left meter's rows take the right
-    // meter drawn over them.
-    const QRect changedLeft = m_meterLeft->changedArea();
-    const QRect changedRight = m_meterRight->changedArea();
-    if (metersOpaque && !(changedLeft | changedRight).isEmpty()
-        && meters.contains(event->region().boundingRect()) && paintsOntoKeptPicture(painter)) {
-        const QRect leftRows(meters.x(), changedLeft.y(), meters.width(), changedLeft.height());
-        for (const QRect& area : event->region()) {
-            m_meterLeft->paintInParent(painter, area & leftRows);
-            m_meterRight->paintInParent(painter, area & leftRows);
-            m_meterRight->paintInParent(painter, area & changedRight);
-        }
-        m_meterLeft->forgetChanges();
-        m_meterRight->forgetChanges();
-        return;
-    }
+    const qreal ratio = painter.device()->devicePixelRatioF();
     for (const QRect& area : event->region()) {
         painter.setClipRect(area);
         if (!metersOpaque || !meters.contains(area)) {
             if (background.isNull()) {
-                background = KPictureCache::opaquePixmap(backgroundName);
-                panBox = KPictureCache::opaquePixmap(panBoxName);
-                levelBox = KPictureCache::opaquePixmap(levelBoxName);
+                background = stripPicture(backgroundName, ratio);
+                panBox = stripPicture(panBoxName, ratio);
+                levelBox = stripPicture(levelBoxName, ratio);
             }
             const QRect panArea(QPoint(3, 30), panBox.deviceIndependentSize().toSize());
             const QRect levelArea(QPoint(3, 57), levelBox.deviceIndependentSize().toSize());
@@ -568,24 +580,6 @@ void KVolumeWdg::paintEvent(QPaintEvent* event)
         m_meterLeft->paintInParent(painter, area);
         m_meterRight->paintInParent(painter, area);
     }
-    m_meterLeft->forgetChanges();
-    m_meterRight->forgetChanges();
-}
-
-bool KVolumeWdg::paintsOntoKeptPicture(QPainter& painter) const
-{
-    // A repaint of the window's own picture keeps what lies outside the changed rows, unless
-    // that picture has an alpha channel, which the window clears beneath each repaint, or a
-    // translucent drag marker lies over the strips; a picture of the strip taken elsewhere
-    // (grab, render) starts empty.
-    if (KRubberBand::anyShown())
-        return false;
-    const QPaintEngine* engine = painter.paintEngine();
-    QBackingStore* store = backingStore();
-    if (!engine || !store || engine->paintDevice() != store->paintDevice()
-        || engine->paintDevice()->devType() != QInternal::Image)
-        return false;
-    return !static_cast<const QImage*>(engine->paintDevice())->hasAlphaChannel();
 }
 
 void KVolumeWdg::mousePressEvent(QMouseEvent* event)

@@ -8,7 +8,10 @@
 
 #include "KMeter.h"
 
+#include <QList>
 #include <QWidget>
+
+#include <memory>
 
 class KButton;
 class KSlider;
@@ -35,39 +38,49 @@ public:
 
     QString getElt() const { return m_name; }
     void changeName(const QString& name);
-    double getVolume() const;
-    bool isEltMute() const;
-    int lockMode() const;
+    // What the strip holds, built or not: the level it last sent or was shown, its pan, limits,
+    // lock mode, mute and solo. The parts, once built, show this and nothing else.
+    const KVirtualUI::KStructVol& held() const { return m_held; }
+    double getVolume() const { return m_held.level; }
+    bool isEltMute() const { return m_held.mute; }
+    int lockMode() const { return m_held.mode; }
 
     void setJaugeLeft(double value);
     void setJaugeRight(double value);
     void setMuteUI(bool on);
     void setSoloUI(bool on);
-    // Shows the element's level, pan, limits, lock mode, mute and solo as `record` gives them,
-    // reporting nothing to the row: a strip kept while the console shows another mix.
+    // Holds and shows the element's level, pan, limits, lock mode, mute and solo as `record`
+    // gives them, reporting nothing to the row: a strip kept while the console shows another mix.
     void showRecord(const KVirtualUI::KStructVol& record);
     void setMute(bool on);
     void setSolo(bool on);
     void zoom();
     void fixVisible(bool pinned);
-    // Makes the strip's parts. A strip is made with its meters alone and shows its record in
-    // full once built: its row builds the strips that come into view, and asking for any part
-    // builds the strip first. Until then the strip keeps what it is given to show.
-    void build();
 
-    KSliderVol* fader() const { return built()->m_fader; }
-    // The limit handles; a live mix never shows them and builds them when first asked for.
-    KSliderMax* maxHandle();
-    KSliderMin* minHandle();
-    QLineEdit* levelEdit() const { return built()->m_levelEdit; }
-    QLineEdit* panEdit() const { return built()->m_panEdit; }
-    KSlider* panSlider() const { return built()->m_panSlider; }
+    // A strip is made with its meters alone, which take levels whether it is built or not. Its
+    // row builds it when it comes into view, and Tab builds it when it reaches it: its controls
+    // then join the focus chain at the strip's own place.
+    bool isBuilt() const { return m_parts != nullptr; }
+    void build();
+    // Places what Tab reaches on the strip (its controls, or the strip itself while it is not
+    // built) after `previous` in the focus chain, in order, and returns the last of them. With
+    // no `previous`, the first stays where it is and the others follow it.
+    QWidget* chainFocusAfter(QWidget* previous);
+
+    // The controls of a built strip; null while it is not built. The limit handles are made only
+    // while editing a rule: a live mix never shows them.
+    KSliderVol* fader() const { return m_parts ? m_parts->fader : nullptr; }
+    KSliderMax* maxHandle() const { return m_parts ? m_parts->maxHandle : nullptr; }
+    KSliderMin* minHandle() const { return m_parts ? m_parts->minHandle : nullptr; }
+    QLineEdit* levelEdit() const { return m_parts ? m_parts->levelEdit : nullptr; }
+    QLineEdit* panEdit() const { return m_parts ? m_parts->panEdit : nullptr; }
+    KSlider* panSlider() const { return m_parts ? m_parts->panSlider : nullptr; }
+    KButton* muteButton() const { return m_parts ? m_parts->mute : nullptr; }
+    KButton* soloButton() const { return m_parts ? m_parts->solo : nullptr; }
+    KButton* removeButton() const { return m_parts ? m_parts->remove : nullptr; }
+    QButtonGroup* lockModes() const { return m_parts ? m_parts->lockModes : nullptr; }
     KMeter* meterLeft() const { return m_meterLeft; }
     KMeter* meterRight() const { return m_meterRight; }
-    KButton* muteButton() const { return built()->m_mute; }
-    KButton* soloButton() const { return built()->m_solo; }
-    KButton* removeButton() const { return built()->m_remove; }
-    QButtonGroup* lockModes() const { return built()->m_lockModes; }
 
 public slots:
     void closeWdg();
@@ -87,45 +100,42 @@ public slots:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
-    KVolumeWdg* built() const
+    // The widgets of a built strip, children of the strip.
+    struct Parts
     {
-        auto* self = const_cast<KVolumeWdg*>(this);
-        self->build();
-        return self;
-    }
+        KTextBox* nameBox = nullptr;
+        QLineEdit* panEdit = nullptr;
+        KSlider* panSlider = nullptr;
+        QLineEdit* levelEdit = nullptr;
+        KSliderVol* fader = nullptr;
+        KSliderMax* maxHandle = nullptr;
+        KSliderMin* minHandle = nullptr;
+        KButton* mute = nullptr;
+        KButton* solo = nullptr;
+        KButton* remove = nullptr;
+        QButtonGroup* lockModes = nullptr;
+        // The controls Tab reaches, in the order it reaches them.
+        QList<QWidget*> focusOrder;
+    };
+
+    void makeParts(Parts& parts);
+    // Shows what the strip holds on its parts, sending nothing.
+    void showHeld();
     void showName();
-    void moveHandles(int min, int max);
-    // The lowest and highest level the strip sends: its limit handles' levels.
-    int lowestLevel() const;
-    int highestLevel() const;
+    void moveHandles();
     void repaintMeters();
-    // Whether `painter` draws onto the window's kept picture of the strip.
-    bool paintsOntoKeptPicture(QPainter& painter) const;
 
     KVolumeUI* m_row;
     QString m_name;
     KVirtualUI::VolUIMode m_mode;
     int m_origin;
-    double m_min;
-    double m_max;
-    // What the strip shows, kept while it is not built.
-    KVirtualUI::KStructVol m_record;
-    bool m_built = false;
-    KTextBox* m_nameBox = nullptr;
-    QLineEdit* m_panEdit = nullptr;
-    KSlider* m_panSlider = nullptr;
-    QLineEdit* m_levelEdit = nullptr;
-    KSliderVol* m_fader = nullptr;
-    KSliderMax* m_maxHandle = nullptr;
-    KSliderMin* m_minHandle = nullptr;
+    KVirtualUI::KStructVol m_held;
+    std::unique_ptr<Parts> m_parts;
     KMeter* m_meterLeft;
     KMeter* m_meterRight;
-    KButton* m_mute = nullptr;
-    KButton* m_solo = nullptr;
-    KButton* m_remove = nullptr;
-    QButtonGroup* m_lockModes = nullptr;
 };
 
 #endif

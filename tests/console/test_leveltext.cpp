@@ -1,12 +1,18 @@
-// Level and pan texts of the strips: decibels shown, typed and rendered, and the pan validator.
+// Level and pan texts of the strips: decibels shown, typed and rendered, the pan validator and
+// the decibel box.
 // The engine's mixer headers name a member "slots": they come before any Qt header.
 #include "../engine/MixerFixtures.h"
 #include "KLevels.h"
 
+#include "../widgets/WidgetTestEnv.h"
+
+#include "KLevelSpinBox.h"
 #include "KLevelText.h"
 #include "KValidator.h"
 
+#include <QLineEdit>
 #include <QString>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -125,5 +131,43 @@ TEST(LevelText, ValidatorAcceptsOnlySidesWithDigitsOrTheCentre)
         if (!s.isEmpty() && (s[0] == u'R' || s[0] == u'r')) {
             EXPECT_GT(pan, 0) << text;
         }
+    }
+}
+
+// The decibel box takes a finite number of decibels or the silence text, whole or being typed,
+// with or without its unit, and nothing else: what it accepts is the level typed.
+TEST(LevelText, DecibelBoxTakesFiniteDecibelsAndSilenceOnly)
+{
+    KLevelSpinBox box;
+    auto* field = box.findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    constexpr int Kept = -60;   // the level before the text was typed
+    constexpr int Untyped = 1; // a text only pasted whole: its keys alone would make another one
+    const QValidator::State Acceptable = QValidator::Acceptable;
+    const QValidator::State Intermediate = QValidator::Intermediate;
+    const QValidator::State Invalid = QValidator::Invalid;
+    const struct {
+        const char* text;
+        QValidator::State state;
+        int typed;
+    } cases[] = {
+        {"-inf", Acceptable, -240}, {"-INF dB", Acceptable, -240}, {" -inf", Acceptable, -240},
+        {"-in", Intermediate, Kept}, {"-", Intermediate, Kept},     {"-6", Acceptable, -30},
+        {"12 dB", Acceptable, 60},   {"0.2", Acceptable, 1},        {"-50", Acceptable, -240},
+        {"inf", Invalid, Kept},      {"+inf", Invalid, Kept},       {"nan", Invalid, Kept},
+        {"NaN dB", Invalid, Kept},   {"1e400", Invalid, Untyped},   {"6,5", Invalid, Untyped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QString text = QString::fromLatin1(c.text);
+        int position = int(text.size());
+        EXPECT_EQ(static_cast<QAbstractSpinBox&>(box).validate(text, position), c.state);
+        if (c.typed == Untyped)
+            continue;
+        box.setValue(Kept);
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(c.text));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(box.value(), c.typed);
     }
 }

@@ -46,6 +46,20 @@ bool dropNames(KSuperUI& console, const QString& names, int x = 10)
 }
 
 using Console = ConsoleTest;
+
+// Counts the strip rows a console makes, each polished once as it is shown.
+class RowCounter : public QObject
+{
+public:
+    int rows = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildPolished
+            && qobject_cast<KVolumeUI*>(static_cast<QChildEvent*>(event)->child()))
+            ++rows;
+        return false;
+    }
+};
 }
 
 TEST_F(Console, ShowsThePlayingElementsOfADepth)
@@ -436,4 +450,30 @@ TEST_F(Console, LooksLikeAMixingConsole)
     rules.resize(103 + 3 * 90, 360);
     grabScreen(rules, QStringLiteral("console_rule_edit"));
     EXPECT_TRUE(pictureCheck::showsWhole(rules, {rules.row()->strip("t1"), rules.row()->strip("t2")}));
+}
+
+// A move between groups comes as several signals of the document: the console rebuilds its row
+// once, after the last, and shows the project's top as it ends.
+TEST_F(Console, AMoveBetweenGroupsRebuildsTheRowOnce)
+{
+    doc.setEltsStatus(true, false);
+    KSuperUI console(&doc, 186, KVirtualUI::LiveMix);
+    console.activeExternConnections(true);
+    console.setLevel(1);
+    console.show();
+    QApplication::processEvents();
+    ASSERT_EQ(console.row()->getListElt(), QStringList({"t1", "t2", "t3"}));
+    RowCounter counter;
+    console.installEventFilter(&counter);
+    int announced = 0;
+    QObject::connect(&doc, &KCtrlFile::modifiedElement, &console, [&announced] { ++announced; });
+    QObject::connect(&doc, &KCtrlFile::removedEltFromGroup, &console,
+                     [&announced] { ++announced; });
+    ASSERT_TRUE(doc.moveEltToGroup("t3", "G1"));
+    QApplication::processEvents();
+    ASSERT_GE(announced, 2);
+    EXPECT_EQ(counter.rows, 1);
+    EXPECT_EQ(doc.getSubElt("G1"), QStringList({"t1", "t2", "t3"}));
+    EXPECT_EQ(console.row()->getListElt(), QStringList({"G1", "G2"}));
+    console.removeEventFilter(&counter);
 }

@@ -3,7 +3,9 @@
 #include "ConsoleFixture.h"
 
 #include "KButton.h"
+#include "KMasterMix.h"
 #include "KMeter.h"
+#include "KRubberBand.h"
 #include "KPictureCache.h"
 #include "KSlider.h"
 #include "KSliderMax.h"
@@ -29,8 +31,11 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <vector>
 
 namespace {
 const QString Rule = QStringLiteral("__UnusefullGrp__R");
@@ -439,7 +444,7 @@ TEST_F(VolumeUI, StripMetersShowWhatMeterWidgetsShowAndRepaintOnlyChangedRows)
 }
 
 // A live mix never shows the limit handles, yet the levels its strips send stay within the
-// element's limits, and handles asked for show those limits.
+// element's limits, which the strip holds.
 TEST_F(VolumeUI, LiveStripsSendLevelsWithinTheLimits)
 {
     doc.setEltMinLevel("t1", -100);
@@ -452,10 +457,10 @@ TEST_F(VolumeUI, LiveStripsSendLevelsWithinTheLimits)
     EXPECT_EQ(doc.getElementLevel("t1"), -100);
     type(strip->levelEdit(), "5");
     EXPECT_EQ(doc.getElementLevel("t1"), 10);
-    EXPECT_EQ(strip->minHandle()->value(), -100);
-    EXPECT_EQ(strip->maxHandle()->value(), 10);
-    EXPECT_FALSE(strip->minHandle()->isVisible());
-    EXPECT_FALSE(strip->maxHandle()->isVisible());
+    EXPECT_EQ(strip->held().min, -100);
+    EXPECT_EQ(strip->held().max, 10);
+    EXPECT_EQ(strip->minHandle(), nullptr);
+    EXPECT_EQ(strip->maxHandle(), nullptr);
 }
 
 // A tick repaints each strip's two meters whole, one rectangle the same on every strip, whatever
@@ -489,61 +494,231 @@ TEST_F(VolumeUI, AMeterTickRepaintsEachStripsMetersAsOneRectangle)
     KMeter::setClock({});
 }
 
-// The window's picture of each strip after every tick is the strip drawn afresh: the rows a tick
-// leaves alone keep what earlier ticks drew, peak lines held, falling and gone included.
+// The window's picture after every tick is the window drawn afresh: the rows a tick leaves alone
+// keep what earlier ticks drew, peak lines held, falling and gone included, at any display scale
+// (run again with QT_SCALE_FACTOR set) and under a translucent drag marker.
 TEST_F(VolumeUI, AfterEveryTickTheWindowShowsTheStripsAsDrawnAfresh)
 {
     qint64 time = 0;
     KMeter::setClock([&time] { return time; });
-    KVolumeUI* row = liveRow();
+    // A text cursor standing still: its blinking is no part of the comparison.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    liveRow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(console.get()));
     QApplication::processEvents();
     QWindow* window = console->windowHandle();
     ASSERT_NE(window, nullptr);
+    const auto inWindow = [&] { return window->screen()->grabWindow(window->winId()).toImage(); };
     struct Step { qint64 ms; int t1Left; int t1Right; int t2Left; int t2Right; };
     const Step steps[] = {{10, -30, -60, -200, -10}, {20, -40, -60, -120, -12},
                           {30, 60, -240, -119, 40}, {40, -100, -230, -240, 39},
                           {1600, -100, -230, -240, -200}, {2200, -180, -235, -240, -220},
                           {2300, -20, -240, 0, -240}, {60000, -240, -240, -240, -240}};
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.ms);
-        time = step.ms;
-        QMap<QString, QList<double>> levels;
-        levels.insert("t1", {double(step.t1Left), double(step.t1Right)});
-        levels.insert("t2", {double(step.t2Left), double(step.t2Right)});
-        console->updateSliders(levels, -240, -240);
-        KMeter::advanceAll();
-        QApplication::processEvents();
-        const QImage inWindow = window->screen()->grabWindow(window->winId()).toImage();
-        ASSERT_FALSE(inWindow.isNull());
-        for (const QString& name : {QStringLiteral("t1"), QStringLiteral("t2")}) {
-            KVolumeWdg* strip = row->strip(name);
-            const QRect place(strip->mapTo(console.get(), QPoint()), strip->size());
-            EXPECT_EQ(inWindow.copy(place).convertToFormat(QImage::Format_RGB32), shown(*strip))
-                << name.toStdString();
+    // Then level walks of their own for each meter, as real tracks' levels go.
+    std::vector<Step> walk(std::begin(steps), std::end(steps));
+    quint32 seed = 7;
+    int levels[4] = {-200, -100, -30, -240};
+    for (int tick = 0; tick < 60; ++tick) {
+        Step step{40, 0, 0, 0, 0};
+        int* out[4] = {&step.t1Left, &step.t1Right, &step.t2Left, &step.t2Right};
+        for (int i = 0; i < 4; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            levels[i] = std::clamp(levels[i] + int((seed >> 16) % 121) - 60, -240, 60);
+            *out[i] = levels[i];
         }
+        walk.push_back(step);
     }
-
-    // A strip dragged over the console lies under translucent markers: ticks leave the window as
-    // a repaint of the whole strip draws it, with the markers blended in once.
     QMimeData data;
     data.setData(QStringLiteral("VolumeWdg"), "t1");
-    QDragEnterEvent enter(QPoint(150, 50), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(console.get(), &enter);
-    QApplication::processEvents();
-    for (int tick = 0; tick < 6; ++tick) {
-        time += 100;
-        QMap<QString, QList<double>> levels;
-        levels.insert("t1", {-20.0 - 30 * (tick % 2), -40.0 + 10 * tick});
-        console->updateSliders(levels, -240, -240);
-        QApplication::processEvents();
+    for (const bool marker : {false, true}) {
+        SCOPED_TRACE(marker ? "under the drag marker" : "no marker");
+        if (marker) {
+            // A strip dragged over the console lies under translucent markers.
+            QDragEnterEvent enter(QPoint(150, 50), Qt::MoveAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(console.get(), &enter);
+            ASSERT_NE(console->dropMarker(), nullptr);
+            ASSERT_TRUE(console->dropMarker()->isVisible());
+        }
+        for (const Step& step : walk) {
+            SCOPED_TRACE(step.ms);
+            time += step.ms;
+            QMap<QString, QList<double>> levels;
+            levels.insert("t1", {double(step.t1Left), double(step.t1Right)});
+            levels.insert("t2", {double(step.t2Left), double(step.t2Right)});
+            console->updateSliders(levels, -240, -240);
+            KMeter::advanceAll();
+            QApplication::processEvents();
+            const QImage afterTick = inWindow();
+            ASSERT_FALSE(afterTick.isNull());
+            console->repaint();
+            const QImage drawnAfresh = inWindow();
+            ASSERT_EQ(afterTick.size(), drawnAfresh.size());
+            QRect differing;
+            for (int y = 0; y < afterTick.height(); ++y)
+                for (int x = 0; x < afterTick.width(); ++x)
+                    if (afterTick.pixel(x, y) != drawnAfresh.pixel(x, y))
+                        differing |= QRect(x, y, 1, 1);
+            ASSERT_TRUE(differing.isEmpty())
+                << "at scale " << window->devicePixelRatio() << ", pixels within " << differing.x()
+                << "," << differing.y() << " " << differing.width() << "x" << differing.height();
+        }
     }
-    const QImage afterTicks = window->screen()->grabWindow(window->winId()).toImage();
-    row->strip("t1")->repaint();
-    EXPECT_EQ(afterTicks, window->screen()->grabWindow(window->winId()).toImage());
     QDragLeaveEvent leave;
     QApplication::sendEvent(console.get(), &leave);
     KMeter::setClock({});
+    QApplication::setCursorFlashTime(flashTime);
+}
+
+// A row of `count` more tracks than the fixture's, in a console narrower than the row, every
+// track playing.
+class WideRow : public VolumeUI
+{
+protected:
+    KVolumeUI* wideRow(int count, int width)
+    {
+        QStringList names;
+        for (int i = 0; i < count; ++i)
+            names << QStringLiteral("w%1").arg(i, 2, 10, QLatin1Char('0'));
+        EXPECT_EQ(addTracks(doc, dir, names), names);
+        doc.setEltsStatus(true, false);
+        console = std::make_unique<KSuperUI>(&doc, 186, KVirtualUI::LiveMix);
+        console->setLevel(0);
+        console->resize(width, 420);
+        console->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(console.get()));
+        QApplication::processEvents();
+        KVolumeUI* row = console->row();
+        bar = row->findChild<QScrollArea*>()->horizontalScrollBar();
+        return row;
+    }
+    // The column of the strip holding `widget`; -1 outside the row.
+    static int columnOf(KVolumeUI* row, const QWidget* widget)
+    {
+        for (const QWidget* at = widget; at; at = at->parentWidget())
+            if (auto* strip = qobject_cast<const KVolumeWdg*>(at))
+                return int(row->strips().indexOf(const_cast<KVolumeWdg*>(strip)));
+        return -1;
+    }
+    QScrollBar* bar = nullptr;
+};
+
+// Strips beyond the view hold what they are given until they come into view, the strip entering
+// at the right edge included, and show it then.
+TEST_F(WideRow, StripsOutOfViewHoldTheirValuesUntilTheyEnterTheView)
+{
+    KVolumeUI* row = wideRow(20, 500);
+    ASSERT_TRUE(bar->isVisible());
+    KVolumeWdg* last = row->strips().last();
+    ASSERT_FALSE(last->isBuilt());
+    const QString name = last->getElt();
+    doc.setEltLevel(name, -35);
+    ASSERT_EQ(doc.getElementLevel(name), -35);
+    row->setVolume(name, -35);
+    console->master()->muteButton()->click();
+    ASSERT_TRUE(doc.getEltMute(name));
+    ASSERT_FALSE(last->isBuilt());
+    EXPECT_EQ(last->getVolume(), -35);
+    EXPECT_TRUE(last->isEltMute());
+    EXPECT_TRUE(row->isAllMute());
+
+    // Scrolled a third of a column at a time: every strip the view shows a part of is built.
+    QWidget* viewport = row->findChild<QScrollArea*>()->viewport();
+    for (int left = 0; left <= bar->maximum(); left += 30) {
+        bar->setValue(left);
+        QApplication::processEvents();
+        for (KVolumeWdg* strip : row->strips())
+            if (QRect(strip->mapTo(viewport, QPoint()), strip->size()).intersects(viewport->rect()))
+                EXPECT_TRUE(strip->isBuilt()) << "scrolled to " << left << ": "
+                                              << strip->getElt().toStdString();
+    }
+    ASSERT_TRUE(last->isBuilt());
+    EXPECT_EQ(last->levelEdit()->text(), "-7.0");
+    EXPECT_EQ(last->fader()->value(), -35);
+    EXPECT_TRUE(last->muteButton()->isChecked());
+}
+
+// A reset of the row sends every strip's element back to 0 dB, free, unmuted, over the whole
+// range, and builds no strip for it: strips out of view show the reset once they come into it.
+TEST_F(WideRow, AResetBuildsOnlyTheStripsInView)
+{
+    KVolumeUI* row = wideRow(20, 500);
+    KVolumeWdg* last = row->strips().last();
+    const QString name = last->getElt();
+    doc.setEltLevel(name, -35);
+    doc.setEltMinLevel(name, -100);
+    doc.setEltMaxLevel(name, 10);
+    row->setVolume(name, -35);
+    console->master()->muteButton()->click();
+    QList<KVolumeWdg*> unbuilt;
+    for (KVolumeWdg* strip : row->strips())
+        if (!strip->isBuilt())
+            unbuilt << strip;
+    ASSERT_TRUE(unbuilt.contains(last));
+
+    row->resetKVolUI();
+    for (KVolumeWdg* strip : std::as_const(unbuilt))
+        EXPECT_FALSE(strip->isBuilt()) << strip->getElt().toStdString();
+    for (KVolumeWdg* strip : row->strips()) {
+        SCOPED_TRACE(strip->getElt().toStdString());
+        EXPECT_EQ(doc.getElementLevel(strip->getElt()), 0);
+        EXPECT_FALSE(doc.getEltMute(strip->getElt()));
+    }
+    EXPECT_EQ(doc.getMinEltLevel(name), -240);
+    EXPECT_EQ(doc.getMaxEltLevel(name), 60);
+    EXPECT_EQ(row->strips().first()->levelEdit()->text(), "0.0");
+
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    ASSERT_TRUE(last->isBuilt());
+    EXPECT_EQ(last->levelEdit()->text(), "0.0");
+    EXPECT_FALSE(last->muteButton()->isChecked());
+}
+
+// Tab walks the strips' controls column by column, left to right, and Backtab walks them back,
+// after the row was scrolled to its end and back, strips never shown included.
+TEST_F(WideRow, TabWalksEveryStripInColumnOrderAfterScrollingBothWays)
+{
+    KVolumeUI* row = wideRow(30, 700);
+    ASSERT_TRUE(bar->isVisible());
+    console->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(console.get()));
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    bar->setValue(0);
+    QApplication::processEvents();
+    const int count = int(row->strips().size());
+    ASSERT_GE(count, 30);
+    ASSERT_FALSE(row->strips().at(count / 2)->isBuilt());
+
+    // The columns whose level field Tab or Backtab reaches, in the order reached.
+    const auto walk = [&](QWidget* from, Qt::Key key) {
+        QList<int> levelFields;
+        from->setFocus(Qt::OtherFocusReason);
+        int previous = columnOf(row, from);
+        for (int press = 0; press < 20 * count; ++press) {
+            QWidget* focused = QApplication::focusWidget();
+            if (!focused)
+                break;
+            const int column = columnOf(row, focused);
+            if (column < 0)
+                break;
+            EXPECT_TRUE(key == Qt::Key_Tab ? column >= previous : column <= previous)
+                << column << " after " << previous;
+            previous = column;
+            if (focused == row->strips().at(column)->levelEdit())
+                levelFields << column;
+            QTest::keyClick(focused, key);
+        }
+        return levelFields;
+    };
+    QList<int> columns;
+    for (int column = 0; column < count; ++column)
+        columns << column;
+    EXPECT_EQ(walk(row->strips().first()->panEdit(), Qt::Key_Tab), columns);
+    std::reverse(columns.begin(), columns.end());
+    EXPECT_EQ(walk(row->strips().last()->soloButton(), Qt::Key_Backtab), columns);
 }
 
 // Strips dropped onto a scrolled row land at the drop's columns in name order, laid out at once,
