@@ -317,3 +317,46 @@ TEST_F(MainWindowTest, NewMixShowsItselfAndItsStepAndExportsFromTheExportPage)
     for (const KPrompt::Request& request : answers.asked)
         EXPECT_NE(request.kind, KPrompt::Information) << request.text.toStdString();
 }
+
+// A mix stored with its Save button and the project saved with Ctrl+S leave nothing pending:
+// Ctrl+W asks only the close question (asked saved or not), never about the mix again.
+TEST_F(MainWindowTest, StoredMixAndSavedProjectLeaveNothingToAskOnClose)
+{
+    fixtures::TempDir dir;
+    const QString file = QString::fromStdString(dir.file("mixed.tvprj"));
+    ASSERT_TRUE(writeMixedProject(dir, file));
+    {
+        PromptRecorder opening;
+        ASSERT_TRUE(window->openTovraProject(file));
+    }
+    window->resize(1000, 800);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_F4, Qt::ShiftModifier);
+    MixViewUI* editor = window->getMixView();
+    KListWidget* list = editor->getMixList();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->getItem("Calm")).center());
+    QTest::mouseClick(editor->findChild<QPushButton*>("nextButton"), Qt::LeftButton);
+    QTest::mouseClick(editor->findChild<QPushButton*>("nextButton"), Qt::LeftButton);
+    ASSERT_EQ(editor->currentStep(), 2);
+    typeInto(editor->getEqualizer()->bands().last()->gainField(), "3");
+    QList<KPrompt::Request> asked;
+    ScopedPromptHandler answers([&](const KPrompt::Request& request) {
+        asked << request;
+        KPrompt::Answer answer;
+        answer.button = QMessageBox::No;
+        return answer;
+    });
+    QTest::mouseClick(editor->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+    EXPECT_TRUE(asked.isEmpty());
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(window->windowTitle(), "mixed - Tovra Sonaric Free");
+    EXPECT_TRUE(asked.isEmpty());
+    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+    QStringList titles;
+    for (const KPrompt::Request& request : asked)
+        if (request.kind != KPrompt::Dialog)
+            titles << request.title;
+    EXPECT_EQ(titles, QStringList{"Close project"});
+}
