@@ -300,6 +300,13 @@ QString ExportUI::getPath() const
     return ui.lineEdit_2->text();
 }
 
+void ExportUI::setSelectedMix(const QString& name)
+{
+    const int index = ui.mixComboBox->findText(name);
+    if (index >= 0)
+        ui.mixComboBox->setCurrentIndex(index);
+}
+
 QString ExportUI::getSelectedMix() const
 {
     return ui.mixComboBox->currentText();

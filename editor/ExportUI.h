@@ -73,6 +73,8 @@ public:
 
     void setAvailableRates(const QList<double>& rates);
     void setAvailableMix(const QStringList& names);
+    // Chooses the mix to render, when the list holds it.
+    void setSelectedMix(const QString& name);
     void setMode(EExportMode mode);
     void setTovixChooseVisible(bool visible);
     void setCurrentIndex(int tab);

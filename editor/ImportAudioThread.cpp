@@ -112,7 +112,9 @@ void ImportAudioThread::run()
         progress->setState(-2);
         emit failure();
     } else if (!failed.isEmpty()) {
-        progress->setMsg(tr("Erreur : impossible d'importer la piste") + " !\n" + refusedLines(failed));
+        // One report: how many files went in, then each refused file with its cause.
+        progress->setMsg(tr("%1 fichiers importés sur %2. Refusés :").arg(n - failed.size()).arg(n) + "\n"
+                         + refusedLines(failed));
         progress->setState(-2);
         emit failure();
     } else {

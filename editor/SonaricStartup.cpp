@@ -12,11 +12,13 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDrag>
 #include <QFileInfo>
 #include <QPointer>
 #include <QResource>
 #include <QSettings>
 #include <QStyle>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
@@ -33,6 +35,7 @@ static void initSplashPictures()
 
 namespace {
 bool quitAsking = false; // the main window's close (and its save question) is under way
+bool dragCancelAsked = false; // a nested loop, taken for a drag, was asked to end
 
 // Ends the editor from wherever the user is, as Quit does: every modal dialog (the start
 // dialog, a progress dialog, a question) is dismissed as its Cancel does, one a pass, until
@@ -43,14 +46,30 @@ void quitFromAnywhere(QPointer<ZazuzoziZadiviDU> window)
     // A further signal while the save question is open leaves the question to the user.
     if (!window || window->isClosing() || quitAsking)
         return;
+    const auto again = [window] { QTimer::singleShot(20, window, [window] { quitFromAnywhere(window); }); };
     if (QWidget* modal = QApplication::activeModalWidget()) {
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();
         else
             modal->close();
-        QTimer::singleShot(20, window, [window] { quitFromAnywhere(window); });
+        again();
         return;
     }
+    // A context menu runs a loop of its own: it closes first.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        again();
+        return;
+    }
+    // Another nested loop is a drag: it is given up once, and the window closes after its loop
+    // has ended (or, should it not end, from within it).
+    if (QThread::currentThread()->loopLevel() > 1 && !dragCancelAsked) {
+        dragCancelAsked = true;
+        QDrag::cancel();
+        again();
+        return;
+    }
+    dragCancelAsked = false;
     quitAsking = true;
     window->close();
     quitAsking = false;
@@ -191,11 +210,15 @@ int SonaricStartup::run(const QStringList& arguments)
 
     const QString bundle = imageBundlePath();
     if (!QFileInfo(bundle).isFile()) {
+        // The splash stays above every other window: it goes before the box.
+        splash->finish();
         reportFailure(splash.get(), QObject::tr("Erreur"), QObject::tr("Fichier introuvable : ") + bundle);
         return ExitStartupFailure;
     }
     BundleRegistration registration(bundle);
     if (!registration.ok()) {
+        // The splash stays above every other window: it goes before the box.
+        splash->finish();
         reportFailure(splash.get(), QObject::tr("Erreur"), QObject::tr("Fichier illisible : ") + bundle);
         return ExitStartupFailure;
     }
@@ -223,12 +246,19 @@ int SonaricStartup::run(const QStringList& arguments)
 
     splash->setPrgText(QObject::tr("Gestion des arguments..."), 95);
     const QString project = AppServices::searchFileInList(arguments);
-    // A project that cannot be read is reported; the start dialog then offers the other ways in.
-    if (!project.isNull() && !window->openTovraProject(project))
-        reportFailure(window, ZazuzoziZadiviDU::tr("Erreur"),
-                      ZazuzoziZadiviDU::tr("Impossible d'ouvrir le projet !") + "\n" + project);
+    // The splash stays above every other window: it goes before opening the project can ask
+    // anything (a missing audio file, a refusal).
     splash->finish();
     splash.reset();
+    // A project that cannot be read is reported once; the start dialog then offers the other
+    // ways in.
+    if (!project.isNull() && !window->openTovraProject(project)) {
+        if (window->openRefusal().isEmpty())
+            reportFailure(window, ZazuzoziZadiviDU::tr("Erreur"),
+                          ZazuzoziZadiviDU::tr("Impossible d'ouvrir le projet !") + "\n" + project);
+        else
+            std::fprintf(stderr, "Sonaric: %s\n", qPrintable(window->openRefusal()));
+    }
     if (window->checkForUpdate(false))
         return 0;
     if (!window->getTovraFile()) {

@@ -258,7 +258,11 @@ QStringList ZazuzoziZadiviDU::rulesNaming(const QStringList& tracks) const
             line = tr("Exclusion : %1 et %2").arg(members.value(0), members.value(1));
             break;
         default:
-            line = rule;
+            // A mixing rule goes by the name its page shows; the editor's own groups (the import
+            // group, always-on and equivalence groups) are no rule of the author's.
+            if (!rule.startsWith(KObjFile::RuleGroupPrefix))
+                continue;
+            line = tr("Règle de mixage : %1").arg(rule.mid(KObjFile::RuleGroupPrefix.size()));
             break;
         }
         const QString description = document->getEltDesc(rule);
@@ -323,12 +327,11 @@ void ZazuzoziZadiviDU::importAudioPath(const QStringList& paths)
     QStringList names;
     {
         ImportAudioThread worker(paths, document);
+        // Files refused are reported once, under the bar: how many went in and why each other
+        // one did not; the files read stay imported.
         DlgProgBar::open(true, &worker, tr("Importer des pistes"), tr("Import des pistes terminé."),
-                         tr("Echec de l'import des pistes !"), this);
+                         tr("Import des pistes incomplet !"), this);
         names = worker.getTrackNames();
-        // The files that could not be read are named; the others stay imported.
-        if (!worker.getFailedPaths().isEmpty())
-            KPrompt::critical(this, tr("Importer des pistes"), worker.getProgress()->getMsg(), QMessageBox::Ok);
     }
     int mode = params->getImportStereoMode();
     KCheckBoxDlg question(tr("Conversion de fichiers stéréo"), QString(), tr("Se souvenir de ma réponse"),

@@ -2,20 +2,44 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
-// [0] written by the handler, [1] read on the GUI thread; -1 while no watcher lives.
-int signalPipe[2] = {-1, -1};
+// The socket pair lives as long as the process once made: a handler already running on another
+// thread when a watcher goes may still write, and a closed descriptor could by then name another
+// file. The handler writes into writeEnd while it is not -1; readEnd is read on the GUI thread.
+std::atomic<int> writeEnd{-1};
+int readEnd = -1;
+int pairWriteEnd = -1;
+bool watching = false;
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free descriptor");
+
+void drain()
+{
+    char bytes[16];
+    while (::read(readEnd, bytes, sizeof bytes) > 0) {
+    }
+}
 } // namespace
 
 TerminationWatcher::TerminationWatcher(std::function<void()> onTerminate, QObject* parent)
     : QObject(parent), action(std::move(onTerminate))
 {
-    if (signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
+    if (watching)
         return;
+    if (readEnd < 0) {
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair) != 0)
+            return;
+        pairWriteEnd = pair[0];
+        readEnd = pair[1];
+    }
+    // Bytes of signals taken while no watcher lived are no request to this one.
+    drain();
+    writeEnd.store(pairWriteEnd);
     struct sigaction handler {};
     handler.sa_handler = &TerminationWatcher::handleSignal;
     sigemptyset(&handler.sa_mask);
@@ -25,13 +49,12 @@ TerminationWatcher::TerminationWatcher(std::function<void()> onTerminate, QObjec
     if (!interrupt) {
         if (term)
             ::sigaction(SIGTERM, &previousTerm, nullptr);
-        ::close(signalPipe[0]);
-        ::close(signalPipe[1]);
-        signalPipe[0] = signalPipe[1] = -1;
+        writeEnd.store(-1);
         return;
     }
-    notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
+    notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &TerminationWatcher::readSignal);
+    watching = true;
     active = true;
 }
 
@@ -41,28 +64,27 @@ TerminationWatcher::~TerminationWatcher()
         return;
     ::sigaction(SIGINT, &previousInt, nullptr);
     ::sigaction(SIGTERM, &previousTerm, nullptr);
+    writeEnd.store(-1);
     delete notifier;
-    ::close(signalPipe[0]);
-    ::close(signalPipe[1]);
-    signalPipe[0] = signalPipe[1] = -1;
+    watching = false;
 }
 
-// Async-signal-safe: one write, errno kept for the interrupted code.
+// Async-signal-safe: one send, errno kept for the interrupted code. MSG_NOSIGNAL: a write can
+// never raise SIGPIPE here.
 void TerminationWatcher::handleSignal(int)
 {
     const int saved = errno;
     const char byte = 1;
-    if (signalPipe[0] >= 0)
-        [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
+    const int fd = writeEnd.load();
+    if (fd >= 0)
+        [[maybe_unused]] const ssize_t written = ::send(fd, &byte, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
     errno = saved;
 }
 
 void TerminationWatcher::readSignal()
 {
-    char bytes[16];
     // Several signals before the loop ran are one request.
-    while (::read(signalPipe[1], bytes, sizeof bytes) > 0) {
-    }
+    drain();
     if (action)
         action();
 }

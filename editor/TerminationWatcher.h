@@ -2,7 +2,8 @@
 // the GUI thread. The signal handler only writes one byte into a socket pair; a socket notifier
 // reads it in whichever event loop runs (a modal dialog's too) and runs the action there, where
 // the whole of Qt may be used. While a watcher lives it owns both signals; the handlers found
-// before are put back when it goes. One watcher at a time.
+// before are put back when it goes. One watcher at a time; the socket pair is made once and kept
+// for the next one.
 #ifndef TERMINATIONWATCHER_H
 #define TERMINATIONWATCHER_H
 

@@ -279,6 +279,14 @@ void ZazuzoziZadiviDU::buildMixEditorPage()
     mixView = new MixViewUI(nullptr, nullptr, this);
     mixView->setObjectName("mixEditor");
     mixView->setCreateTovixAction(controller->getAction(15));
+    // Any change to the open mix is a change of the project.
+    connect(mixView, &MixViewUI::mixEdited, this, &ZazuzoziZadiviDU::setUnsavedProject);
+    connect(mixView, &MixViewUI::exportRequested, this, [this](const QString& mix) {
+        setCurrentTab(ExportTab);
+        // The page that renders mixes, with the mix just edited chosen.
+        exportPage->setCurrentIndex(1);
+        exportPage->setSelectedMix(mix);
+    });
     connect(this, &ZazuzoziZadiviDU::newKOFile, mixView, &MixViewUI::setKFile);
     connect(params, &SonaricParams::useCnsttSelectionChanged, mixView, &MixViewUI::setConstraintsUse);
     connect(params, &SonaricParams::useCnsttLevelChanged, mixView, &MixViewUI::setMixRules);
@@ -575,8 +583,11 @@ void ZazuzoziZadiviDU::changeViewMenu(int index)
     // of an edit left behind never stay in the project.
     if (preMixView)
         preMixView->getSuperUI()->checkSaveForModidf();
-    if (document)
+    if (document) {
+        // Putting the stored statuses back is no edit of the mix shown.
+        const QSignalBlocker quiet(mixView);
         document->resetEltsStatus();
+    }
     // That reset is no change of the mix the mix editor shows.
     if (mixView)
         mixView->setSaveCheck(false);
@@ -632,8 +643,16 @@ void ZazuzoziZadiviDU::expand_slot(const QString& name)
     emit expanded(name);
 }
 
+void ZazuzoziZadiviDU::storePendingMix()
+{
+    // As a tab change does: the mix editor asks whether to store its open mix's changes.
+    if (document && mixView)
+        mixView->currentMixChanged(QString());
+}
+
 void ZazuzoziZadiviDU::closeEvent(QCloseEvent* event)
 {
+    storePendingMix();
     if (document && !saved) {
         const auto answer = KPrompt::question(
             this, tr("Quitter"), tr("Voulez-vous sauvegarder votre projet avant de quitter ?"),
@@ -692,6 +711,7 @@ void collectFileNodes(XmlObjectStruct* node, QList<XmlObjectStruct*>& found)
 
 bool ZazuzoziZadiviDU::askToSave(const QString& title)
 {
+    storePendingMix();
     const auto answer = KPrompt::warning(this, title, tr("Voulez-vous enregistrer votre projet Tovra ?"),
                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                          QMessageBox::Yes);
@@ -768,8 +788,24 @@ bool ZazuzoziZadiviDU::openProject(int recent)
     return true;
 }
 
+namespace {
+// Levels of groups in the deepest chain: the deepest level of the element tree counts only when
+// a group lies there (tracks hang one level below their innermost group).
+int groupDepth(const KCtrlFile& project)
+{
+    const int levels = project.getTreeDepth();
+    if (levels == 0)
+        return 0;
+    const QStringList deepest = project.getEltsInNthDepth(levels - 1);
+    const bool groupAtBottom =
+        std::any_of(deepest.begin(), deepest.end(), [&](const QString& name) { return project.isGroup(name); });
+    return groupAtBottom ? levels : levels - 1;
+}
+} // namespace
+
 bool ZazuzoziZadiviDU::openTovraProject(const QString& path)
 {
+    refusal.clear();
     KXml description(TovraOLib::readStreamFromFile(path));
     if (description.isNull() || !checkAudioPath(&description))
         return false;
@@ -789,18 +825,17 @@ bool ZazuzoziZadiviDU::openTovraProject(const QString& path)
     }
     if (!done) {
         delete loaded;
-        KPrompt::critical(this, tr("Erreur"), tr("Impossible d'ouvrir le projet !"));
+        refuseProject(tr("Impossible d'ouvrir le projet !"));
         return false;
     }
-    // Qt's tree views lay out nested rows recursively: a project nested deeper than they can
-    // show is refused before any view sees it.
-    const int depth = loaded->getTreeDepth();
+    // Qt's tree views lay out nested rows recursively: a project whose groups nest deeper than
+    // they can show is refused before any view sees it.
+    const int depth = groupDepth(*loaded);
     if (depth > MaxShownDepth) {
         delete loaded;
-        KPrompt::critical(this, tr("Erreur"),
-                          tr("Ce projet imbrique ses groupes sur %1 niveaux ; l'éditeur en montre au plus %2.")
-                              .arg(depth)
-                              .arg(MaxShownDepth));
+        refuseProject(tr("Ce projet imbrique ses groupes sur %1 niveaux ; l'éditeur en montre au plus %2.")
+                          .arg(depth)
+                          .arg(MaxShownDepth));
         return false;
     }
     stopPlayers();
@@ -814,6 +849,12 @@ bool ZazuzoziZadiviDU::openTovraProject(const QString& path)
     // A relocated or dropped audio file is a change the file on disk does not hold yet.
     setSavedProject(!audioPathsChanged);
     return true;
+}
+
+void ZazuzoziZadiviDU::refuseProject(const QString& why)
+{
+    refusal = why;
+    KPrompt::critical(this, tr("Erreur"), why);
 }
 
 bool ZazuzoziZadiviDU::checkAudioPath(KXml* description)

@@ -105,9 +105,12 @@ public:
     // Loads the file into a new document that replaces the open project only on success; a
     // failure leaves the open project as it was.
     bool openTovraProject(const QString& path);
-    // The deepest nesting of groups (levels of the element tree, the track included) that the
-    // tree views lay out safely; a project nested deeper is refused at open.
+    // The deepest nesting of groups (levels of groups, the tracks in the innermost one not
+    // counted) that the tree views lay out safely; a project nested deeper is refused at open.
     static constexpr int MaxShownDepth = 1000;
+    // The text of the box with which the last openTovraProject refused the file; empty when it
+    // showed none (its caller then reports the failure itself).
+    QString openRefusal() const { return refusal; }
     bool saveProject(bool samePath);
     bool saveTovraProject(const QString& path);
     bool closeProject(bool ask);
@@ -182,7 +185,12 @@ private:
     QWidget* createPanel(QToolBar* toolBar, QWidget* view, const QString& caption);
     void setProjectCommandsEnabled(bool enabled);
     // The unsaved-work question of new, open and close; false when the operation must stop.
+    // The open mix's pending changes are dealt with first.
     bool askToSave(const QString& title);
+    // Asks, as leaving the mix editor does, whether the open mix's changes are stored.
+    void storePendingMix();
+    // Refuses the project being opened with a box giving the reason.
+    void refuseProject(const QString& why);
     // Tells the views to let go of the document, deletes it, then installs the given one.
     void installDocument(KCtrlFile* replacement);
     // The selections of the track library and the structure tree.
@@ -216,6 +224,7 @@ private:
     PreMixView* preMixView = nullptr;
     QWidget* libraryPanel = nullptr;
     bool saved = false;
+    QString refusal; // see openRefusal()
     bool audioPathsChanged = false; // the last checkAudioPath replaced a missing file's path
     TVRAction* controller = nullptr;
     WorkSpaceUI* workspace = nullptr;

@@ -130,6 +130,8 @@ void KListWidget::setAsCurrentMix(const QString& name)
     }
     currentMix = getItemText(entry);
     setBold(entry, true);
+    // The highlighted row follows: it is the mix being edited, not the one clicked before.
+    setCurrentItem(entry);
     emit itemSelected(currentMix);
 }
 

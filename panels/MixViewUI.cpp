@@ -196,7 +196,7 @@ void MixViewUI::connectWidgets()
     connect(exportButton, &QPushButton::released, this, &MixViewUI::export_slot);
     connect(miniPlayer, &MiniPlayerUI::muted, console, &KSuperUI::allMute);
     connect(console, &KSuperUI::mutedState, miniPlayer, &MiniPlayerUI::muteChange);
-    connect(console, &KSuperUI::changedMix, this, qOverload<>(&MixViewUI::setSaveCheck));
+    connect(console, &KSuperUI::changedMix, this, &MixViewUI::markEdited);
     KAudioFilePlayer* player = miniPlayer->getKAFPlayer();
     connect(player, &KAudioFilePlayer::changedEltStatus, this,
             qOverload<const QStringList&>(&MixViewUI::currentMixChanged));
@@ -227,8 +227,8 @@ void MixViewUI::setKFile(KCtrlFile* file)
             setListLevel();
             // Statuses changed on another page (a mixing rule being played) are no edit of the
             // mix open here.
-            if (isVisible())
-                setSaveCheck();
+            if (isVisible() && !playingMix)
+                markEdited();
         });
         connect(document, &KCtrlFile::mixChanged, this, &MixViewUI::setListLevel);
         connect(document, &KCtrlFile::reloaded, this, &MixViewUI::resetMix);
@@ -353,6 +353,7 @@ bool MixViewUI::createMix()
             return false;
     }
     placePages(false);
+    placeCheckBox(constraintsBox);
     if (pages->currentIndex() != 0)
         pages->setCurrentIndex(0);
     if (document) {
@@ -372,7 +373,7 @@ bool MixViewUI::createMix()
     if (document)
         document->saveCurrentMix(name);
     mixList->setAsCurrentMix(name);
-    unsaved = true;
+    markEdited();
     if (isDefault && document)
         document->setMixAsDefault(name);
     return true;
@@ -566,7 +567,9 @@ void MixViewUI::nextPage()
         saveButton->show();
         exportButton->setEnabled(true);
         if (document) {
+            playingMix = true;
             document->setMixOnPlay(editedMix);
+            playingMix = false;
             // Putting the mix on play reloads its stored master: the console's settings stay.
             if (masterTouched) {
                 document->setMixLevel(QString(), masterLevel);
@@ -685,7 +688,13 @@ void MixViewUI::getEquals()
     equalValues = equalizer->getEqualisationValues();
     if (document)
         document->setMixMastering(editedMix, equalValues);
+    markEdited();
+}
+
+void MixViewUI::markEdited()
+{
     unsaved = true;
+    emit mixEdited();
 }
 
 void MixViewUI::setSaveCheck(bool unsavedChanges)
@@ -753,22 +762,29 @@ void MixViewUI::masterPanChanged_slot(double pan)
 {
     if (!document)
         return;
+    // The strip's box sends its value again when it loses the focus: only a new value is an edit.
+    const bool changed = pan != (masterTouched ? masterPan : document->getMixPan(editedMix));
     masterPan = pan;
     if (!masterTouched)
         masterLevel = document->getMixLevel(editedMix);
     masterTouched = true;
     document->setMixPan(QString(), pan);
+    if (changed)
+        markEdited();
 }
 
 void MixViewUI::masterLvlChanged_slot(int level)
 {
     if (!document)
         return;
+    const bool changed = level != (masterTouched ? masterLevel : document->getMixLevel(editedMix));
     masterLevel = level;
     if (!masterTouched)
         masterPan = document->getMixPan(editedMix);
     masterTouched = true;
     document->setMixLevel(QString(), level);
+    if (changed)
+        markEdited();
 }
 
 void MixViewUI::setPixmapPath(const QString& path)
@@ -778,7 +794,7 @@ void MixViewUI::setPixmapPath(const QString& path)
 
 void MixViewUI::export_slot()
 {
-    KPrompt::information(this, QString(), "A implémenter : Renvoie vers l'onglet Export");
+    emit exportRequested(editedMix);
 }
 
 void MixViewUI::openMix()

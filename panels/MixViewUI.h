@@ -106,11 +106,17 @@ public slots:
 
 signals:
     void mixActivated(const QString& name);
+    // The author changed the open mix (its tracks, levels, pan, master or equaliser).
+    void mixEdited();
+    // "Export your Tovix": the export page is asked for, with the mix being edited.
+    void exportRequested(const QString& mix);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Marks the open mix changed, for the panel's save question and the project's title.
+    void markEdited();
     void fitStepButtons();
     void buildToolBar(QGridLayout* grid);
     void buildSteps(QGridLayout* grid);
@@ -154,6 +160,7 @@ private:
     int shownDepth = -1;
     // The master level and pan last set on the console for the open mix, not yet stored.
     bool masterTouched = false;
+    bool playingMix = false; // the open mix is being put on play: its statuses are no edit
     int masterLevel = 0;
     double masterPan = 0.0;
     QAction* createAction;

@@ -16,6 +16,10 @@
             <translation>Error: impossible to import stem track</translation>
         </message>
         <message>
+            <source>%1 fichiers importés sur %2. Refusés :</source>
+            <translation>%1 of %2 files imported. Refused:</translation>
+        </message>
+        <message>
             <source>fichier introuvable</source>
             <translation>file not found</translation>
         </message>
@@ -245,23 +249,23 @@
         </message>
         <message>
             <source>Fichier</source>
-            <translation>File</translation>
+            <translation>&amp;File</translation>
         </message>
         <message>
             <source>Projet</source>
-            <translation>Project</translation>
+            <translation>&amp;Project</translation>
         </message>
         <message>
             <source>Affichage</source>
-            <translation>View</translation>
+            <translation>&amp;View</translation>
         </message>
         <message>
             <source>Outils</source>
-            <translation>Tools</translation>
+            <translation>&amp;Tools</translation>
         </message>
         <message>
             <source>?</source>
-            <translation>?</translation>
+            <translation>&amp;?</translation>
         </message>
         <message>
             <source>Quitter</source>
@@ -332,6 +336,10 @@
             <translation>Exclusion: %1 and %2</translation>
         </message>
         <message>
+            <source>Règle de mixage : %1</source>
+            <translation>Mixing rule: %1</translation>
+        </message>
+        <message>
             <source>Importer des pistes</source>
             <translation>Import stem tracks</translation>
         </message>
@@ -342,6 +350,10 @@
         <message>
             <source>Echec de l'import des pistes !</source>
             <translation>Stem tracks import failure</translation>
+        </message>
+        <message>
+            <source>Import des pistes incomplet !</source>
+            <translation>Stem tracks import incomplete</translation>
         </message>
         <message>
             <source>Conversion de fichiers stéréo</source>
@@ -430,47 +442,47 @@
         </message>
         <message>
             <source>Nouveau projet</source>
-            <translation>New...</translation>
+            <translation>&amp;New...</translation>
         </message>
         <message>
             <source>Ouvrir un projet</source>
-            <translation>Open...</translation>
+            <translation>&amp;Open...</translation>
         </message>
         <message>
             <source>Sauvegarder un projet</source>
-            <translation>Save</translation>
+            <translation>&amp;Save</translation>
         </message>
         <message>
             <source>Sauvegarder un projet sous</source>
-            <translation>Save as...</translation>
+            <translation>Save &amp;as...</translation>
         </message>
         <message>
             <source>Fermer un projet</source>
-            <translation>Close</translation>
+            <translation>&amp;Close</translation>
         </message>
         <message>
             <source>Quitter</source>
-            <translation>Exit</translation>
+            <translation>E&amp;xit</translation>
         </message>
         <message>
             <source>Onglet Structure</source>
-            <translation>Structure tab</translation>
+            <translation>&amp;Structure tab</translation>
         </message>
         <message>
             <source>Onglet Contraintes</source>
-            <translation>Constraints tab</translation>
+            <translation>&amp;Constraints tab</translation>
         </message>
         <message>
             <source>Onglet Règles de mixage</source>
-            <translation>Mixing rules tab</translation>
+            <translation>&amp;Mixing rules tab</translation>
         </message>
         <message>
             <source>Onglet Tovix</source>
-            <translation>Tovix tab</translation>
+            <translation>&amp;Tovix tab</translation>
         </message>
         <message>
             <source>Onglet Export</source>
-            <translation>Export tab</translation>
+            <translation>&amp;Export tab</translation>
         </message>
         <message>
             <source>Structure</source>
@@ -482,39 +494,39 @@
         </message>
         <message>
             <source>Aide</source>
-            <translation>Help</translation>
+            <translation>&amp;Help</translation>
         </message>
         <message>
             <source>Site web d'Tovra</source>
-            <translation>Tovra on the web</translation>
+            <translation>Tovra on the &amp;web</translation>
         </message>
         <message>
             <source>Forums Tovra en ligne</source>
-            <translation>Tovra forum</translation>
+            <translation>Tovra &amp;forum</translation>
         </message>
         <message>
             <source>A propos d'Tovra Sonaric</source>
-            <translation>About </translation>
+            <translation>&amp;About </translation>
         </message>
         <message>
             <source>Rapport de Bugs</source>
-            <translation>Report a bug</translation>
+            <translation>&amp;Report a bug</translation>
         </message>
         <message>
             <source>Paramètres Généraux</source>
-            <translation>Basic parameters</translation>
+            <translation>&amp;Basic parameters</translation>
         </message>
         <message>
             <source>Options des Tovix</source>
-            <translation>Tovix options</translation>
+            <translation>&amp;Tovix options</translation>
         </message>
         <message>
             <source>Options de conversion</source>
-            <translation>Conversion options</translation>
+            <translation>&amp;Conversion options</translation>
         </message>
         <message>
             <source>Importer</source>
-            <translation>Import stem track(s)</translation>
+            <translation>&amp;Import stem track(s)</translation>
         </message>
         <message>
             <source>Modifier</source>
@@ -538,7 +550,7 @@
         </message>
         <message>
             <source>Créer un groupe</source>
-            <translation>Create group</translation>
+            <translation>Create &amp;group</translation>
         </message>
         <message>
             <source>Modifier un groupe</source>
@@ -550,23 +562,23 @@
         </message>
         <message>
             <source>Exporter en Tovra</source>
-            <translation>Export to Tovra</translation>
+            <translation>&amp;Export to Tovra</translation>
         </message>
         <message>
             <source>Créer une règle de mixage</source>
-            <translation>Create a mixing rule</translation>
+            <translation>Create a mixing &amp;rule</translation>
         </message>
         <message>
             <source>Créer un Tovix</source>
-            <translation>Create a Tovix</translation>
+            <translation>Create a &amp;Tovix</translation>
         </message>
         <message>
             <source>Créer une implication</source>
-            <translation>Create an implication</translation>
+            <translation>Create an im&amp;plication</translation>
         </message>
         <message>
             <source>Créer une exclusion</source>
-            <translation>Create an exclusion</translation>
+            <translation>Create an e&amp;xclusion</translation>
         </message>
         <message>
             <source>Modifier une implication</source>
@@ -594,7 +606,7 @@
         </message>
         <message>
             <source>Mise à jour</source>
-            <translation>Check for update</translation>
+            <translation>Check for &amp;update</translation>
         </message>
         <message>
             <source>Importer des pistes</source>

@@ -16,6 +16,10 @@
             <translation>Erreur : impossible d'importer la piste</translation>
         </message>
         <message>
+            <source>%1 fichiers importés sur %2. Refusés :</source>
+            <translation>%1 fichiers importés sur %2. Refusés :</translation>
+        </message>
+        <message>
             <source>fichier introuvable</source>
             <translation>fichier introuvable</translation>
         </message>
@@ -213,23 +217,23 @@
         </message>
         <message>
             <source>Fichier</source>
-            <translation>Fichier</translation>
+            <translation>&amp;Fichier</translation>
         </message>
         <message>
             <source>Projet</source>
-            <translation>Projet</translation>
+            <translation>&amp;Projet</translation>
         </message>
         <message>
             <source>Affichage</source>
-            <translation>Affichage</translation>
+            <translation>&amp;Affichage</translation>
         </message>
         <message>
             <source>Outils</source>
-            <translation>Outils</translation>
+            <translation>&amp;Outils</translation>
         </message>
         <message>
             <source>?</source>
-            <translation>?</translation>
+            <translation>&amp;?</translation>
         </message>
         <message>
             <source>Quitter</source>
@@ -300,6 +304,10 @@
             <translation>Exclusion : %1 et %2</translation>
         </message>
         <message>
+            <source>Règle de mixage : %1</source>
+            <translation>Règle de mixage : %1</translation>
+        </message>
+        <message>
             <source>Importer des pistes</source>
             <translation>Importer des pistes</translation>
         </message>
@@ -310,6 +318,10 @@
         <message>
             <source>Echec de l'import des pistes !</source>
             <translation>Echec de l'import des pistes !</translation>
+        </message>
+        <message>
+            <source>Import des pistes incomplet !</source>
+            <translation>Import des pistes incomplet !</translation>
         </message>
         <message>
             <source>Conversion de fichiers stéréo</source>
@@ -380,47 +392,47 @@
         <name>TVRAction</name>
         <message>
             <source>Nouveau projet</source>
-            <translation>Nouveau projet</translation>
+            <translation>&amp;Nouveau projet</translation>
         </message>
         <message>
             <source>Ouvrir un projet</source>
-            <translation>Ouvrir un projet</translation>
+            <translation>&amp;Ouvrir un projet</translation>
         </message>
         <message>
             <source>Sauvegarder un projet</source>
-            <translation>Sauvegarder un projet</translation>
+            <translation>&amp;Sauvegarder un projet</translation>
         </message>
         <message>
             <source>Sauvegarder un projet sous</source>
-            <translation>Sauvegarder un projet sous</translation>
+            <translation>Sauvegarder un projet so&amp;us</translation>
         </message>
         <message>
             <source>Fermer un projet</source>
-            <translation>Fermer un projet</translation>
+            <translation>&amp;Fermer un projet</translation>
         </message>
         <message>
             <source>Quitter</source>
-            <translation>Quitter</translation>
+            <translation>&amp;Quitter</translation>
         </message>
         <message>
             <source>Onglet Structure</source>
-            <translation>Onglet Structure</translation>
+            <translation>Onglet &amp;Structure</translation>
         </message>
         <message>
             <source>Onglet Contraintes</source>
-            <translation>Onglet Contraintes</translation>
+            <translation>Onglet &amp;Contraintes</translation>
         </message>
         <message>
             <source>Onglet Règles de mixage</source>
-            <translation>Onglet Règles de mixage</translation>
+            <translation>Onglet &amp;Règles de mixage</translation>
         </message>
         <message>
             <source>Onglet Tovix</source>
-            <translation>Onglet Tovix</translation>
+            <translation>Onglet &amp;Tovix</translation>
         </message>
         <message>
             <source>Onglet Export</source>
-            <translation>Onglet Export</translation>
+            <translation>Onglet &amp;Export</translation>
         </message>
         <message>
             <source>Structure</source>
@@ -432,39 +444,39 @@
         </message>
         <message>
             <source>Aide</source>
-            <translation>Aide</translation>
+            <translation>&amp;Aide</translation>
         </message>
         <message>
             <source>Site web d'Tovra</source>
-            <translation>Site web d'Tovra</translation>
+            <translation>Site &amp;web d'Tovra</translation>
         </message>
         <message>
             <source>Forums Tovra en ligne</source>
-            <translation>Forums Tovra en ligne</translation>
+            <translation>&amp;Forums Tovra en ligne</translation>
         </message>
         <message>
             <source>A propos d'Tovra Sonaric</source>
-            <translation>A propos d'Tovra Sonaric</translation>
+            <translation>A &amp;propos d'Tovra Sonaric</translation>
         </message>
         <message>
             <source>Rapport de Bugs</source>
-            <translation>Rapport de Bugs</translation>
+            <translation>&amp;Rapport de Bugs</translation>
         </message>
         <message>
             <source>Paramètres Généraux</source>
-            <translation>Paramètres Généraux</translation>
+            <translation>&amp;Paramètres Généraux</translation>
         </message>
         <message>
             <source>Options des Tovix</source>
-            <translation>Options des Tovix</translation>
+            <translation>Options des &amp;Tovix</translation>
         </message>
         <message>
             <source>Options de conversion</source>
-            <translation>Options de conversion</translation>
+            <translation>Options de &amp;conversion</translation>
         </message>
         <message>
             <source>Importer</source>
-            <translation>Importer</translation>
+            <translation>&amp;Importer</translation>
         </message>
         <message>
             <source>Modifier</source>
@@ -488,7 +500,7 @@
         </message>
         <message>
             <source>Créer un groupe</source>
-            <translation>Créer un groupe</translation>
+            <translation>Créer un &amp;groupe</translation>
         </message>
         <message>
             <source>Modifier un groupe</source>
@@ -500,23 +512,23 @@
         </message>
         <message>
             <source>Exporter en Tovra</source>
-            <translation>Exporter en Tovra</translation>
+            <translation>&amp;Exporter en Tovra</translation>
         </message>
         <message>
             <source>Créer une règle de mixage</source>
-            <translation>Créer une règle de mixage</translation>
+            <translation>Créer une &amp;règle de mixage</translation>
         </message>
         <message>
             <source>Créer un Tovix</source>
-            <translation>Créer un Tovix</translation>
+            <translation>Créer un &amp;Tovix</translation>
         </message>
         <message>
             <source>Créer une implication</source>
-            <translation>Créer une implication</translation>
+            <translation>Créer une im&amp;plication</translation>
         </message>
         <message>
             <source>Créer une exclusion</source>
-            <translation>Créer une exclusion</translation>
+            <translation>Créer une e&amp;xclusion</translation>
         </message>
         <message>
             <source>Modifier une implication</source>
@@ -544,7 +556,7 @@
         </message>
         <message>
             <source>Mise à jour</source>
-            <translation>Mise à jour</translation>
+            <translation>&amp;Mise à jour</translation>
         </message>
         <message>
             <source>Importer des pistes</source>

@@ -7,6 +7,7 @@
 #include "KPrompt.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
@@ -50,6 +51,8 @@ struct Author {
         QObject::connect(&poll, &QTimer::timeout, dialog, [&] {
             if (dialog->outcome() == DlgProgBar::Failure && button->text() == "Ok") {
                 poll.stop();
+                if (auto* report = dialog->findChild<QLabel*>("label"); report && report->isVisible())
+                    failureReports << report->text();
                 button->click();
             }
         });
@@ -61,6 +64,7 @@ struct Author {
     int button = QMessageBox::Ok;
     QString savePath; // the answer to a save chooser
     QStringList asked;
+    QStringList failureReports; // the causes failed progress dialogs showed under their bar
     KPrompt::Handler previous;
 };
 

@@ -6,12 +6,14 @@
 
 #include "../engine/AudioFixtures.h"
 #include "KCtrlFile.h"
+#include "KFile.h"
 #include "KXml.h"
 #include "TovraOLib.h"
 
 #include <QStringList>
 
 #include <memory>
+#include <string>
 
 inline QString sineTrack(const fixtures::TempDir& dir, const QString& name)
 {
@@ -52,6 +54,27 @@ inline bool buildProject(KCtrlFile& document, const fixtures::TempDir& dir)
            document.createGroupWithRemovingElements("Top", {"voice", "keys"}, 0, 2) &&
            !document.createExclu({"bass", "drums"}, "one at a time").isEmpty() &&
            !document.createImply("keys", {"voice"}, "keys need voice").isEmpty();
+}
+
+// A project whose groups G0 > G1 > ... nest in one chain `groups` deep, the one track T (a WAV in
+// dir) in the innermost, the groups created outermost or innermost first; written at path.
+inline bool writeDeepProject(const fixtures::TempDir& dir, const QString& path, int groups, bool outermostFirst)
+{
+    KCtrlFile deep;
+    if (groups < 1 || deep.addTrack("T", sineTrack(dir, "t.wav"), nullptr) != "T")
+        return false;
+    KFile* engine = deep.getKFile();
+    auto name = [](int i) { return "G" + std::to_string(i); };
+    for (int n = 0; n < groups; ++n) {
+        const int i = outermostFirst ? n : groups - 1 - n;
+        if (createElt(engine, KCONST_GROUP, name(i).c_str(), createDataGrp(0, 1)) != 1)
+            return false;
+    }
+    for (int i = 1; i < groups; ++i)
+        if (addSubElt(engine, name(i - 1).c_str(), name(i).c_str()) != 1)
+            return false;
+    return addSubElt(engine, name(groups - 1).c_str(), "T") == 1 && deep.getTreeDepth() == groups + 1
+           && writeProjectFile(deep, path);
 }
 
 // Everything the project holds, as its own description text.

@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QSortFilterProxyModel>
 #include <QTabBar>
 #include <QTest>
@@ -52,7 +54,7 @@ TEST_F(MainWindowTest, MenusHoldTheirCommandsInOrder)
 {
     const QList<QAction*> menus = window->menuBar()->actions();
     ASSERT_EQ(menus.size(), 5);
-    const QStringList titles = {"File", "Project", "View", "Tools", "?"};
+    const QStringList titles = {"&File", "&Project", "&View", "&Tools", "&?"};
     const QList<QList<int>> expected = {{0, 1, -1, 4, -1, 2, 3, -1, 5},
                                         {12, -1, 16, -1, 15, -1, 20},
                                         {23, 26, 27},
@@ -309,4 +311,44 @@ TEST_F(MainWindowTest, GrabsTheWindow)
     EXPECT_TRUE(grabToScreens(window, "editor_main_window_project"));
     EXPECT_TRUE(grabToScreens(window->menuBar()->actions()[0]->menu(), "editor_file_menu"));
     window->menuBar()->actions()[0]->menu()->close();
+}
+
+// The menus are reached from the keyboard: each title and each command of the menus has a
+// mnemonic of its own within its menu, and Alt with the Project menu's letter opens it.
+TEST_F(MainWindowTest, MenusOpenFromTheKeyboardByTheirMnemonics)
+{
+    ASSERT_TRUE(window->newProject(false));
+    window->resize(1024, 700);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const auto mnemonic = [](const QString& text) { return QKeySequence::mnemonic(text); };
+    QSet<QKeySequence> titles;
+    for (QAction* entry : window->menuBar()->actions()) {
+        SCOPED_TRACE(entry->text().toStdString());
+        EXPECT_FALSE(mnemonic(entry->text()).isEmpty());
+        titles << mnemonic(entry->text());
+        QSet<QKeySequence> items;
+        int commands = 0;
+        for (QAction* command : entry->menu()->actions()) {
+            if (command->isSeparator())
+                continue;
+            SCOPED_TRACE(command->text().toStdString());
+            EXPECT_FALSE(mnemonic(command->text()).isEmpty());
+            items << mnemonic(command->text());
+            ++commands;
+        }
+        // No two commands of a menu share their letter.
+        EXPECT_EQ(items.size(), commands);
+    }
+    EXPECT_EQ(titles.size(), window->menuBar()->actions().size());
+    QMenu* project = window->menuBar()->actions()[1]->menu();
+    QTest::keyClick(window, Qt::Key_P, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([project] { return project->isVisible(); }, 20000));
+    EXPECT_TRUE(grabToScreens(project, "editor_project_menu_by_keyboard"));
+    // Its first command by its own letter: the import's chooser.
+    PromptRecorder prompts;
+    QTest::keyClick(project, Qt::Key_I);
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_EQ(prompts.asked[0].title, "Import stem tracks");
 }

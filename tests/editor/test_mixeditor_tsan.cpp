@@ -1,4 +1,6 @@
 #include "DlgSingleInputUI.h"
+#include "EqualisationUi.h"
+#include "MainEqualsUi.h"
 #include "KCheckMixTV.h"
 #include "KListWidget.h"
 #include "KMasterMix.h"
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QToolBar>
 #include <QTest>
 
 #include <algorithm>
@@ -139,4 +142,221 @@ TEST_F(MainWindowTest, MixBuiltInTheEditorPlaysAndRendersAsSetAfterReopen)
     editor->getMixList()->setAsCurrentMix("Evening");
     QApplication::processEvents();
     EXPECT_TRUE(grabToScreens(window, "editor_mix_editor"));
+}
+
+namespace {
+// Types the text into the field as a person does, over what it held, and confirms with Return.
+void typeInto(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+// The project of bass and voice in the group Band with the stored mix "Calm" playing both and
+// "Other" playing bass, saved at path.
+bool writeMixedProject(const fixtures::TempDir& dir, const QString& path)
+{
+    KCtrlFile document;
+    for (const QString name : {"bass", "voice"})
+        if (document.addTrack(name, sineTrack(dir, name + ".wav"), nullptr) != name)
+            return false;
+    if (!document.createGroupWithRemovingElements("Band", {"bass", "voice"}, 0, 2))
+        return false;
+    document.setEltsStatus(true, false);
+    if (!document.saveCurrentMix("Calm"))
+        return false;
+    document.setEltStatus("voice", false, false);
+    return document.saveCurrentMix("Other") && document.setMixAsDefault("Other") && writeProjectFile(document, path);
+}
+} // namespace
+
+// A change made to a stored mix in the mix editor (a level typed, the pan moved, an equaliser
+// gain typed) marks the project modified at once; Quit then asks to store the mix, as leaving
+// the page does, before the save question, and the project opened again holds the change.
+TEST_F(MainWindowTest, EditsOfAStoredMixAreAskedAboutOnQuitAndKept)
+{
+    fixtures::TempDir dir;
+    const QString file = QString::fromStdString(dir.file("mixed.tvprj"));
+    ASSERT_TRUE(writeMixedProject(dir, file));
+    const struct {
+        const char* edit;
+        int step; // 1: the console, 2: the equaliser
+        std::function<void(MixViewUI*)> make;
+        std::function<QVariant(KCtrlFile*)> read;
+    } rows[] = {
+        {"level typed", 1,
+         [](MixViewUI* editor) { typeInto(editor->getSuperUI()->row()->strip("voice")->levelEdit(), "-3"); },
+         [](KCtrlFile* document) { return QVariant(document->getElementLevel("voice")); }},
+        {"pan moved", 1,
+         [](MixViewUI* editor) {
+             KSlider* pan = editor->getSuperUI()->row()->strip("voice")->panSlider();
+             pan->setFocus();
+             QTest::keyClick(pan, Qt::Key_PageUp);
+         },
+         [](KCtrlFile* document) { return QVariant(document->getPan("voice")); }},
+        {"equaliser gain typed", 2,
+         [](MixViewUI* editor) { typeInto(editor->getEqualizer()->bands().last()->gainField(), "3"); },
+         [](KCtrlFile* document) { return QVariant(document->getMixMastering("Calm").value(20000)); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.edit);
+        {
+            PromptRecorder opening;
+            ASSERT_TRUE(window->openTovraProject(file));
+        }
+        window->resize(1000, 800);
+        window->show();
+        // The commands' keys reach the active window.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        KCtrlFile* document = window->getTovraFile();
+        document->setCurrentMix("Calm");
+        const QVariant before = row.read(document);
+        QTest::keyClick(window, Qt::Key_F4, Qt::ShiftModifier);
+        ASSERT_EQ(window->currentTab(), 3);
+        MixViewUI* editor = window->getMixView();
+        KListWidget* list = editor->getMixList();
+        const QRect calm = list->visualItemRect(list->getItem("Calm"));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, calm.center());
+        ASSERT_EQ(editor->getEditedMix(), "Calm");
+        // The list highlights the mix being edited.
+        EXPECT_EQ(list->getItemText(list->currentItem()), "Calm");
+        for (int i = 0; i < row.step; ++i)
+            QTest::mouseClick(editor->findChild<QPushButton*>("nextButton"), Qt::LeftButton);
+        ASSERT_EQ(editor->currentStep(), row.step);
+        EXPECT_EQ(window->windowTitle(), "mixed - Tovra Sonaric Free");
+        row.make(editor);
+        const QVariant edited = row.read(document);
+        ASSERT_NE(edited, before);
+        EXPECT_EQ(window->windowTitle(), "mixed* - Tovra Sonaric Free");
+        if (row.step == 2) {
+            EXPECT_TRUE(grabToScreens(window, "editor_mix_equaliser_edited"));
+        }
+
+        // Ctrl+Q: store the mix (Yes), then save the project (Yes).
+        QList<KPrompt::Request> asked;
+        {
+            ScopedPromptHandler answers([&](const KPrompt::Request& request) {
+                asked << request;
+                KPrompt::Answer answer;
+                answer.button = QMessageBox::Yes;
+                return answer;
+            });
+            QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+        }
+        ASSERT_EQ(asked.size(), 2);
+        EXPECT_TRUE(asked[0].text.endsWith("\"Calm\"?")) << asked[0].text.toStdString();
+        EXPECT_EQ(asked[1].title, "Exit");
+        EXPECT_FALSE(window->isVisible());
+
+        ZazuzoziZadiviDU::deleteInstance();
+        window = ZazuzoziZadiviDU::getInstance();
+        {
+            PromptRecorder opening;
+            ASSERT_TRUE(window->openTovraProject(file));
+        }
+        ASSERT_TRUE(window->getTovraFile()->setCurrentMix("Calm"));
+        EXPECT_EQ(row.read(window->getTovraFile()), edited);
+        // The next row starts from the project as written first.
+        ASSERT_TRUE(writeMixedProject(dir, file));
+        ZazuzoziZadiviDU::deleteInstance();
+        window = ZazuzoziZadiviDU::getInstance();
+    }
+}
+
+// A new mix begins at step 1 with its own row highlighted and the selection-constraints box in
+// the step's cell, whichever step the mix left open was at; "Export your Tovix" opens the Export
+// page with the mix chosen.
+TEST_F(MainWindowTest, NewMixShowsItselfAndItsStepAndExportsFromTheExportPage)
+{
+    fixtures::TempDir dir;
+    const QString file = QString::fromStdString(dir.file("mixed.tvprj"));
+    ASSERT_TRUE(writeMixedProject(dir, file));
+    {
+        PromptRecorder opening;
+        ASSERT_TRUE(window->openTovraProject(file));
+    }
+    window->resize(1000, 800);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_F4, Qt::ShiftModifier);
+    ASSERT_EQ(window->currentTab(), 3);
+    MixViewUI* editor = window->getMixView();
+    KListWidget* list = editor->getMixList();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->getItem("Calm")).center());
+    QTest::mouseClick(editor->findChild<QPushButton*>("nextButton"), Qt::LeftButton);
+    ASSERT_EQ(editor->currentStep(), 1);
+    {
+        ScopedPromptHandler prompt(namePrompt("Night"));
+        // The tool bar's create button, first on the bar above the list.
+        auto* bar = editor->findChild<QToolBar*>();
+        ASSERT_NE(bar, nullptr);
+        QTest::mouseClick(bar->widgetForAction(bar->actions().first()), Qt::LeftButton);
+    }
+    ASSERT_EQ(editor->getEditedMix(), "Night");
+    EXPECT_EQ(editor->currentStep(), 0);
+    EXPECT_EQ(list->getItemText(list->currentItem()), "Night");
+    auto* constraints = editor->findChild<QCheckBox*>("constraintsBox");
+    auto* rules = editor->findChild<QCheckBox*>("rulesBox");
+    EXPECT_TRUE(constraints->isVisible());
+    EXPECT_FALSE(rules->isVisible());
+    // The step-1 box (its source text; this test runs without the panels' catalogue).
+    EXPECT_EQ(constraints->text(), "Activer les contraintes de sélection");
+    EXPECT_TRUE(grabToScreens(window, "editor_new_mix_step1"));
+
+    // Steps 2 and 3, then the Export button.
+    QTest::mouseClick(editor->findChild<QPushButton*>("nextButton"), Qt::LeftButton);
+    QTest::mouseClick(editor->findChild<QPushButton*>("nextButton"), Qt::LeftButton);
+    ASSERT_EQ(editor->currentStep(), 2);
+    PromptRecorder answers(QMessageBox::No);
+    QTest::mouseClick(editor->findChild<QPushButton*>("exportButton"), Qt::LeftButton);
+    EXPECT_EQ(window->currentTab(), 4);
+    for (const KPrompt::Request& request : answers.asked)
+        EXPECT_NE(request.kind, KPrompt::Information) << request.text.toStdString();
+}
+
+// A mix stored with its Save button and the project saved with Ctrl+S leave nothing pending:
+// Ctrl+W asks only the close question (asked saved or not), never about the mix again.
+TEST_F(MainWindowTest, StoredMixAndSavedProjectLeaveNothingToAskOnClose)
+{
+    fixtures::TempDir dir;
+    const QString file = QString::fromStdString(dir.file("mixed.tvprj"));
+    ASSERT_TRUE(writeMixedProject(dir, file));
+    {
+        PromptRecorder opening;
+        ASSERT_TRUE(window->openTovraProject(file));
+    }
+    window->resize(1000, 800);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_F4, Qt::ShiftModifier);
+    MixViewUI* editor = window->getMixView();
+    KListWidget* list = editor->getMixList();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->getItem("Calm")).center());
+    QTest::mouseClick(editor->findChild<QPushButton*>("nextButton"), Qt::LeftButton);
+    QTest::mouseClick(editor->findChild<QPushButton*>("nextButton"), Qt::LeftButton);
+    ASSERT_EQ(editor->currentStep(), 2);
+    typeInto(editor->getEqualizer()->bands().last()->gainField(), "3");
+    QList<KPrompt::Request> asked;
+    ScopedPromptHandler answers([&](const KPrompt::Request& request) {
+        asked << request;
+        KPrompt::Answer answer;
+        answer.button = QMessageBox::No;
+        return answer;
+    });
+    QTest::mouseClick(editor->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+    EXPECT_TRUE(asked.isEmpty());
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(window->windowTitle(), "mixed - Tovra Sonaric Free");
+    EXPECT_TRUE(asked.isEmpty());
+    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+    QStringList titles;
+    for (const KPrompt::Request& request : asked)
+        if (request.kind != KPrompt::Dialog)
+            titles << request.title;
+    EXPECT_EQ(titles, QStringList{"Close project"});
 }

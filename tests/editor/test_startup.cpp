@@ -3,14 +3,21 @@
 #include "ProjectFixture.h"
 #include "SonaricStartup.h"
 #include "SonaricParams.h"
+#include "TerminationWatcher.h"
 #include "ZazuzoziZadiviDU.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QDrag>
+#include <QMenu>
+#include <QMimeData>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPointer>
 #include <QResource>
+#include <QSet>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -147,7 +154,7 @@ TEST(StartupLanguage, EmbeddedCataloguesLoad)
     }
     QTranslator editor, qt;
     EXPECT_TRUE(SonaricStartup::loadTranslations("EN", editor, qt, nullptr));
-    EXPECT_EQ(editor.translate("TVRAction", "Nouveau projet"), "New...");
+    EXPECT_EQ(editor.translate("TVRAction", "Nouveau projet"), "&New...");
     EXPECT_EQ(editor.translate("QObject", "Fichier introuvable : "), "File not found: ");
     EXPECT_EQ(qt.translate("QPlatformTheme", "Cancel"), "Cancel");
     QString error;
@@ -204,7 +211,7 @@ TEST_F(StartupTest, ProjectSplitOverArgumentsOpensWithoutStartDialog)
     EXPECT_EQ(start({dir.filePath("my"), "song.tvprj"}), 0);
     EXPECT_TRUE(ranLoop);
     EXPECT_TRUE(prompts.asked.isEmpty());
-    EXPECT_EQ(newText, "New...");
+    EXPECT_EQ(newText, "&New...");
     EXPECT_EQ(language, "EN");
     EXPECT_EQ(paramsLanguage, "EN");
     EXPECT_EQ(shownTitle, "my song - Tovra Sonaric Free");
@@ -243,11 +250,38 @@ TEST_F(StartupTest, DamagedProjectIsReportedAndKept)
     EXPECT_EQ(fixtures::readBytes(project.toStdString()), "SONARIC_PROJECT but not a project");
 }
 
+// A project named on the command line whose groups nest deeper than the editor shows: one box,
+// naming the depth of its groups, shown once the splash has gone (the splash stays above every
+// other window); the start dialog follows.
+TEST_F(StartupTest, TooDeepProjectIsRefusedWithOneBoxOverNoSplash)
+{
+    fixtures::TempDir dir;
+    const QString project = QString::fromStdString(dir.file("deep.tvprj"));
+    ASSERT_TRUE(writeDeepProject(dir, project, ZazuzoziZadiviDU::MaxShownDepth + 1, true));
+    QList<KPrompt::Request> asked;
+    QStringList splashesShown;
+    ScopedPromptHandler prompts([&](const KPrompt::Request& request) {
+        asked << request;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && dynamic_cast<KSplashScreen*>(top))
+                splashesShown << request.title;
+        KPrompt::Answer answer;
+        answer.button = QMessageBox::Ok;
+        return answer;
+    });
+    EXPECT_EQ(start({project}), 0);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].kind, KPrompt::Critical);
+    EXPECT_EQ(asked[0].text, "This project nests its groups 1001 levels deep; the editor shows at most 1000 levels.");
+    EXPECT_EQ(asked[1].kind, KPrompt::Dialog);
+    EXPECT_TRUE(splashesShown.isEmpty()) << splashesShown.join("|").toStdString();
+}
+
 TEST_F(StartupTest, FrenchLanguageFileGivesFrenchTexts)
 {
     EditorTestEnvironment::get()->writeLanguage("FR");
     EXPECT_EQ(start({}), 0);
-    EXPECT_EQ(newText, "Nouveau projet");
+    EXPECT_EQ(newText, "&Nouveau projet");
     EXPECT_EQ(language, "FR");
     EXPECT_EQ(paramsLanguage, "FR");
     // The catalogues are taken out again when the start-up returns.
@@ -377,4 +411,91 @@ TEST_F(StartupTest, TerminationSignalEndsTheEditorFromAModalDialog)
                 questions << request.text;
         EXPECT_EQ(questions.size(), c.withProject ? 1 : 0) << questions.join(" | ").toStdString();
     }
+}
+
+// A signal while a nested loop that is no modal dialog runs (a context menu, a drag) ends the
+// editor as Quit does: the menu or the drag goes first, then the save question, once, over a
+// modified project.
+TEST_F(StartupTest, TerminationSignalEndsTheEditorFromAMenuOrADrag)
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("song.tvprj");
+    {
+        KCtrlFile document;
+        ASSERT_TRUE(writeProjectFile(document, project));
+    }
+    for (const char* loop : {"context menu", "drag"}) {
+        SCOPED_TRACE(loop);
+        ZazuzoziZadiviDU* window = ZazuzoziZadiviDU::getInstance();
+        QStringList questions;
+        bool loopShownAtQuestion = true;
+        bool loopReturned = false;
+        ScopedPromptHandler prompts([&](const KPrompt::Request& request) {
+            if (request.kind == KPrompt::Question) {
+                questions << request.text;
+                loopShownAtQuestion = QApplication::activePopupWidget() != nullptr || !loopReturned;
+            }
+            KPrompt::Answer answer;
+            answer.button = QMessageBox::No;
+            return answer;
+        });
+        onceShown(window, nullptr, [window, loop, &loopReturned] {
+            window->setUnsavedProject();
+            QTimer::singleShot(0, window, [] { ::kill(::getpid(), SIGTERM); });
+            if (QString(loop) == "drag") {
+                auto* drag = new QDrag(window);
+                drag->setMimeData(new QMimeData);
+                drag->exec(Qt::MoveAction);
+            } else {
+                QMenu menu(window);
+                menu.addAction("Create group");
+                menu.exec(window->mapToGlobal(QPoint(100, 100)));
+            }
+            loopReturned = true;
+        });
+        SignalDeadline deadline(window);
+        EXPECT_EQ(SonaricStartup::run({project}), 0);
+        EXPECT_FALSE(deadline.reached) << "the signal did not end the editor";
+        EXPECT_TRUE(loopReturned);
+        EXPECT_EQ(questions.size(), 1) << questions.join(" | ").toStdString();
+        EXPECT_FALSE(loopShownAtQuestion);
+        EXPECT_FALSE(ZazuzoziZadiviDU::hasInstance());
+    }
+}
+
+namespace {
+// The sockets the process holds open, by their kernel identities.
+QSet<QString> openSockets()
+{
+    QSet<QString> sockets;
+    for (const QString& fd : QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[128] = {};
+        const ssize_t length = ::readlink(("/proc/self/fd/" + fd).toLocal8Bit().constData(), target, sizeof target - 1);
+        if (length > 0 && QString::fromLocal8Bit(target, int(length)).startsWith("socket:"))
+            sockets << QString::fromLocal8Bit(target, int(length));
+    }
+    return sockets;
+}
+} // namespace
+
+// A handler may still be running on another thread when its watcher goes: the socket it writes
+// into is never closed, so its descriptor can never name a file opened since. The next watcher
+// takes the signals through the same socket.
+TEST(TerminationWatcherTest, SignalSocketOutlivesItsWatcherAndServesTheNext)
+{
+    int runs = 0;
+    QSet<QString> whileWatching;
+    {
+        TerminationWatcher watcher([&] { ++runs; });
+        ASSERT_TRUE(watcher.isActive());
+        ::raise(SIGTERM);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return runs == 1; }, 60000));
+        whileWatching = openSockets();
+    }
+    EXPECT_EQ(openSockets(), whileWatching);
+    TerminationWatcher next([&] { ++runs; });
+    ASSERT_TRUE(next.isActive());
+    ::raise(SIGINT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs == 2; }, 60000));
+    EXPECT_EQ(openSockets(), whileWatching);
 }

@@ -201,7 +201,8 @@ TEST_F(StructureEdits, GroupCommandOpensTheGroupDialogOverTheProject)
     EXPECT_FALSE(window->projectIsSaved());
 }
 
-// Deleting tracks deletes the rules that name them: the question lists those rules, and
+// Deleting tracks deletes the rules that name them: the question lists those rules by the names
+// their pages show, never the editor's own groups (the import group, always-on groups), and
 // answering no keeps everything.
 TEST_F(StructureEdits, DeleteTrackQuestionNamesTheRulesThatGoWithTheTracks)
 {
@@ -223,16 +224,21 @@ TEST_F(StructureEdits, DeleteTrackQuestionNamesTheRulesThatGoWithTheTracks)
     QApplication::processEvents();
     QToolButton* remove = deleteButton();
     ASSERT_NE(remove, nullptr);
+    // A track just imported (in the import group), keys always on, and a mixing rule of voice.
+    ASSERT_EQ(doc->addTrack("fresh", sineTrack(dir, "fresh.wav"), nullptr), "fresh");
+    ASSERT_TRUE(doc->setEltNotMute("keys", true));
+    ASSERT_FALSE(doc->createRuleGroup("Calm", {"voice"}, QString()).isEmpty());
     const QStringList rulesBefore = doc->contraintNames();
     Answers answers;
     for (const auto& [selected, listed] :
          std::vector<std::pair<QStringList, QStringList>>{
              {{"bass", "keys"},
               {"Exclusion: bass and drums (one at a time)", "Implication: keys implies voice (keys need voice)"}},
-             {{"voice"}, {"Implication: keys implies voice (keys need voice)"}}}) {
+             {{"voice"}, {"Implication: keys implies voice (keys need voice)"}},
+             {{"fresh"}, {}}}) {
         answers.asked.clear();
         KDragMenuLV* library = window->getLibraryView();
-        ASSERT_TRUE(QTest::qWaitFor([library] { return library->model()->rowCount() == 4; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([library] { return library->model()->rowCount() == 5; }, 20000));
         library->clearSelection();
         QAbstractItemModel* rows = library->model();
         for (int row = 0; row < rows->rowCount(); ++row)
@@ -247,7 +253,8 @@ TEST_F(StructureEdits, DeleteTrackQuestionNamesTheRulesThatGoWithTheTracks)
         EXPECT_TRUE(question.startsWith("Delete selected stem track(s)")) << question.toStdString();
         for (const QString& line : listed)
             EXPECT_TRUE(question.contains(line)) << question.toStdString() << " lacks " << line.toStdString();
-        EXPECT_EQ(question.count(QChar(10)), 2 + listed.size()) << question.toStdString();
+        EXPECT_EQ(question.count(QChar(10)), listed.empty() ? 0 : 2 + int(listed.size())) << question.toStdString();
+        EXPECT_FALSE(question.contains("__")) << question.toStdString();
     }
     EXPECT_TRUE(doc->isTrack("bass"));
     EXPECT_EQ(doc->contraintNames(), rulesBefore);

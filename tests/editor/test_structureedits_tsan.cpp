@@ -88,8 +88,12 @@ TEST_F(AuthorSession, ImportsGroupsRulesRenamesRecoloursAndDeletes)
     };
     window->importAudioPath(files);
     EXPECT_EQ(doc->getTrackNames(), QStringList({"kick", "pads", "bass"}));
+    // One report, in the progress dialog: how many went in and the refused file with its cause;
+    // the first question after it is the stereo one.
+    EXPECT_EQ(author.failureReports, QStringList({"3 of 4 files imported. Refused:\n"
+                                                  "\"notes.wav\" : not an audio file"}));
     ASSERT_FALSE(author.asked.isEmpty());
-    EXPECT_TRUE(author.asked.first().contains("\"notes.wav\"")) << author.asked.join("|").toStdString();
+    EXPECT_FALSE(author.asked.first().contains("notes.wav")) << author.asked.join("|").toStdString();
     EXPECT_EQ(doc->getTrackChannels("pads"), 1);
     EXPECT_EQ(QFileInfo(doc->getTrackPath("pads")).fileName(), "pads_mono.wav");
     EXPECT_EQ(window->getParams()->getImportStereoMode(), SonaricEnums::ImportConvertMono);

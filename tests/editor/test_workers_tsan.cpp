@@ -102,7 +102,7 @@ TEST_F(Workers, ImportAddsEveryReadableFileAndNamesTheOthers)
     } cases[] = {
         {"empty list", false, {}, {}, 3, "Piste audio importée !", true},
         {"mixed formats", true, {"kick", "bass", "pad"}, {"notes.wav", "absent.wav", "fake.wav"}, -2,
-         "Erreur : impossible d'importer la piste !\n"
+         "3 fichiers importés sur 6. Refusés :\n"
          "\"notes.wav\" : ce n'est pas un fichier audio\n"
          "\"absent.wav\" : fichier introuvable\n"
          "\"fake.wav\" : données audio endommagées ou codage non pris en charge",
