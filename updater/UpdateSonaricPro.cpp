@@ -154,7 +154,7 @@ bool UpdateSonaricPro::start()
             UpdaterPrompt::critical(this, Title,
                                     tr("An earlier update could not be finished: ") + failures.join(QLatin1Char('\n'))
                                         + QLatin1Char('\n')
-                                        + tr("Free some disk space and start the update again to finish it."));
+                                        + tr("Once the cause above is mended (a full disk, a link), start the update again to finish it."));
         endRun();
         return false;
     }
