@@ -521,30 +521,21 @@ private:
     unsigned long looks_ = 0;
 };
 
-// A search stopped at the request's time limit, or when the thread gives up.
+// A search stopped at the request's time limit (or with `safety` at its safety limit), or when
+// the thread gives up.
 class RequestStop : public Search::Stop {
 public:
-    explicit RequestStop(RequestClock &clock) : clock_(clock) {}
+    explicit RequestStop(RequestClock &clock, bool safety = false) : clock_(clock), safety_(safety)
+    {
+    }
     bool stop(const Search::Statistics &, const Search::Options &) override
     {
-        return clock_.pastLimit() || cancelled();
+        return (safety_ ? clock_.pastSafety() : clock_.pastLimit()) || cancelled();
     }
 
 private:
     RequestClock &clock_;
-};
-
-// A search stopped at the request's safety limit, or when the thread gives up.
-class SafetyStop : public Search::Stop {
-public:
-    explicit SafetyStop(RequestClock &clock) : clock_(clock) {}
-    bool stop(const Search::Statistics &, const Search::Options &) override
-    {
-        return clock_.pastSafety() || cancelled();
-    }
-
-private:
-    RequestClock &clock_;
+    bool safety_;
 };
 
 // Any state of `space` that meets every rule, for a request whose optimising search found none in
@@ -552,7 +543,7 @@ private:
 // a growing failure limit. Refuses only when no state exists (or after a long safety limit).
 OSpace *anyState(OSpace &space, RequestClock &clock, bool *stopped = nullptr)
 {
-    SafetyStop stop(clock);
+    RequestStop stop(clock, true);
     branch(space, space.statusVars, BOOL_VAR_AFC_MAX(0.99), BOOL_VAL_MIN());
     Search::Options options = searchOptions(&stop);
     options.cutoff = Search::Cutoff::luby(64);
