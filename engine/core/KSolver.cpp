@@ -521,38 +521,30 @@ private:
     unsigned long looks_ = 0;
 };
 
-// A search stopped at the request's time limit, or when the thread gives up.
+// A search stopped at the request's time limit (or with `safety` at its safety limit), or when
+// the thread gives up.
 class RequestStop : public Search::Stop {
 public:
-    explicit RequestStop(RequestClock &clock) : clock_(clock) {}
+    explicit RequestStop(RequestClock &clock, bool safety = false) : clock_(clock), safety_(safety)
+    {
+    }
     bool stop(const Search::Statistics &, const Search::Options &) override
     {
-        return clock_.pastLimit() || cancelled();
+        return (safety_ ? clock_.pastSafety() : clock_.pastLimit()) || cancelled();
     }
 
 private:
     RequestClock &clock_;
+    bool safety_;
 };
 
-// A search stopped at the request's safety limit, or when the thread gives up.
-class SafetyStop : public Search::Stop {
-public:
-    explicit SafetyStop(RequestClock &clock) : clock_(clock) {}
-    bool stop(const Search::Statistics &, const Search::Options &) override
-    {
-        return clock_.pastSafety() || cancelled();
-    }
-
-private:
-    RequestClock &clock_;
-};
-
-// Any state of `space` that meets every rule, for a request whose optimising search found none in
-// its time limit: a depth-first search on the statuses, the most constrained first, restarted on
-// a growing failure limit. Refuses only when no state exists (or after a long safety limit).
+// Any state of `space` that meets every rule, for a request whose optimising search gave up before
+// finding one: a depth-first search on the statuses, the most constrained first, restarted on a
+// growing failure limit. Refuses only when no state exists, or at the request's safety limit
+// (`stopped` then says so).
 OSpace *anyState(OSpace &space, RequestClock &clock, bool *stopped = nullptr)
 {
-    SafetyStop stop(clock);
+    RequestStop stop(clock, true);
     branch(space, space.statusVars, BOOL_VAR_AFC_MAX(0.99), BOOL_VAL_MIN());
     Search::Options options = searchOptions(&stop);
     options.cutoff = Search::Cutoff::luby(64);
@@ -573,7 +565,7 @@ OSpace *firstSolution(KFile *file, const std::vector<KElement *> &searched, KEle
     return anyState(*ws.root, clock);
 }
 
-// Stops a search after `fails` failures, at the long safety limit of a search for any state, or
+// Stops a search after `fails` failures, at the request's safety limit when given its clock, or
 // when the thread gives up.
 class FailStop : public Search::Stop {
 public:
@@ -1028,7 +1020,8 @@ std::unique_ptr<OSpace> fewestChangesInOrder(OSpace &model, RequestClock &clock,
 
 // The state of the work space's model (branchings posted) that keeps the most tracks as they are,
 // the first such in search order; null when none exists or none was found (`stopped` then says
-// the first search gave up: out of failures, at the safety limit or cancelled). A first state from a depth-first search bounds the answer; then states
+// the first search gave up: out of failures or cancelled). A first state from a depth-first
+// search bounds the answer; then states
 // that change at most k tracks are searched for k = 0, 1, ...: with few changes allowed, every
 // other track is fixed as soon as they are spent, so these searches are small, and the first
 // state found is optimal. When the changes needed are many, the deepening gives up after a

@@ -73,7 +73,8 @@ inline KFile *make(int elements, int rules, std::mt19937 &rng)
             std::vector<std::string> members;
             const int count = std::min(static_cast<int>(layers.size()), 2 + draw(3));
             while (static_cast<int>(members.size()) < count) {
-                const std::string &l = layers[static_cast<size_t>(draw(static_cast<int>(layers.size())))];
+                const int at = draw(static_cast<int>(layers.size()));
+                const std::string &l = layers[static_cast<size_t>(at)];
                 if (std::find(members.begin(), members.end(), l) == members.end())
                     members.push_back(l);
             }

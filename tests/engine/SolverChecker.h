@@ -126,7 +126,8 @@ inline bool breaksNoRule(const KFile *f, const PlayState &on)
             if (b && (playing < b[0] || playing > b[1]))
                 return false;
         } else if (g->kind == KCONST_IMPLY && silentMember) {
-            const KElement *imp = giveElt(const_cast<KFile *>(f), static_cast<const char *>(g->kindData));
+            const KElement *imp =
+                giveElt(const_cast<KFile *>(f), static_cast<const char *>(g->kindData));
             if (numbered(f, imp) && on[imp->id])
                 return false;
         }

@@ -637,10 +637,12 @@ TEST(StatusSolverUnderPressure, WholeProjectCheckCountsWhatPerTrackRequestsFind)
 // A track that, once playing, asks six players into five one-player slots: rule propagation
 // cannot see that this is impossible, so a search that plays it first fails again and again
 // before it tries the track silent. The whole-project check still counts every other track, and
-// not this one.
+// not this one; nor does it take the track made before it (whose quick search tries the trigger
+// playing first, and gives up) for one that no state lets play.
 TEST_F(StatusSolverTest, WholeProjectCheckSeesPastAHiddenContradiction)
 {
     ProjectBuilder p;
+    p.track("Before").group("First", {"Before"});
     p.track("Trigger").group("Top", {"Trigger"});
     const int pigeons = 6, holes = 5;
     for (int j = 0; j < holes; ++j)
@@ -657,7 +659,7 @@ TEST_F(StatusSolverTest, WholeProjectCheckSeesPastAHiddenContradiction)
     p.rule(KCONST_IMPLY, "Seated", {}, "Trigger");
     for (int i = 0; i < pigeons; ++i)
         p.link("Seated", {("Pigeon" + std::to_string(i)).c_str()});
-    const int tracks = 1 + pigeons * holes;
+    const int tracks = 2 + pigeons * holes;
     EXPECT_EQ(0, checkConstraintsWF(p.file(), canPlay, tracks - 1));
     EXPECT_EQ(1, checkConstraintsWF(p.file(), notOrphanCanPlay, tracks));
 }
