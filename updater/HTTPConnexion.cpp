@@ -208,12 +208,18 @@ void HTTPConnexion::cancelDownload()
     finishFile(false);
 }
 
-// The socket goes at once: nothing it still reports reaches this object.
+// The transfer ends: its timers stop and its socket goes.
 void HTTPConnexion::closeSocket()
 {
     m_running = false;
     m_timer.stop();
     m_deadlineTimer.stop();
+    dropSocket();
+}
+
+// The socket goes at once: nothing it still reports reaches this object.
+void HTTPConnexion::dropSocket()
+{
     if (!m_socket)
         return;
     QTcpSocket* socket = m_socket;
@@ -303,11 +309,7 @@ void HTTPConnexion::followRedirect(const QByteArray& location)
         return;
     }
     // The redirect's own body is never read.
-    QTcpSocket* old = m_socket;
-    m_socket = nullptr;
-    disconnect(old, nullptr, this, nullptr);
-    old->abort();
-    old->deleteLater();
+    dropSocket();
     m_received = 0;
     QUrl next = url;
     next.setQuery(QString());

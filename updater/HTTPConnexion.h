@@ -93,6 +93,7 @@ private:
     void fail(const QString& cause);
     void succeed();
     void closeSocket();
+    void dropSocket();
     void finishFile(bool keep);
     void emitLater(void (HTTPConnexion::*signal)());
 

@@ -610,7 +610,7 @@ bool UpdateSonaricPro::deleteFiles(UpdateInstaller& installer, QStringList* fail
     for (int i = 0; i < m_content.deleteList.size(); ++i) {
         QString error;
         if (!installer.addDeletion(m_content.deleteList[i], m_content.deleteVersions.value(i), &error))
-            *failures << tr("Cannot delete file \"%1\" !").arg(error);
+            *failures << tr("Cannot delete file \"%1\" !").arg(m_content.deleteList[i]) + QLatin1Char('\n') + error;
     }
     return failures->isEmpty();
 }

@@ -143,6 +143,17 @@ protected:
 
     QString quotedProgramDir() const { return "\"" + programDir + "\""; }
 
+    // Chooses the update command in the help menu, as a person does.
+    void chooseUpdateCommand()
+    {
+        window->show();
+        QMenu* help = window->menuBar()->actions().last()->menu();
+        QAction* update = window->getActionManager()->getAction(35);
+        help->popup(window->mapToGlobal(QPoint(0, 22)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+        QTest::mouseClick(help, Qt::LeftButton, {}, help->actionGeometry(update).center());
+    }
+
     HttpFixture server;
     QString work;
     QString programDir;
@@ -468,12 +479,7 @@ TEST_F(UpdateLauncherTest, MenuCommandSaysWhenTheServerCannotBeReached)
     const QString nowhere = QString("http://127.0.0.1:%1/release.update").arg(closedPort);
     UpdateLauncher::setEndpoints({nowhere, nowhere, server.url("/news"), "local server",
                                   "https://installer.example/full.tar.gz"});
-    window->show();
-    QMenu* help = window->menuBar()->actions().last()->menu();
-    QAction* update = window->getActionManager()->getAction(35);
-    help->popup(window->mapToGlobal(QPoint(0, 22)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
-    QTest::mouseClick(help, Qt::LeftButton, {}, help->actionGeometry(update).center());
+    chooseUpdateCommand();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].kind, KPrompt::Critical);
     EXPECT_TRUE(asked[0].text.contains("local server")) << asked[0].text.toStdString();
@@ -493,12 +499,7 @@ TEST_F(UpdateLauncherTest, PlaceholderAddressIsSkippedAtStartUpAndNamedByTheMenu
         EXPECT_FALSE(updatefct(window));
         EXPECT_TRUE(asked.isEmpty()) << askedTexts().join("\n").toStdString();
     }
-    window->show();
-    QMenu* help = window->menuBar()->actions().last()->menu();
-    QAction* update = window->getActionManager()->getAction(35);
-    help->popup(window->mapToGlobal(QPoint(0, 22)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
-    QTest::mouseClick(help, Qt::LeftButton, {}, help->actionGeometry(update).center());
+    chooseUpdateCommand();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].kind, KPrompt::Critical);
     EXPECT_TRUE(asked[0].text.contains("download.tovra-media.example")) << asked[0].text.toStdString();

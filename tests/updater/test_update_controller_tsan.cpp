@@ -315,7 +315,7 @@ TEST_F(UpdateFailureTest, EveryFailureLeavesTheOldEditorWholeAndNothingOutsideCh
          }, {}, false, "the editor folder holds a link on the way to \"outlink/libA.so\""},
         {"delete path through a link", [](UpdateRunTest& t) {
              t.server.set("/desc.xml", t.description(t.v12 + "<delete path='outlink/precious'/>", t.v13));
-         }, {}, false},
+         }, {}, false, "Cannot delete file \"outlink/precious\" !"},
         {"archive member climbing out", archive({{"../evil", "x"}, {"x/y.so", "y"}, {"z.so", "z"}}), {}, false},
         {"absolute archive member", archive({{"/tmp/evil", "x"}, {"x/y.so", "y"}, {"z.so", "z"}}), {}, false},
         {"archive member is a link", archive({{"x/y.so", {}, '2', "/etc/passwd"}, {"z.so", "z"}}), {}, false},
