@@ -44,7 +44,9 @@ void KSafeFile_discard(KSafeFile **file);
 std::string KSafeFile_message(const char *text, int error);
 
 // Test seam: files opened after this call fail every write once `bytes` bytes have been written
-// to them (the write then reports ENOSPC, as a full disk would). A negative value disarms it.
+// to them (the write then reports ENOSPC, as a full disk would); their stream hands its writes on
+// in small blocks, so a refused write shows where it happens. Writes to the descriptor are not
+// counted. A negative value disarms it.
 void KSafeFile_failWritesAfter(int64_t bytes);
 
 #endif
