@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include <sndfile.h>
 
@@ -32,6 +34,11 @@ std::atomic<int64_t> g_renderFrames{-1}; // frames the file holds; -1 unlimited
 std::atomic<int64_t> g_framesWritten{0};
 std::atomic<int> g_playResult{1};
 bool g_writeFloats = false; // set before the export thread starts
+bool g_lastStage = true;     // the render ends its job: its progress record finishes with it
+// The first track whose source ended before its length, reported by the mixer.
+std::atomic<int> g_sourceShort{0};
+std::mutex g_shortLock;
+std::string g_shortTrack; // guarded by g_shortLock
 
 struct ExportArg {
     int64_t bytes;
@@ -125,6 +132,13 @@ int k_threadExportTovix(void *data)
             break;
         if (g_writeFailed.load() || g_cancelled.load())
             continue;
+        if (g_sourceShort.load()) {
+            g_writeFailed = 1;
+            requestStop();
+            continue;
+        }
+        if (written > 0)
+            KProgress_holdPoint(progress, "render");
         if (KProgress_getState(progress) == KPROGRESS_STOPPED) {
             g_cancelled = 1;
             requestStop();
@@ -166,7 +180,9 @@ int k_threadExportTovix(void *data)
     unlock_readMutex();
     tvr_free(buffer);
     tvr_free(floats);
-    if (!g_writeFailed.load() && !g_cancelled.load())
+    // A render that is only the first stage of a job leaves the record running: a cancel must
+    // still reach the stages after it.
+    if (!g_writeFailed.load() && !g_cancelled.load() && g_lastStage)
         KProgress_setDProg(progress, 1.0);
     return 1;
 }
@@ -209,6 +225,15 @@ SNDFILE *openOutput(KSafeFile **safe, StreamIO *io, const char *path, int code, 
 void so_renderSetPlayResult(int result)
 {
     g_playResult.store(result);
+}
+
+void so_renderSourceEndedEarly(const char *track)
+{
+    std::lock_guard<std::mutex> guard(g_shortLock);
+    if (g_sourceShort.load())
+        return;
+    g_shortTrack = track ? track : "";
+    g_sourceShort.store(1);
 }
 
 int k_renderFormatCode(int code, double rate)
@@ -277,8 +302,11 @@ int k_stopExportTovix(void)
     return 1;
 }
 
-int k_exportTovixToAudioFile(KFile *file, const char *mixName, const char *path,
-                             const KStreamFormat *format, KProgress *progress)
+namespace
+{
+
+int renderTovix(KFile *file, const char *mixName, const char *path, const KStreamFormat *format,
+                KProgress *progress, bool lastStage)
 {
     if (!file || !mixName || !path || !format)
         return 0;
@@ -322,6 +350,12 @@ int k_exportTovixToAudioFile(KFile *file, const char *mixName, const char *path,
         setMpegBitrate(g_out, format->extra->values[2]);
     g_writeFailed = 0;
     g_cancelled = 0;
+    g_lastStage = lastStage;
+    {
+        std::lock_guard<std::mutex> guard(g_shortLock);
+        g_sourceShort = 0;
+        g_shortTrack.clear();
+    }
     g_renderFrames = static_cast<int64_t>(std::llround(computeLengthFile(work) * rate));
     g_framesWritten = 0;
     bool ok = so_outThreadAtRate(work, progress, SO_MODE_EXPORT, rate) == 1;
@@ -329,7 +363,7 @@ int k_exportTovixToAudioFile(KFile *file, const char *mixName, const char *path,
     so_waitEndPlay();
     // A play stopped from outside (another play or render) leaves a short file: a failure.
     ok = ok && g_playResult.load() == 1 && !g_writeFailed.load() && !g_cancelled.load() &&
-         so_stopCount() == stops && g_framesWritten.load() == g_renderFrames.load();
+         !g_sourceShort.load() && so_stopCount() == stops && g_framesWritten.load() == g_renderFrames.load();
     if (sf_close(g_out) != 0)
         ok = false;
     g_out = nullptr;
@@ -340,14 +374,41 @@ int k_exportTovixToAudioFile(KFile *file, const char *mixName, const char *path,
         KSafeFile_discard(&safe);
     }
     _freeZark(work);
-    if (!ok && KProgress_getState(progress) != KPROGRESS_STOPPED) {
+    if (g_sourceShort.load()) {
+        std::lock_guard<std::mutex> guard(g_shortLock);
+        const std::string text =
+            "The audio file of track \"" + g_shortTrack + "\" ends before the track's length";
+        std::fprintf(stderr, "*** ERROR k_exportTovixToAudioFile : %s\n", text.c_str());
+        KProgress_setMsg(progress, text.c_str());
+        KProgress_setState(progress, KPROGRESS_FAILED);
+    } else if (!ok && KProgress_getState(progress) != KPROGRESS_STOPPED) {
         KProgress_setMsg(progress, "Error during export");
         KProgress_setState(progress, KPROGRESS_FAILED);
     }
     return ok ? 1 : 0;
 }
 
+} // namespace
+
+int k_exportTovixToAudioFile(KFile *file, const char *mixName, const char *path,
+                             const KStreamFormat *format, KProgress *progress)
+{
+    return renderTovix(file, mixName, path, format, progress, true);
+}
+
+int k_renderTovixStage(KFile *file, const char *mixName, const char *path,
+                       const KStreamFormat *format, KProgress *progress)
+{
+    return renderTovix(file, mixName, path, format, progress, false);
+}
+
 int k_waveToMp3(const char *source, const char *destination, int bitrateKbps)
+{
+    return k_waveToMp3Stage(source, destination, bitrateKbps, nullptr);
+}
+
+int k_waveToMp3Stage(const char *source, const char *destination, int bitrateKbps,
+                     KProgress *progress)
 {
     if (!source || !destination)
         return 0;
@@ -355,6 +416,11 @@ int k_waveToMp3(const char *source, const char *destination, int bitrateKbps)
     SNDFILE *reader = sf_open(source, SFM_READ, &in);
     if (!reader)
         return 0;
+    // A stage of its own: the bar restarts for it, and a cancel made before it began ends it.
+    if (progress && !KProgress_beginStage(progress, "MP3 compression...", in.frames)) {
+        sf_close(reader);
+        return 0;
+    }
     KSafeFile *safe = nullptr;
     StreamIO io = {};
     SNDFILE *out = openOutput(&safe, &io, destination, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III,
@@ -367,7 +433,14 @@ int k_waveToMp3(const char *source, const char *destination, int bitrateKbps)
     bool ok = true;
     float block[4096];
     const sf_count_t framesPerRead = 4096 / std::max(1, in.channels);
+    int64_t done = 0;
     for (;;) {
+        if (done > 0)
+            KProgress_holdPoint(progress, "mpeg");
+        if (progress && KProgress_getState(progress) == KPROGRESS_STOPPED) {
+            ok = false;
+            break;
+        }
         const sf_count_t got = sf_readf_float(reader, block, framesPerRead);
         if (got <= 0)
             break;
@@ -375,14 +448,20 @@ int k_waveToMp3(const char *source, const char *destination, int bitrateKbps)
             ok = false;
             break;
         }
+        done += got;
+        // The record finishes with the file committed, not with the last block.
+        if (done < in.frames)
+            KProgress_setIProg(progress, done);
     }
     if (sf_error(reader) != SF_ERR_NO_ERROR)
         ok = false;
     sf_close(reader);
     if (sf_close(out) != 0)
         ok = false;
-    if (ok)
-        return KSafeFile_commit(&safe) == 1 ? 1 : 0;
+    if (ok && KSafeFile_commit(&safe) == 1) {
+        KProgress_setState(progress, KPROGRESS_FINISHED);
+        return 1;
+    }
     KSafeFile_discard(&safe);
     return 0;
 }
