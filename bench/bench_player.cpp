@@ -190,63 +190,17 @@ const std::string &vorbisContainer()
     return path;
 }
 
-void BM_LockWaitAtStartVorbis64(benchmark::State &state)
+// Starts the container's play once per iteration and calls `poll` until its readers are open and
+// its first 20 blocks reached the device; `after` then gives the iteration's figure.
+template <typename Poll, typename After>
+std::vector<double> startsOfContainer(benchmark::State &state, const std::string &path, Poll poll,
+                                      After after)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const std::string &path = vorbisContainer();
     so_init();
-    std::vector<double> longest;
+    std::vector<double> figures;
     for (auto _ : state) {
         KFile *file = OpenTovraFile(path.c_str());
-        if (!file) {
-            state.SkipWithError("no container");
-            break;
-        }
-        k_lockProject();
-        initializeStatus(file);
-        computeLengthFile(file);
-        k_unlockProject();
-        KProgress *progress = KProgress_new();
-        const auto start = std::chrono::steady_clock::now();
-        so_outThread(file, progress, SO_MODE_SOUNDCARD);
-        double worst = 0.0;
-        for (;;) {
-            const int s = KProgress_getState(progress);
-            if (s == KPROGRESS_FAILED ||
-                (s == KPROGRESS_FINISHED && so_transport().date.load() >= 20 * SO_FRAMES_PER_BLOCK))
-                break;
-            const auto t0 = std::chrono::steady_clock::now();
-            k_lockProject();
-            worst = std::max(worst, ms(std::chrono::steady_clock::now() - t0));
-            k_unlockProject();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        state.SetIterationTime(ms(std::chrono::steady_clock::now() - start) / 1000.0);
-        longest.push_back(worst);
-        so_stop();
-        KProgress_delete(&progress);
-        _freeZark(file);
-    }
-    std::sort(longest.begin(), longest.end());
-    state.counters["max_wait_ms"] = longest.empty() ? 0.0 : longest.back();
-    state.counters["median_wait_ms"] = longest.empty() ? 0.0 : longest[longest.size() / 2];
-    state.counters["goal_ms"] = 10;
-}
-
-// The project lock's longest hold, by its own record, while a Vorbis container of 16 or 64
-// tracks starts: its readers opened and its first 20 blocks mixed, goal under 1 ms at 64 (the
-// comparison below: what opening the 64 readers costs, which the lock never covers).
-void BM_LongestLockHoldAtVorbisStart(benchmark::State &state)
-{
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const int tracks = static_cast<int>(state.range(0));
-    static std::string paths[65];
-    if (paths[tracks].empty())
-        paths[tracks] = writeVorbisContainer(tracks);
-    so_init();
-    std::vector<double> holds;
-    for (auto _ : state) {
-        KFile *file = OpenTovraFile(paths[tracks].c_str());
         if (!file) {
             state.SkipWithError("no container");
             break;
@@ -264,15 +218,52 @@ void BM_LongestLockHoldAtVorbisStart(benchmark::State &state)
             if (s == KPROGRESS_FAILED ||
                 (s == KPROGRESS_FINISHED && so_transport().date.load() >= 20 * SO_FRAMES_PER_BLOCK))
                 break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            poll();
         }
-        holds.push_back(static_cast<double>(k_projectLockLongestHoldNs()) / 1e6);
         state.SetIterationTime(ms(std::chrono::steady_clock::now() - start) / 1000.0);
+        figures.push_back(after());
         so_stop();
         KProgress_delete(&progress);
         _freeZark(file);
     }
-    std::sort(holds.begin(), holds.end());
+    std::sort(figures.begin(), figures.end());
+    return figures;
+}
+
+void BM_LockWaitAtStartVorbis64(benchmark::State &state)
+{
+    double worst = 0.0;
+    const std::vector<double> longest = startsOfContainer(
+        state, vorbisContainer(),
+        [&worst] {
+            const auto t0 = std::chrono::steady_clock::now();
+            k_lockProject();
+            worst = std::max(worst, ms(std::chrono::steady_clock::now() - t0));
+            k_unlockProject();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        },
+        [&worst] {
+            const double figure = worst;
+            worst = 0.0;
+            return figure;
+        });
+    state.counters["max_wait_ms"] = longest.empty() ? 0.0 : longest.back();
+    state.counters["median_wait_ms"] = longest.empty() ? 0.0 : longest[longest.size() / 2];
+    state.counters["goal_ms"] = 10;
+}
+
+// The project lock's longest hold, by its own record, while a Vorbis container of 16 or 64
+// tracks starts: its readers opened and its first 20 blocks mixed, goal under 1 ms at 64 (the
+// comparison below: what opening the 64 readers costs, which the lock never covers).
+void BM_LongestLockHoldAtVorbisStart(benchmark::State &state)
+{
+    const int tracks = static_cast<int>(state.range(0));
+    static std::string paths[kTracks + 1];
+    if (paths[tracks].empty())
+        paths[tracks] = writeVorbisContainer(tracks);
+    const std::vector<double> holds = startsOfContainer(
+        state, paths[tracks], [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); },
+        [] { return static_cast<double>(k_projectLockLongestHoldNs()) / 1e6; });
     state.counters["max_hold_ms"] = holds.empty() ? 0.0 : holds.back();
     state.counters["median_hold_ms"] = holds.empty() ? 0.0 : holds[holds.size() / 2];
     state.counters["goal_ms"] = 1;
