@@ -683,6 +683,28 @@ keys alt+n
 editor_ends "after the render"
 
 # ---------------------------------------------------------------------------------------------
+# Clicks Cancel in the progress dialog of a render held by the test seam, waits for the dialog to
+# close (the deadline is the walk's own: reached only when Cancel does not end the render), checks
+# that nothing named by the pattern is left beside the target and ends the editor.
+cancel_held_render() {
+  local shot=$1 pattern=$2
+  geometry "$progress"
+  click_in "$progress" $((ww - 45)) $((wh - 19)) # "Cancel"
+  local clicked
+  clicked=$(date +%s%N)
+  wait_until "progress dialog to close after Cancel" window_gone 'Export your Tovix'
+  echo "   the dialog closed $(( ($(date +%s%N) - clicked) / 1000000 )) ms after Cancel"
+  end_step "$shot"
+  local left
+  left=$(ls -A "$work/out" | grep "$pattern")
+  [ -z "$left" ] || fail "the cancelled render left $left"
+  kill -TERM "$editor_pid"
+  question=$(window_id 'Exit') || exit 1
+  focus "$question"
+  keys alt+n
+  editor_ends "after the cancelled render"
+}
+
 start_step "a long render with the repeat switch on, cancelled, closes its dialog and leaves nothing"
 # The render is held once under way until the Cancel click: it cannot end first on a fast machine.
 "$tool" sine "$work/audio/long.flac" 60 1 330 || fail "cannot write long.flac"
@@ -694,18 +716,7 @@ hold_stage=""
 started() { compgen -G "$work/out/long.wav.tmp-*" >/dev/null; }
 wait_until "the render to start" started
 end_step long_render_running moving
-geometry "$progress"
-click_in "$progress" $((ww - 45)) $((wh - 19)) # "Cancel"
-# The deadline is the walk's own: it is reached only when Cancel does not end the render.
-wait_until "progress dialog to close after Cancel" window_gone 'Export your Tovix'
-end_step long_render_cancelled
-left=$(ls -A "$work/out" | grep '^long\.wav')
-[ -z "$left" ] || fail "the cancelled render left $left"
-kill -TERM "$editor_pid"
-question=$(window_id 'Exit') || exit 1
-focus "$question"
-keys alt+n
-editor_ends "after the cancelled render"
+cancel_held_render long_render_cancelled '^long\.wav'
 
 # ---------------------------------------------------------------------------------------------
 start_step "a Vorbis render cancelled in its compression stage closes its dialog and leaves nothing"
@@ -718,19 +729,8 @@ hold_stage=""
 compressing() { compgen -G "$work/out/vorbis.ogg.tmp-*" >/dev/null; }
 wait_until "the compression stage to start" compressing
 end_step vorbis_compression_running moving
-geometry "$progress"
-click_in "$progress" $((ww - 45)) $((wh - 19)) # "Cancel"
-clicked=$(date +%s%N)
-wait_until "progress dialog to close after Cancel" window_gone 'Export your Tovix'
-echo "   the dialog closed $(( ($(date +%s%N) - clicked) / 1000000 )) ms after Cancel"
-end_step vorbis_render_cancelled
-left=$(ls -A "$work/out" | grep '^vorbis[._]' | grep -v '^vorbis\.tvprj$')
-[ -z "$left" ] || fail "the cancelled Vorbis render left $left"
-kill -TERM "$editor_pid"
-question=$(window_id 'Exit') || exit 1
-focus "$question"
-keys alt+n
-editor_ends "after the cancelled Vorbis render"
+# The render's own temporary file, the compressed one's, and the target: none may stay.
+cancel_held_render vorbis_render_cancelled '^vorbis\(\.ogg\|_\)'
 rm -f "$work/audio/long.flac"
 
 echo "All steps passed: ${passed[*]}"
