@@ -28,12 +28,7 @@ struct LoadProject {
     LoadProject()
     {
         const int frames = 2 * kRate;
-        for (const char *name : {"A", "B"})
-            addFileTrack(project.file(), name,
-                         writeShorts(dir.file(std::string(name) + ".wav"),
-                                     SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2,
-                                     sine(frames, 2, kRate, 330.0, 12000)),
-                         frames);
+        addSineTracksAB(project.file(), dir, frames, kRate);
         mono = writeShorts(dir.file("mono.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 1,
                            sine(frames, 1, kRate, 440.0, 12000));
     }
