@@ -6,7 +6,8 @@
 // stop avoids by leaving the close to another thread.
 // Start of a Vorbis container of the same 64 tracks: the longest wait of another thread (the
 // editor) for the project lock while the play opens its readers and mixes its first 20 blocks,
-// goal under 10 ms, beside the time opening the 64 readers one after another takes.
+// goal under 10 ms, and the lock's own record of its longest hold while 16 or 64 Vorbis tracks
+// start, goal under 1 ms, beside the time opening the 64 readers one after another takes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "KContainer.h"
 #include "KMix.h"
 #include "KPlayer.h"
+#include "KProjectLock.h"
 #include "tvr_utils.h"
 
 namespace
@@ -49,10 +51,10 @@ struct Corpus {
     }
 };
 
-KFile *makeProject(const Corpus &corpus)
+KFile *makeProject(const Corpus &corpus, int tracks = kTracks)
 {
     KFile *file = newZark("Bench", 2.0);
-    for (int t = 0; t < kTracks; ++t) {
+    for (int t = 0; t < tracks; ++t) {
         const std::string name = "T" + std::to_string(t);
         addTrack(file, createTrack(0, nullptr, static_cast<uint32_t>(kSeconds * kRate)),
                  name.c_str());
@@ -165,32 +167,38 @@ void BM_SdlOpenCloseDevice(benchmark::State &state)
     report(state, times);
 }
 
-// The 64 tracks exported once as a Vorbis container (quality 0.3).
-const std::string &vorbisContainer()
+// The first `tracks` of the 64 exported once as a Vorbis container (quality 0.3).
+std::string writeVorbisContainer(int tracks)
 {
     static Corpus corpus;
-    static const std::string path = [] {
-        KFile *file = makeProject(corpus);
-        KStreamFormat format = {};
-        KStreamFormat_init(&format);
-        format.code = KAUDIOFMT_VORBIS | (KAUDIOFMT_VORBIS_QUALITY_BASE + 3);
-        format.bits = 16;
-        format.rate = kRate;
-        const std::string out = corpus.dir.file("container.tvx");
-        if (MeskToOgg5(file, out.c_str(), &format, nullptr, nullptr) != 1)
-            std::fprintf(stderr, "the container could not be written\n");
-        _freeZark(file);
-        return out;
-    }();
+    KFile *file = makeProject(corpus, tracks);
+    KStreamFormat format = {};
+    KStreamFormat_init(&format);
+    format.code = KAUDIOFMT_VORBIS | (KAUDIOFMT_VORBIS_QUALITY_BASE + 3);
+    format.bits = 16;
+    format.rate = kRate;
+    const std::string out = corpus.dir.file("container" + std::to_string(tracks) + ".tvx");
+    if (MeskToOgg5(file, out.c_str(), &format, nullptr, nullptr) != 1)
+        std::fprintf(stderr, "the container could not be written\n");
+    _freeZark(file);
+    return out;
+}
+
+const std::string &vorbisContainer()
+{
+    static const std::string path = writeVorbisContainer(kTracks);
     return path;
 }
 
-void BM_LockWaitAtStartVorbis64(benchmark::State &state)
+// Starts the container's play once per iteration and calls `poll` until its readers are open and
+// its first 20 blocks reached the device; `after` then gives the iteration's figure.
+template <typename Poll, typename After>
+std::vector<double> startsOfContainer(benchmark::State &state, const std::string &path, Poll poll,
+                                      After after)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const std::string &path = vorbisContainer();
     so_init();
-    std::vector<double> longest;
+    std::vector<double> figures;
     for (auto _ : state) {
         KFile *file = OpenTovraFile(path.c_str());
         if (!file) {
@@ -202,30 +210,63 @@ void BM_LockWaitAtStartVorbis64(benchmark::State &state)
         computeLengthFile(file);
         k_unlockProject();
         KProgress *progress = KProgress_new();
+        k_projectLockResetLongestHold();
         const auto start = std::chrono::steady_clock::now();
         so_outThread(file, progress, SO_MODE_SOUNDCARD);
-        double worst = 0.0;
         for (;;) {
             const int s = KProgress_getState(progress);
             if (s == KPROGRESS_FAILED ||
                 (s == KPROGRESS_FINISHED && so_transport().date.load() >= 20 * SO_FRAMES_PER_BLOCK))
                 break;
+            poll();
+        }
+        state.SetIterationTime(ms(std::chrono::steady_clock::now() - start) / 1000.0);
+        figures.push_back(after());
+        so_stop();
+        KProgress_delete(&progress);
+        _freeZark(file);
+    }
+    std::sort(figures.begin(), figures.end());
+    return figures;
+}
+
+void BM_LockWaitAtStartVorbis64(benchmark::State &state)
+{
+    double worst = 0.0;
+    const std::vector<double> longest = startsOfContainer(
+        state, vorbisContainer(),
+        [&worst] {
             const auto t0 = std::chrono::steady_clock::now();
             k_lockProject();
             worst = std::max(worst, ms(std::chrono::steady_clock::now() - t0));
             k_unlockProject();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        state.SetIterationTime(ms(std::chrono::steady_clock::now() - start) / 1000.0);
-        longest.push_back(worst);
-        so_stop();
-        KProgress_delete(&progress);
-        _freeZark(file);
-    }
-    std::sort(longest.begin(), longest.end());
+        },
+        [&worst] {
+            const double figure = worst;
+            worst = 0.0;
+            return figure;
+        });
     state.counters["max_wait_ms"] = longest.empty() ? 0.0 : longest.back();
     state.counters["median_wait_ms"] = longest.empty() ? 0.0 : longest[longest.size() / 2];
     state.counters["goal_ms"] = 10;
+}
+
+// The project lock's longest hold, by its own record, while a Vorbis container of 16 or 64
+// tracks starts: its readers opened and its first 20 blocks mixed, goal under 1 ms at 64 (the
+// comparison below: what opening the 64 readers costs, which the lock never covers).
+void BM_LongestLockHoldAtVorbisStart(benchmark::State &state)
+{
+    const int tracks = static_cast<int>(state.range(0));
+    static std::string paths[kTracks + 1];
+    if (paths[tracks].empty())
+        paths[tracks] = writeVorbisContainer(tracks);
+    const std::vector<double> holds = startsOfContainer(
+        state, paths[tracks], [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); },
+        [] { return static_cast<double>(k_projectLockLongestHoldNs()) / 1e6; });
+    state.counters["max_hold_ms"] = holds.empty() ? 0.0 : holds.back();
+    state.counters["median_hold_ms"] = holds.empty() ? 0.0 : holds[holds.size() / 2];
+    state.counters["goal_ms"] = 1;
 }
 
 // The comparison: the 64 readers opened one after another on this thread.
@@ -245,6 +286,7 @@ void BM_OpenVorbis64Readers(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_LockWaitAtStartVorbis64)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongestLockHoldAtVorbisStart)->Arg(16)->Arg(64)->Iterations(16)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenVorbis64Readers)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StopWhilePlaying64)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestartWhilePlaying64)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -330,9 +330,8 @@ bool KObjFile::exportTovixToAudioFile(const QString& mix, const QString& path,
         return false;
     floatFormat->code = TemporaryRenderFormat;
     floatFormat->bits = KAudioFmt_getNumberBits(TemporaryRenderFormat);
-    const int rendered =
-        k_exportTovixToAudioFile(m_file, mixKey.constData(), kTemporary.constData(), floatFormat,
-                                 record);
+    const int rendered = k_renderTovixStage(m_file, mixKey.constData(), kTemporary.constData(),
+                                            floatFormat, record);
     KStreamFormat_delete(&floatFormat);
     bool converted = false;
     if (rendered == 1) {
@@ -342,7 +341,8 @@ bool KObjFile::exportTovixToAudioFile(const QString& mix, const QString& path,
                         == 1;
         } else {
             const int bitrate = format->extra ? format->extra->values[2] : 0;
-            converted = k_waveToMp3(kTemporary.constData(), target.constData(), bitrate) == 1;
+            converted =
+                k_waveToMp3Stage(kTemporary.constData(), target.constData(), bitrate, record) == 1;
         }
     }
     // Never leave the large float render behind, whatever happened.

@@ -11,7 +11,8 @@
 #   stored in either order), and a 200-character group name that leaves the group, implication
 #   and exclusion dialogs inside 1024x700. Last, renders of a stored mix to WAVE with the mini
 #   player's repeat switch on: one ends with the piece played once in a whole file, one of an hour
-#   is cancelled, which closes its progress dialog and leaves nothing beside the target.
+#   is cancelled, which closes its progress dialog and leaves nothing beside the target; a render
+#   to Ogg Vorbis is cancelled in its compression stage, with the same outcome.
 # A screenshot of the whole screen after each step goes to <screens>/walk_<nn>_<step>.png.
 # Every wait is on an event (a window shown or gone, a file written) with a deadline reached only
 # when the step went wrong.
@@ -490,8 +491,15 @@ passed+=(quit)
 # Later starts of the editor: signals from wherever the author is, a project nested too deep,
 # long names in dialogs.
 # ---------------------------------------------------------------------------------------------
+# A stage named in hold_stage ("render", "vorbis") is held by the engine's test seam once under
+# way, until its Cancel: a cancel step then never depends on the machine's speed.
+hold_stage=""
 start_editor() {
-  "$editor" "$@" >>"$log" 2>&1 &
+  if [ -n "$hold_stage" ]; then
+    TOVRA_TEST_HOLD_STAGE=$hold_stage "$editor" "$@" >>"$log" 2>&1 &
+  else
+    "$editor" "$@" >>"$log" 2>&1 &
+  fi
   editor_pid=$!
 }
 
@@ -612,10 +620,10 @@ editor_ends "after the long-name dialogs"
 # cancelled.
 # ---------------------------------------------------------------------------------------------
 # Opens the project (one track, one stored mix), turns the mini player's repeat switch on on the
-# mixing-rules page and starts the render of the mix to the WAVE file from the Export page's
-# second tab. Sets main and progress.
+# mixing-rules page and starts the render of the mix to the file (WAVE, or the format named by the
+# fourth argument) from the Export page's second tab. Sets main and progress.
 render_mix_with_repeat_on() {
-  local project=$1 target=$2 shot=$3
+  local project=$1 target=$2 shot=$3 format=${4:-WAVE}
   start_editor "$project"
   main=$(window_id "$(basename "$project" .tvprj) - Tovra Sonaric Free") || exit 1
   main_keys shift+F3
@@ -638,7 +646,7 @@ render_mix_with_repeat_on() {
   main_keys shift+F5
   click_in "$main" 250 131 # "Export to MP3, WAVE, AIFF, ..."
   click_in "$main" 330 315 # the format list
-  type_text WAVE
+  type_text "$format"
   keys Return
   click_in "$main" 540 216 # the file button
   local chooser
@@ -675,27 +683,54 @@ keys alt+n
 editor_ends "after the render"
 
 # ---------------------------------------------------------------------------------------------
+# Clicks Cancel in the progress dialog of a render held by the test seam, waits for the dialog to
+# close (the deadline is the walk's own: reached only when Cancel does not end the render), checks
+# that nothing named by the pattern is left beside the target and ends the editor.
+cancel_held_render() {
+  local shot=$1 pattern=$2
+  geometry "$progress"
+  click_in "$progress" $((ww - 45)) $((wh - 19)) # "Cancel"
+  local clicked
+  clicked=$(date +%s%N)
+  wait_until "progress dialog to close after Cancel" window_gone 'Export your Tovix'
+  echo "   the dialog closed $(( ($(date +%s%N) - clicked) / 1000000 )) ms after Cancel"
+  end_step "$shot"
+  local left
+  left=$(ls -A "$work/out" | grep "$pattern")
+  [ -z "$left" ] || fail "the cancelled render left $left"
+  kill -TERM "$editor_pid"
+  question=$(window_id 'Exit') || exit 1
+  focus "$question"
+  keys alt+n
+  editor_ends "after the cancelled render"
+}
+
 start_step "a long render with the repeat switch on, cancelled, closes its dialog and leaves nothing"
-# An hour of sound: the render runs long after the Cancel click, on any machine.
-"$tool" sine "$work/audio/long.flac" 3600 1 330 || fail "cannot write long.flac"
+# The render is held once under way until the Cancel click: it cannot end first on a fast machine.
+"$tool" sine "$work/audio/long.flac" 60 1 330 || fail "cannot write long.flac"
 "$tool" mixed "$work/out/long.tvprj" "$work/audio/long.flac" Long || fail "cannot write the project"
+hold_stage=render
 render_mix_with_repeat_on "$work/out/long.tvprj" "$work/out/long.wav" long
+hold_stage=""
 # The render is under way once its temporary file is there.
 started() { compgen -G "$work/out/long.wav.tmp-*" >/dev/null; }
 wait_until "the render to start" started
 end_step long_render_running moving
-geometry "$progress"
-click_in "$progress" $((ww - 45)) $((wh - 19)) # "Cancel"
-# The deadline is the walk's own: it is reached only when Cancel does not end the render.
-wait_until "progress dialog to close after Cancel" window_gone 'Export your Tovix'
-end_step long_render_cancelled
-left=$(ls -A "$work/out" | grep '^long\.wav')
-[ -z "$left" ] || fail "the cancelled render left $left"
-kill -TERM "$editor_pid"
-question=$(window_id 'Exit') || exit 1
-focus "$question"
-keys alt+n
-editor_ends "after the cancelled render"
+cancel_held_render long_render_cancelled '^long\.wav'
+
+# ---------------------------------------------------------------------------------------------
+start_step "a Vorbis render cancelled in its compression stage closes its dialog and leaves nothing"
+# The compression stage is held once under way until the Cancel click.
+"$tool" mixed "$work/out/vorbis.tvprj" "$work/audio/long.flac" Long || fail "cannot write the project"
+hold_stage=vorbis
+render_mix_with_repeat_on "$work/out/vorbis.tvprj" "$work/out/vorbis.ogg" vorbis "OGG VORBIS"
+hold_stage=""
+# The compression stage is under way once its temporary file beside the target is there.
+compressing() { compgen -G "$work/out/vorbis.ogg.tmp-*" >/dev/null; }
+wait_until "the compression stage to start" compressing
+end_step vorbis_compression_running moving
+# The render's own temporary file, the compressed one's, and the target: none may stay.
+cancel_held_render vorbis_render_cancelled '^vorbis\(\.ogg\|_\)'
 rm -f "$work/audio/long.flac"
 
 echo "All steps passed: ${passed[*]}"

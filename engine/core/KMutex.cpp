@@ -1,6 +1,9 @@
 // Recursive mutexes over SDL (SDL2's mutexes are recursive on every platform).
 #include "KMutex.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "KSdl.h"
 
 #include "KThread.h"
@@ -32,10 +35,24 @@ void _KMutex_destroy(KMutex *mutex)
     tvr_free(mutex);
 }
 
+namespace
+{
+
+// A lock that does nothing would let its caller run unprotected: a missing mutex stops the
+// program with the place that asked for it.
+[[noreturn]] void missingMutex(const char *what, const char *file, int line)
+{
+    std::fprintf(stderr, "*** ERROR %s : no mutex (%s:%d)%s%s ***\n", what, file ? file : "",
+                 line, KSdl_failure()[0] ? " : " : "", KSdl_failure());
+    std::abort();
+}
+
+} // namespace
+
 int _KMutex_lock(KMutex *mutex, const char *file, int line)
 {
     if (!mutex)
-        return 0;
+        missingMutex("KMutex_lock", file, line);
     tvr_debug("KMutex_lock %s %lu %s:%d", KThread_GetCurrentThreadName(),
               KThread_GetCurrentThreadId(), file, line);
     return KSdl_get()->LockMutex(mutex->mutex) == 0 ? 1 : 0;
@@ -44,7 +61,7 @@ int _KMutex_lock(KMutex *mutex, const char *file, int line)
 int _KMutex_unlock(KMutex *mutex, const char *file, int line)
 {
     if (!mutex)
-        return 0;
+        missingMutex("KMutex_unlock", file, line);
     tvr_debug("KMutex_unlock %s %lu %s:%d", KThread_GetCurrentThreadName(),
               KThread_GetCurrentThreadId(), file, line);
     return KSdl_get()->UnlockMutex(mutex->mutex) == 0 ? 1 : 0;

@@ -24,6 +24,8 @@
 #ifndef KPROJECT_LOCK_H
 #define KPROJECT_LOCK_H
 
+#include <stdint.h>
+
 struct _KFile;
 
 // Any thread but the sound card's callback. Recursive.
@@ -40,6 +42,16 @@ struct _KFile *k_sharedProject(void);
 // Debug builds: stops the program when `file` is the shared project and the calling thread does
 // not hold the lock. Nothing in release builds.
 void k_checkProjectLock(const struct _KFile *file, const char *where);
+
+// The lock's own record of its longest hold (from a thread's outermost lock to its unlock), in
+// nanoseconds: the longest any other thread can have waited for it. Kept in every build.
+int64_t k_projectLockLongestHoldNs(void);
+void k_projectLockResetLongestHold(void);
+
+// Debug builds: stops the program when the calling thread holds the lock, where work that must
+// never make the other threads wait (opening a decoder, reading a file) begins. Nothing in
+// release builds.
+void k_checkProjectLockFree(const char *where);
 
 // Holds the project lock for one scope.
 struct KProjectLock {

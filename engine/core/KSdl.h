@@ -22,5 +22,9 @@ struct KSdl {
 // The functions, the library opened on the first call (from any thread); null when it cannot be
 // opened or lacks one of them, the reason then written once on the error output.
 const KSdl *KSdl_get(void);
+// Why the library could not be opened, for the author ("" while it is open or not yet asked for).
+const char *KSdl_failure(void);
+// Test seam: the library's file name, taken by the first KSdl_get only.
+void KSdl_useLibraryForTest(const char *name);
 
 #endif

@@ -3,12 +3,16 @@
 #include "KTypes.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
 #include <new>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "tvr_utils.h"
@@ -479,6 +483,88 @@ int KProgress_setIProg(KProgress *progress, int64_t done)
     }
     KProgress_setState(progress, KPROGRESS_FINISHED);
     return 1;
+}
+
+int KProgress_beginStage(KProgress *progress, const char *message, int64_t total)
+{
+    if (!progress)
+        return 0;
+    int state = progress->state.load();
+    do {
+        if (state < 0)
+            return 0;
+    } while (!progress->state.compare_exchange_weak(state, KPROGRESS_RUNNING));
+    KProgress_setMsg(progress, message);
+    progress->total.store(total);
+    progress->done.store(0);
+    progress->fraction.store(0.0);
+    return progress->state.load() < 0 ? 0 : 1;
+}
+
+namespace {
+
+// The stage held by the test seam (empty when none) and the waits made at its hold points.
+struct StageHold {
+    std::mutex mutex;
+    std::condition_variable reached;
+    std::string stage;
+    int64_t waits = 0;
+    StageHold()
+    {
+        if (const char *stage = std::getenv("TOVRA_TEST_HOLD_STAGE"))
+            this->stage = stage;
+    }
+};
+
+StageHold &stageHold()
+{
+    static StageHold hold;
+    return hold;
+}
+
+} // namespace
+
+void KProgress_holdStage(const char *stage)
+{
+    StageHold &hold = stageHold();
+    std::lock_guard<std::mutex> lock(hold.mutex);
+    hold.stage = stage ? stage : "";
+    hold.waits = 0;
+}
+
+void KProgress_holdPoint(const KProgress *progress, const char *stage)
+{
+    if (!progress || !stage)
+        return;
+    StageHold &hold = stageHold();
+    {
+        std::lock_guard<std::mutex> lock(hold.mutex);
+        if (hold.stage != stage)
+            return;
+        ++hold.waits;
+    }
+    hold.reached.notify_all();
+    // The worker only polls its record here, as it does between blocks.
+    for (;;) {
+        if (KProgress_getState(progress) < 0)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(hold.mutex);
+            if (hold.stage != stage)
+                return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+int KProgress_waitHeld(int timeoutMs)
+{
+    StageHold &hold = stageHold();
+    std::unique_lock<std::mutex> lock(hold.mutex);
+    return hold.reached.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                 [&] { return hold.waits > 0; })
+               ? 1
+               : 0;
 }
 
 // --- Library and versions ----------------------------------------------------------------------

@@ -93,6 +93,22 @@ void KProgress_setState(KProgress *progress, int state);
 // the job), and otherwise the state, unchanged by an ignored update.
 int KProgress_setDProg(KProgress *progress, double fraction);
 int KProgress_setIProg(KProgress *progress, int64_t done);
+// Starts the next stage of a job on the same record: its message, its total, nothing done yet,
+// state running (also after a stage that finished). A stopped or failed record stays as it is, so
+// a cancel made between two stages reaches the next one: 0 then (and for an absent record), else 1.
+int KProgress_beginStage(KProgress *progress, const char *message, int64_t total);
+
+// Test seam: a stage of long work ("render", "vorbis", "mpeg", "export") that reaches its hold
+// point while held waits there until its record is stopped or failed, or the stage is released,
+// so that a test's cancel (or change of a source) always comes before the end. Held by KProgress_holdStage, or from the start by the environment variable
+// TOVRA_TEST_HOLD_STAGE naming the stage; null releases. Any thread.
+void KProgress_holdStage(const char *stage);
+// Called by a stage once it is under way (after its first block); does nothing for an absent
+// record or a stage that is not held.
+void KProgress_holdPoint(const KProgress *progress, const char *stage);
+// Waits until some stage waited at its hold point since the last holdStage call: 1, or 0 after
+// timeoutMs milliseconds.
+int KProgress_waitHeld(int timeoutMs);
 
 // --- Library and versions ----------------------------------------------------------------------
 void k_TovraLibIniatilization(void);

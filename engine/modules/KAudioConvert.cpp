@@ -486,9 +486,11 @@ int convertSndfileToOgg(const char *source, const char *destination, float quali
         sf_close(input);
         return failCompression(progress, cause);
     }
-    KProgress_setMsg(progress, "Vorbis compression...");
-    KProgress_setITotal(progress, info.frames);
-    KProgress_setIProg(progress, 0);
+    // A stage of its own: the bar restarts for it, and a cancel made before it began ends it.
+    if (progress && !KProgress_beginStage(progress, "Vorbis compression...", info.frames)) {
+        sf_close(input);
+        return 0;
+    }
 
     const int channels = info.channels;
     VorbisEncoder encoder;
@@ -497,6 +499,8 @@ int convertSndfileToOgg(const char *source, const char *destination, float quali
     int64_t done = 0;
     bool ended = false;
     while (ok && !ended) {
+        if (done > 0)
+            KProgress_holdPoint(progress, "vorbis");
         if (cancelled(progress)) {
             ok = false;
             break;
@@ -510,7 +514,9 @@ int convertSndfileToOgg(const char *source, const char *destination, float quali
                     planes[c][i] = buffer[static_cast<size_t>(i) * channels + c];
             vorbis_analysis_wrote(&encoder.dsp, static_cast<int>(got));
             done += got;
-            KProgress_setIProg(progress, done);
+            // The record finishes with the file committed, not with the last block.
+            if (done < info.frames)
+                KProgress_setIProg(progress, done);
         } else {
             ok = sf_error(input) == SF_ERR_NO_ERROR;
             vorbis_analysis_wrote(&encoder.dsp, 0);
@@ -525,5 +531,8 @@ int convertSndfileToOgg(const char *source, const char *destination, float quali
                      destination, KSafeFile_message("", cause).c_str());
         return failCompression(progress, cause);
     }
-    return pending.commit() ? 1 : failCompression(progress, errno);
+    if (!pending.commit())
+        return failCompression(progress, errno);
+    KProgress_setState(progress, KPROGRESS_FINISHED);
+    return 1;
 }

@@ -161,6 +161,195 @@ KAudioFile *openTrackAudio(const KTrack *track, int number, KStreamFormat *fileF
     return audio;
 }
 
+// --- A track's blocks, as a container stores them --------------------------------------------------
+
+// Reads a track's audio file block by block for a container writer: resampled to the stored rate
+// and folded to the stored channels with the track's pan gains, interleaved. A file that ends
+// before the track's length (cut short before or during the export) is a failure naming the track,
+// never a shorter stored track.
+class TrackBlockReader
+{
+public:
+    TrackBlockReader(const TrackBlockReader &) = delete;
+    TrackBlockReader &operator=(const TrackBlockReader &) = delete;
+    TrackBlockReader() = default;
+    ~TrackBlockReader()
+    {
+        KResampler_delete(&m_resampler);
+        closeKAudioReading(&m_audio);
+    }
+
+    // Opens the track's file; `channels` below 1 keeps the file's. With `pad`, a last block read
+    // without resampling is filled up with silence to a whole block. With `copy16`, 16-bit files
+    // that nothing changes are read as 16-bit samples (next16). False with failure() set.
+    bool open(const KTrack *track, int number, int rate, int channels, int blockFrames,
+              const double gains[2], bool pad, bool copy16)
+    {
+        m_track = track;
+        m_blockFrames = blockFrames;
+        m_gains[0] = gains[0];
+        m_gains[1] = gains[1];
+        m_pad = pad;
+        KStreamFormat fileFormat = {};
+        int frames = 0;
+        m_audio = openTrackAudio(track, number, &fileFormat, &frames, &m_failure);
+        if (!m_audio)
+            return false;
+        m_fileChannels = fileFormat.channels;
+        const double fileRate = fileFormat.rate;
+        const bool file16 = fileFormat.bits == 16;
+        KStreamFormat_init(&fileFormat);
+        m_channels = channels >= 1 ? channels : m_fileChannels;
+        m_frames = frames;
+        m_length = std::max<int64_t>(0, track->length);
+        if (frames < m_length)
+            return shortSource();
+        if (resampledTo(fileRate, rate)) {
+            m_resampler = KResampler_new(fileRate, rate, m_fileChannels);
+            if (!m_resampler)
+                return failed("Error : Export format not supported!");
+        }
+        m_capacity = m_resampler ? std::max(KResampler_outputFor(m_resampler, blockFrames),
+                                            KResampler_flushFrames(m_resampler)) +
+                                       4 + blockFrames
+                                 : blockFrames;
+        m_copy16 = copy16 && file16 && !m_resampler && gains[0] == 1.0 && gains[1] == 1.0 &&
+                   m_fileChannels == m_channels;
+        try {
+            if (m_copy16) {
+                m_samples16.resize(static_cast<size_t>(m_channels) * blockFrames);
+            } else {
+                m_in.resize(static_cast<size_t>(m_fileChannels) * blockFrames);
+                m_resampled.resize(m_resampler ? static_cast<size_t>(m_fileChannels) * m_capacity
+                                               : 0);
+                m_out.resize(static_cast<size_t>(m_channels) * m_capacity);
+            }
+        } catch (const std::bad_alloc &) {
+            return failed("Cannot allocate reading buffer");
+        }
+        return true;
+    }
+
+    int channels() const { return m_channels; }
+    // Whether the file holds no frame at all.
+    bool empty() const { return m_frames == 0; }
+    // Whether blocks come as 16-bit samples (next16) rather than floats (next).
+    bool copies16() const { return m_copy16; }
+    const std::string &failure() const { return m_failure; }
+    // Share of the track read so far (0..1).
+    double fraction() const
+    {
+        return m_frames > 0 ? std::min(1.0, static_cast<double>(m_read) / m_frames) : 1.0;
+    }
+    int64_t framesRead() const { return m_read; }
+    // The frames a block may hold.
+    int capacity() const { return m_capacity; }
+
+    // The next block of float frames in data(): their count, 0 at the end, -1 on failure.
+    int next()
+    {
+        if (m_ended)
+            return 0;
+        std::fill(m_in.begin(), m_in.end(), 0.0f);
+        const int got = readKAudioSamples_float(m_audio, m_in.data(), m_blockFrames);
+        if (got < 0)
+            return readFailure();
+        const float *data = m_in.data();
+        int count = got;
+        if (got > 0) {
+            m_read += got;
+            if (m_resampler) {
+                count = KResampler_process_KFloat(m_resampler, m_in.data(), got,
+                                                  m_resampled.data(), m_capacity);
+                data = m_resampled.data();
+            } else if (m_pad) {
+                count = m_blockFrames;
+            }
+        } else {
+            if (m_read < m_length) {
+                shortSource();
+                return -1;
+            }
+            m_ended = true;
+            if (!m_resampler)
+                return 0;
+            count = KResampler_flush_KFloat(m_resampler, m_resampled.data(), m_capacity);
+            data = m_resampled.data();
+        }
+        if (count < 0)
+            return readFailure();
+        if (count > 0 && !mixChannels_2(m_out.data(), m_channels, data, m_fileChannels, count,
+                                        m_gains)) {
+            std::fprintf(stderr, "*** Error during compression of file \"%s\"\n", path());
+            failed("Error during tracks mixing!");
+            return -1;
+        }
+        // A flush that gave nothing more ends the track now.
+        return count;
+    }
+    const float *data() const { return m_out.data(); }
+
+    // The next block of 16-bit frames in data16(): their count, 0 at the end, -1 on failure.
+    int next16()
+    {
+        const int bytes = readKAudioSamples(m_audio, m_samples16.data(),
+                                            static_cast<int>(m_samples16.size() * 2));
+        if (bytes < 0)
+            return readFailure();
+        const int frames = bytes / 2 / m_channels;
+        m_read += frames;
+        if (frames == 0 && m_read < m_length) {
+            shortSource();
+            return -1;
+        }
+        return frames;
+    }
+    const int16_t *data16() const { return m_samples16.data(); }
+
+private:
+    const char *path() const { return m_track && m_track->path ? m_track->path : ""; }
+    bool failed(const char *text)
+    {
+        m_failure = text;
+        return false;
+    }
+    int readFailure()
+    {
+        std::fprintf(stderr, "*** Error during compression of file \"%s\"\n", path());
+        failed(trackMessage("Cannot read in audio file of track \"%s\"", m_track).c_str());
+        return -1;
+    }
+    bool shortSource()
+    {
+        std::fprintf(stderr,
+                     "*** ERROR export : \"%s\" ends at frame %lld, before the %lld frames of "
+                     "its track\n",
+                     path(), static_cast<long long>(std::max(m_read, m_frames)),
+                     static_cast<long long>(m_length));
+        return failed(
+            trackMessage("The audio file of track \"%s\" ends before the track's length", m_track)
+                .c_str());
+    }
+
+    const KTrack *m_track = nullptr;
+    KAudioFile *m_audio = nullptr;
+    KResampler *m_resampler = nullptr;
+    std::string m_failure;
+    int m_blockFrames = 0;
+    int m_capacity = 0;
+    int m_fileChannels = 0;
+    int m_channels = 0;
+    double m_gains[2] = {1.0, 1.0};
+    bool m_pad = false;
+    bool m_copy16 = false;
+    bool m_ended = false;
+    int64_t m_frames = 0; // what the file said when opened
+    int64_t m_length = 0; // what the track announces
+    int64_t m_read = 0;
+    std::vector<float> m_in, m_resampled, m_out;
+    std::vector<int16_t> m_samples16;
+};
+
 // --- One Vorbis track, encoded into memory -------------------------------------------------------
 
 struct VorbisJob {
@@ -172,26 +361,21 @@ struct VorbisJob {
     size_t firstPageEnd = 0;      // end of the identification header's page
     int result = 0;               // 1, or a negative code once finished
     std::string failure;          // progress message of a failure
-    std::atomic<int64_t> framesDone{0};
-    std::atomic<int64_t> frames{1};
+    std::atomic<double> progress{0.0}; // share of the track read
+    const KProgress *record = nullptr;  // the export's, read only by the test seam's hold point
     bool finished = false;
 };
 
 int encodeVorbisTrack(VorbisJob *job, const SVorbisEnc &settings, const std::atomic<bool> &abort)
 {
-    KTrack *track = job->track;
-    int channels = job->channels;
-    KStreamFormat fileFormat = {};
-    int frames = 0;
-    KAudioFile *audio = openTrackAudio(track, job->serial, &fileFormat, &frames, &job->failure);
-    if (!audio)
+    const int blockLength = settings.blockLength > 0 ? settings.blockLength : 1024;
+    TrackBlockReader reader;
+    if (!reader.open(job->track, job->serial, settings.rate, job->channels, blockLength,
+                     job->gains, true, false)) {
+        job->failure = reader.failure();
         return KCONTAINER_ERR_FORMAT;
-    const int fileChannels = fileFormat.channels;
-    const double fileRate = fileFormat.rate;
-    KStreamFormat_init(&fileFormat);
-    if (channels < 1)
-        channels = fileChannels;
-    job->frames = frames > 0 ? frames : 1;
+    }
+    const int channels = reader.channels();
 
     vorbis_info info;
     vorbis_info_init(&info);
@@ -200,7 +384,6 @@ int encodeVorbisTrack(VorbisJob *job, const SVorbisEnc &settings, const std::ato
         job->failure = "Error in Vorbis encoding initialization";
         OggVorbisError("MultiBitStreamVorbisEncodage2b()::vorbis_encode_init_vbr()", code);
         vorbis_info_clear(&info);
-        closeKAudioReading(&audio);
         return code;
     }
     vorbis_comment comment;
@@ -216,7 +399,7 @@ int encodeVorbisTrack(VorbisJob *job, const SVorbisEnc &settings, const std::ato
     vorbis_analysis_headerout(&dsp, &comment, &identification, &commentPacket, &setup);
     // A track without samples is its headers alone, the last one ending the stream: an audio
     // packet there would end a page at sample position 0, an encoder fault to standard tools.
-    const bool empty = frames == 0;
+    const bool empty = reader.empty();
     setup.e_o_s = empty ? 1 : 0;
     ogg_stream_packetin(&state, &identification);
     ogg_stream_packetin(&state, &commentPacket);
@@ -229,78 +412,30 @@ int encodeVorbisTrack(VorbisJob *job, const SVorbisEnc &settings, const std::ato
             job->firstPageEnd = job->bytes.size();
     }
 
-    const int blockLength = settings.blockLength > 0 ? settings.blockLength : 1024;
-    KResampler *resampler = nullptr;
-    if (resampledTo(fileRate, settings.rate))
-        resampler = KResampler_new(fileRate, settings.rate, fileChannels);
-    const int resampledCapacity = resampler
-                                      ? std::max(KResampler_outputFor(resampler, blockLength) + 4,
-                                                 KResampler_flushFrames(resampler) + 4) +
-                                            blockLength
-                                      : 0;
-    std::vector<float> in;
-    std::vector<float> resampled;
     int result = 1;
-    try {
-        in.assign(static_cast<size_t>(fileChannels) * blockLength, 0.0f);
-        resampled.assign(static_cast<size_t>(fileChannels) * std::max(resampledCapacity, 1), 0.0f);
-    } catch (const std::bad_alloc &) {
-        job->failure = "Cannot allocate reading buffer";
-        result = KCONTAINER_ERR_BUFFER;
-    }
-    if (result == 1 && resampledTo(fileRate, settings.rate) && !resampler) {
-        job->failure = "Error : Export failed!";
-        result = KCONTAINER_ERR_FORMAT;
-    }
-    const double *gains = job->gains;
-
     bool ended = empty;
     bool audioStarted = false;
-    int64_t handed = 0;
     while (result == 1 && !ended) {
+        if (reader.framesRead() > 0)
+            KProgress_holdPoint(job->record, "export");
         if (abort.load()) {
             result = KCONTAINER_ERR_FILE;
             break;
         }
-        std::fill(in.begin(), in.end(), 0.0f);
-        const int got = readKAudioSamples_float(audio, in.data(), blockLength);
-        const float *data = in.data();
-        int count = 0;
-        if (got < 0) {
-            std::fprintf(stderr, "*** Error during compression of file \"%s\"\n", track->path);
-            job->failure = "Cannot read in audio file";
-            result = KCONTAINER_ERR_FILE;
-            break;
-        }
-        if (got > 0) {
-            if (resampler) {
-                count = KResampler_process_KFloat(resampler, in.data(), got, resampled.data(),
-                                                  resampledCapacity);
-                data = resampled.data();
-            } else {
-                count = blockLength; // a whole block: the last one is padded with silence
-            }
-            handed += got;
-        } else if (resampler) {
-            count = KResampler_flush_KFloat(resampler, resampled.data(), resampledCapacity);
-            data = resampled.data();
-        }
+        const int count = reader.next();
         if (count < 0) {
-            job->failure = "Error : Export failed!";
+            job->failure = reader.failure();
             result = KCONTAINER_ERR_FILE;
             break;
         }
         if (count > 0) {
             float **planes = vorbis_analysis_buffer(&dsp, count);
-            if (!mixChannels(planes, channels, data, fileChannels, count, gains)) {
-                std::fprintf(stderr, "*** Error during compression of file \"%s\"\n", track->path);
-                job->failure = "Error during tracks mixing!";
-                result = KCONTAINER_ERR_FILE;
-                break;
-            }
+            const float *data = reader.data();
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < count; ++i)
+                    planes[c][i] = data[static_cast<size_t>(i) * channels + c];
             vorbis_analysis_wrote(&dsp, count);
-        }
-        if (got <= 0) {
+        } else {
             vorbis_analysis_wrote(&dsp, 0);
             ended = true;
         }
@@ -320,19 +455,17 @@ int encodeVorbisTrack(VorbisJob *job, const SVorbisEnc &settings, const std::ato
                     appendPage(&job->bytes, page);
             }
         }
-        job->framesDone.store(handed);
+        job->progress.store(reader.fraction());
     }
     if (result == 1) {
         while (ogg_stream_flush(&state, &page) > 0)
             appendPage(&job->bytes, page);
     }
-    KResampler_delete(&resampler);
     ogg_stream_clear(&state);
     vorbis_block_clear(&block);
     vorbis_dsp_clear(&dsp);
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
-    closeKAudioReading(&audio);
     return result;
 }
 
@@ -347,6 +480,7 @@ int writeVorbisTracks(KFile *file, KTrack **tracks, int n, FILE *stream, const S
     // Everything read from the project is read here, before the helper threads start.
     for (int i = 0; i < n; ++i) {
         jobs[i].track = tracks[i];
+        jobs[i].record = progress;
         jobs[i].serial = tracks[i]->stream;
         jobs[i].channels = exportChannels(file, tracks[i], settings.channels);
         k_getTotalPan(tracks[i]->elt, &jobs[i].gains[0], &jobs[i].gains[1]);
@@ -404,9 +538,7 @@ int writeVorbisTracks(KFile *file, KTrack **tracks, int n, FILE *stream, const S
             if (progress) {
                 double done = 0.0;
                 for (int k = 0; k < n; ++k)
-                    done += std::min(
-                        1.0, static_cast<double>(jobs[k].framesDone.load()) /
-                                 static_cast<double>(std::max<int64_t>(jobs[k].frames.load(), 1)));
+                    done += jobs[k].progress.load();
                 KProgress_setDProg(progress, std::min(0.99, done / n));
             }
         }
@@ -587,21 +719,17 @@ int writeRawTrack(KFile *file, KTrack *track, FILE *stream, const KStreamFormat 
     const off_t start = ftello(stream);
     if (start < 0)
         return KCONTAINER_ERR_FILE;
-    int channels = exportChannels(file, track, format->channels);
-    KStreamFormat fileFormat = {};
-    int frames = 0;
-    std::string failure;
-    KAudioFile *audio = openTrackAudio(track, index, &fileFormat, &frames, &failure);
-    if (!audio) {
-        fail(progress, failure.c_str());
+    double gains[2] = {1.0, 1.0};
+    k_getTotalPan(track->elt, &gains[0], &gains[1]);
+    // 16-bit samples that need no change are copied as they are, without a float round trip.
+    const bool pcm16 = (format->code & KAUDIOFMT_SUB_MASK) == SF_FORMAT_PCM_16;
+    TrackBlockReader reader;
+    if (!reader.open(track, index, rate, exportChannels(file, track, format->channels), 2048,
+                     gains, false, pcm16)) {
+        fail(progress, reader.failure().c_str());
         return KCONTAINER_ERR_FORMAT;
     }
-    const int fileChannels = fileFormat.channels;
-    const double fileRate = fileFormat.rate;
-    const bool fileFormat16Bits = fileFormat.bits == 16;
-    KStreamFormat_init(&fileFormat);
-    if (channels < 1)
-        channels = fileChannels;
+    const int channels = reader.channels();
 
     SOggSF context;
     std::memset(&context, 0, sizeof(context));
@@ -623,105 +751,40 @@ int writeRawTrack(KFile *file, KTrack *track, FILE *stream, const KStreamFormat 
                      "channels, %d Hz) for track \"%s\"\n",
                      format->code, channels, rate, track->elt ? track->elt->name : "");
         fail(progress, "Error : Export format not supported!");
-        closeKAudioReading(&audio);
         return KCONTAINER_ERR_FILE;
     }
     sf_command(handle, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     setProgressMsg(progress, trackMessage("Compression of track \"%s\"...", track).c_str());
 
-    const int blockFrames = 2048;
-    KResampler *resampler = nullptr;
-    if (resampledTo(fileRate, rate))
-        resampler = KResampler_new(fileRate, rate, fileChannels);
-    const int capacity = resampler ? std::max(KResampler_outputFor(resampler, blockFrames),
-                                              KResampler_flushFrames(resampler)) +
-                                         4 + blockFrames
-                                   : blockFrames;
     int result = 1;
-    std::vector<float> in, resampled, out;
-    try {
-        in.resize(static_cast<size_t>(fileChannels) * blockFrames);
-        resampled.resize(static_cast<size_t>(fileChannels) * capacity);
-        out.resize(static_cast<size_t>(channels) * capacity);
-    } catch (const std::bad_alloc &) {
-        fail(progress, "Cannot allocate reading buffer");
-        result = KCONTAINER_ERR_BUFFER;
-    }
-    if (result == 1 && resampledTo(fileRate, rate) && !resampler) {
-        fail(progress, "Error : Export format not supported!");
-        result = KCONTAINER_ERR_FILE;
-    }
-    double gains[2] = {1.0, 1.0};
-    k_getTotalPan(track->elt, &gains[0], &gains[1]);
-    // 16-bit samples that need no change are copied as they are, without a float round trip.
-    const bool copy16 = !resampler && gains[0] == 1.0 && gains[1] == 1.0 &&
-                        fileChannels == channels &&
-                        (format->code & KAUDIOFMT_SUB_MASK) == SF_FORMAT_PCM_16 && fileFormat16Bits;
-    std::vector<int16_t> samples16(copy16 ? static_cast<size_t>(channels) * blockFrames : 0);
-    int64_t done = 0;
     while (result == 1) {
+        if (reader.framesRead() > 0)
+            KProgress_holdPoint(progress, "export");
         if (cancelled(progress)) {
             result = KCONTAINER_ERR_FILE;
             break;
         }
-        if (copy16) {
-            const int bytes =
-                readKAudioSamples(audio, samples16.data(), static_cast<int>(samples16.size() * 2));
-            const int frames16 = bytes > 0 ? bytes / 2 / channels : 0;
-            if (bytes < 0 ||
-                (frames16 > 0 && (sf_writef_short(handle, samples16.data(), frames16) != frames16 ||
-                                  context.failed))) {
-                fail(progress, "Error during file writing!");
-                result = KCONTAINER_ERR_FILE;
-                break;
-            }
-            if (frames16 == 0)
-                break;
-            done += frames16;
-            if (progress)
-                KProgress_setDProg(
-                    progress,
-                    std::min(0.99, frames > 0 ? (static_cast<double>(done) / frames + index) / n
-                                              : static_cast<double>(index + 1) / n));
-            continue;
-        }
-        const int got = readKAudioSamples_float(audio, in.data(), blockFrames);
-        const float *data = in.data();
-        int count = got;
-        if (got < 0) {
-            count = -1;
-        } else if (resampler) {
-            count = got > 0 ? KResampler_process_KFloat(resampler, in.data(), got, resampled.data(),
-                                                        capacity)
-                            : KResampler_flush_KFloat(resampler, resampled.data(), capacity);
-            data = resampled.data();
-        }
+        const int count = reader.copies16() ? reader.next16() : reader.next();
         if (count < 0) {
-            fail(progress, "Error during file writing!");
+            fail(progress, reader.failure().c_str());
             result = KCONTAINER_ERR_FILE;
             break;
         }
         // Only the frames produced are written: the last block is not padded.
         if (count > 0) {
-            if (!mixChannels_2(out.data(), channels, data, fileChannels, count, gains)) {
-                fail(progress, "Error during tracks mixing!");
-                result = KCONTAINER_ERR_FILE;
-                break;
-            }
-            if (sf_writef_float(handle, out.data(), count) != count || context.failed) {
+            const sf_count_t written = reader.copies16()
+                                           ? sf_writef_short(handle, reader.data16(), count)
+                                           : sf_writef_float(handle, reader.data(), count);
+            if (written != count || context.failed) {
                 fail(progress, "Error during file writing!");
                 result = KCONTAINER_ERR_FILE;
                 break;
             }
         }
-        if (got == 0)
+        if (count == 0)
             break;
-        done += got;
         if (progress)
-            KProgress_setDProg(progress,
-                               std::min(0.99, frames > 0
-                                                  ? (static_cast<double>(done) / frames + index) / n
-                                                  : static_cast<double>(index + 1) / n));
+            KProgress_setDProg(progress, std::min(0.99, (reader.fraction() + index) / n));
     }
     // Closing completes the header through the virtual I/O.
     if (sf_close(handle) != 0 || context.failed) {
@@ -730,8 +793,6 @@ int writeRawTrack(KFile *file, KTrack *track, FILE *stream, const KStreamFormat 
             result = KCONTAINER_ERR_FILE;
         }
     }
-    KResampler_delete(&resampler);
-    closeKAudioReading(&audio);
     if (result == 1 && fseeko(stream, start + context.length, SEEK_SET) != 0)
         result = KCONTAINER_ERR_FILE;
     return result;
@@ -1022,7 +1083,8 @@ int MeskToOgg5(KFile *file, const char *path, KStreamFormat *format, const char 
         KSafeFile_discard(&target);
     }
     if (result < 1) {
-        if (!cancelled(progress))
+        // A writer that failed has said why already: its message stays.
+        if (!cancelled(progress) && KProgress_getState(progress) != KPROGRESS_FAILED)
             fail(progress, KSafeFile_message("Error : Export failed!", cause).c_str());
         if (cause != 0)
             std::fprintf(stderr, "ERROR MeskToOgg5 : cannot write %s (%s)\n", path,

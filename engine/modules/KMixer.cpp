@@ -19,6 +19,7 @@
 #include "KElement.h"
 #include "KMix.h"
 #include "KPlayer.h"
+#include "KRender.h"
 #include "tvr_utils.h"
 
 namespace
@@ -300,15 +301,15 @@ bool hasAudioPath(const KTrack *track)
     return track->path && track->path[0] && std::strcmp(track->path, KTRACK_IGNORE_AUDIO) != 0;
 }
 
-// Sets the slot's timing and buffers once its reader is open.
-bool prepareSlot(ESOMixAudioArg *m, SOSlot *s)
+// Sets the slot's timing (from the track's date and length, in its own frames) and buffers once
+// its reader is open.
+bool prepareSlot(ESOMixAudioArg *m, SOSlot *s, int64_t date, int64_t length)
 {
     const double out = m->format->rate;
     const double ratio = out / s->rate;
-    const KTrack *t = s->track;
-    s->outStart = static_cast<int64_t>(std::floor(static_cast<double>(t->date) * ratio));
+    s->outStart = static_cast<int64_t>(std::floor(static_cast<double>(date) * ratio));
     s->outEnd = static_cast<int64_t>(
-        std::floor((static_cast<double>(t->date) + static_cast<double>(t->length)) * ratio));
+        std::floor((static_cast<double>(date) + static_cast<double>(length)) * ratio));
     s->framesPerBlock = static_cast<int>(std::ceil(m->frames * s->rate / out));
     s->fadeLength = std::max(1, static_cast<int>(2.0 * out / m->frames));
     s->inCapacity = s->framesPerBlock + 4;
@@ -326,6 +327,7 @@ bool prepareSlot(ESOMixAudioArg *m, SOSlot *s)
         return false;
     // A freshly opened reader stands at the track's beginning.
     s->started = 1;
+    s->position = 0;
     return true;
 }
 
@@ -348,6 +350,11 @@ void readFrames(ESOMixAudioArg *m, int slot, int n)
     if (filled < bytes)
         std::memset(reinterpret_cast<uint8_t *>(s->in) + filled, 0,
                     static_cast<size_t>(bytes - filled));
+    s->position += filled / (s->channels * 2);
+    // A source that ends before the length its track announced (cut short before or during the
+    // play) fails a render, which must not call silence from that point a finished file.
+    if (filled < bytes && s->position < s->length && m->exportMode)
+        so_renderSourceEndedEarly(s->track->elt ? s->track->elt->name : nullptr);
 }
 
 // After a seek or a loop restart every slot is sought again; after a seek every track also
@@ -516,6 +523,7 @@ void readSlot(ESOMixAudioArg *m, int i, int64_t date)
             KResampler_reset(s->resampler);
         s->started = 1;
         s->sought = 1;
+        s->position = static_cast<int64_t>(static_cast<double>(local) * s->rate / out);
     }
     if (!s->started || n <= 0)
         return;
@@ -636,11 +644,20 @@ struct SlotSource {
     KTrack *track;
     std::string path; // empty: a track without audio, which stays silent
     int stream;
+    int64_t date;   // the track's, in its own frames
+    int64_t length;
 };
 
 bool sameSource(const SlotSource &a, const SlotSource &b)
 {
-    return a.slot == b.slot && a.track == b.track && a.path == b.path && a.stream == b.stream;
+    return a.slot == b.slot && a.track == b.track && a.path == b.path && a.stream == b.stream &&
+           a.date == b.date && a.length == b.length;
+}
+
+SlotSource sourceOf(int slot, KTrack *track)
+{
+    return SlotSource{slot,       track, std::string(), track->stream, static_cast<int64_t>(track->date),
+                      static_cast<int64_t>(track->length)};
 }
 
 // The readers each track's slot needs, in the project's order (the slot keeps the first track
@@ -664,7 +681,7 @@ bool collectSources(ESOMixAudioArg *m, std::vector<SlotSource> &sources)
         if (taken[static_cast<size_t>(slot)] || m->slots[slot].track)
             continue;
         taken[static_cast<size_t>(slot)] = 1;
-        SlotSource source{slot, track, std::string(), track->stream};
+        SlotSource source = sourceOf(slot, track);
         if (m->sourceMode == 1) {
             // Tracks inside the container the project was read from.
             const char *path = hasAudioPath(track) ? track->path : m->file->name;
@@ -681,6 +698,8 @@ bool collectSources(ESOMixAudioArg *m, std::vector<SlotSource> &sources)
 // project, so it runs without the project lock. False, with a message, on failure.
 bool openReader(ESOMixAudioArg *m, SOSlot *s, const SlotSource &source)
 {
+    // Every other thread would wait for the disk and the decoder.
+    k_checkProjectLockFree("openReader");
     if (m->sourceMode == 0) {
         if (source.path.empty())
             return true; // a track without audio stays silent
@@ -732,27 +751,38 @@ bool openReader(ESOMixAudioArg *m, SOSlot *s, const SlotSource &source)
     return true;
 }
 
-// Gives slot `slot` the track and the reader opened in `opened` (which is left empty), and sets
-// its timing and buffers. The caller holds the project lock.
-bool installReader(ESOMixAudioArg *m, int slot, KTrack *track, SOSlot *opened)
+// Gives slot `s` its source's track and the reader opened in `opened` (which is left empty), and
+// sets its timing and buffers. Touches nothing of the project.
+bool installReader(ESOMixAudioArg *m, SOSlot *s, const SlotSource &source, SOSlot *opened)
 {
-    SOSlot *s = &m->slots[slot];
-    s->track = track;
+    s->track = source.track;
     s->file = opened->file;
     s->raw = opened->raw;
     s->vorbis = opened->vorbis;
     s->channels = opened->channels;
     s->rate = opened->rate;
+    s->length = source.length;
     *opened = SOSlot{};
     if (!s->file && !s->raw && !s->vorbis)
         return true; // silent track
-    return prepareSlot(m, s);
+    return prepareSlot(m, s, source.date, source.length);
+}
+
+void freeSlotTable(SOSlot *slots, int count)
+{
+    if (!slots)
+        return;
+    for (int i = 0; i < count; ++i)
+        closeSlot(&slots[i]);
+    tvr_free(slots);
 }
 
 // Loads every track into its slot (first block; the filler does not hold the project lock).
-// Names and paths are taken under the lock, the readers open without it (opening a container's
-// tracks takes long, and the editor must not wait for it), and the readers are installed under
-// the lock again. A track changed meanwhile is opened again under the lock.
+// Names, paths and timings are taken under the lock; the readers are opened and their slots made
+// ready in a new table without it (opening a container's tracks takes long, and the editor must
+// not wait for it); the lock is taken again only to check that the tracks did not change meanwhile
+// and to put the new table in place of the empty one. Tracks changed meanwhile are opened again,
+// without the lock, and the check made again.
 void loadTracks(ESOMixAudioArg *m)
 {
     m->counter = -1;
@@ -760,48 +790,85 @@ void loadTracks(ESOMixAudioArg *m)
     if (!m->slots)
         return;
     SOTransport &tr = so_transport();
-    std::vector<SlotSource> sources;
+    const int count = m->trackCount;
+    SOSlot *table = static_cast<SOSlot *>(tvr_calloc(static_cast<size_t>(std::max(1, count)),
+                                                     sizeof(SOSlot)));
+    std::vector<SlotSource> sources, now;
+    std::vector<char> ready(static_cast<size_t>(std::max(0, count)), 0);
     k_lockProject();
-    bool ok = collectSources(m, sources);
+    bool ok = table && collectSources(m, sources);
     k_unlockProject();
-    std::vector<SOSlot> opened(sources.size(), SOSlot{});
-    bool stopped = tr.status.load() == SO_STOPPED;
-    for (size_t i = 0; ok && !stopped && i < sources.size(); ++i) {
-        // A stop while loading: the play ends without the other tracks.
-        if (tr.status.load() == SO_STOPPED) {
-            stopped = true;
-            break;
+    bool stopped = false;
+    bool installed = false;
+    while (ok && !stopped && !installed) {
+        for (size_t i = 0; ok && i < sources.size(); ++i) {
+            const SlotSource &source = sources[i];
+            if (ready[static_cast<size_t>(source.slot)])
+                continue;
+            // A stop while loading: the play ends without the other tracks.
+            if (tr.status.load() == SO_STOPPED) {
+                stopped = true;
+                break;
+            }
+            SOSlot opened{};
+            ok = openReader(m, &opened, source) &&
+                 installReader(m, &table[source.slot], source, &opened);
+            closeSlot(&opened);
+            ready[static_cast<size_t>(source.slot)] = 1;
+            // The last one is told by the finished state, which comes with the playing message
+            // (a count reaching the total would finish the progress without it).
+            if (ok && m->progress && i + 1 < sources.size())
+                KProgress_setIProg(m->progress, static_cast<int64_t>(i + 1));
         }
-        ok = openReader(m, &opened[i], sources[i]);
-        // The last one is told by the finished state, which comes with the playing message
-        // (a count reaching the total would finish the progress without it).
-        if (ok && m->progress && i + 1 < sources.size())
-            KProgress_setIProg(m->progress, static_cast<int64_t>(i + 1));
-    }
-    k_lockProject();
-    if (ok && !stopped) {
-        std::vector<SlotSource> now;
+        if (!ok || stopped)
+            break;
+        KProgress_holdPoint(m->progress, "load");
+        k_lockProject();
         ok = collectSources(m, now);
-        for (size_t j = 0; ok && j < now.size(); ++j) {
+        bool same = ok && now.size() == sources.size();
+        for (size_t i = 0; same && i < now.size(); ++i)
+            same = sameSource(now[i], sources[i]);
+        if (same) {
+            // A pointer swap: the empty table goes, the ready one takes its place.
+            std::swap(m->slots, table);
+            m->slotCount = static_cast<int>(sources.size());
+            installed = true;
+        }
+        k_unlockProject();
+        if (!ok || installed)
+            break;
+        // Slots whose track changed are made again; the others keep their readers.
+        for (const SlotSource &source : now) {
             size_t i = 0;
-            while (i < sources.size() && sources[i].slot != now[j].slot)
+            while (i < sources.size() && sources[i].slot != source.slot)
                 ++i;
-            m->slotCount++;
-            if (i < sources.size() && sameSource(sources[i], now[j])) {
-                ok = installReader(m, now[j].slot, now[j].track, &opened[i]);
-            } else {
-                SOSlot fresh{};
-                ok = openReader(m, &fresh, now[j]) &&
-                     installReader(m, now[j].slot, now[j].track, &fresh);
-                closeSlot(&fresh);
+            if (i == sources.size() || !sameSource(sources[i], source)) {
+                closeSlot(&table[source.slot]);
+                table[source.slot] = SOSlot{};
+                ready[static_cast<size_t>(source.slot)] = 0;
             }
         }
+        for (const SlotSource &source : sources) {
+            bool kept = false;
+            for (const SlotSource &n : now)
+                kept = kept || n.slot == source.slot;
+            if (!kept) {
+                closeSlot(&table[source.slot]);
+                table[source.slot] = SOSlot{};
+                ready[static_cast<size_t>(source.slot)] = 0;
+            }
+        }
+        sources.swap(now);
     }
-    for (SOSlot &s : opened)
-        closeSlot(&s);
-    if (!ok)
-        freeSlots(m);
-    k_unlockProject();
+    // Whatever table is not in use is freed without the lock.
+    freeSlotTable(table, count);
+    if (!ok) {
+        k_lockProject();
+        SOSlot *failed = m->slots;
+        m->slots = nullptr;
+        k_unlockProject();
+        freeSlotTable(failed, count);
+    }
 }
 
 } // namespace
@@ -908,13 +975,14 @@ int so_LoadSamplesFromMeskFile(ESOMixAudioArg *m, int slot, KTrack *track)
 {
     if (!m || !m->slots || !track || slot < 0 || slot >= m->trackCount)
         return 0;
-    SlotSource source{slot, track, std::string(), track->stream};
+    SlotSource source = sourceOf(slot, track);
     const char *path = hasAudioPath(track) ? track->path
                        : m->sourceMode == 1 ? m->file->name
                                             : nullptr;
     source.path = path ? path : "";
     SOSlot opened{};
-    const bool ok = openReader(m, &opened, source) && installReader(m, slot, track, &opened);
+    const bool ok = openReader(m, &opened, source) &&
+                    installReader(m, &m->slots[slot], source, &opened);
     closeSlot(&opened);
     if (!ok)
         m->slots[slot].track = track;

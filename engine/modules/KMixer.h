@@ -41,6 +41,8 @@ typedef struct SOSlot {
     int64_t outStart;     // first output frame of the track
     int64_t outEnd;       // output frame after the track's last
     int started;          // the reader stands at the mixer's position
+    int64_t position;     // the reader's frame, counted from its last placing
+    int64_t length;       // the track's frames, as it announced them when loaded
     int unplaced;         // its seek failed: silent until the next seek or restart places it
     int framesPerBlock;   // track frames per output block
     int fadeLength;       // blocks of a track fade
@@ -131,8 +133,8 @@ void k_saturate_KInt16(const int32_t *sums, int16_t *out, int n);
 // meters of a stereo block are made of.
 void sumOfSquaresStereo(const int16_t *samples, int frames, uint64_t *left, uint64_t *right);
 
-// Track loading (under the project lock, readers opened while it is held), reading and seeking
-// (filler thread).
+// Track loading (readers opened without the project lock, the caller not holding it), reading
+// and seeking (filler thread).
 int so_sLForeach(ESOMixAudioArg *mixer);
 int so_LoadSamplesFromMeskFile(ESOMixAudioArg *mixer, int slot, KTrack *track);
 int so_ReadSamplesInMeskFile(ESOMixAudioArg *mixer, int slot, void *buffer, int bytes);

@@ -525,8 +525,15 @@ int so_outThread(KFile *file, KProgress *progress, int mode)
 
 int so_outThreadAtRate(KFile *file, KProgress *progress, int mode, double rate)
 {
-    if (!file || !so_initLocks())
+    if (!file)
         return -1;
+    if (!so_initLocks()) {
+        // Without the sound library nothing plays: the author is told why.
+        const char *why = KSdl_failure();
+        KProgress_setMsg(progress, why[0] ? why : "Error during playing initialization...");
+        KProgress_setState(progress, KPROGRESS_FAILED);
+        return -1;
+    }
     std::lock_guard<std::mutex> start(g_startLock);
     so_stop();
     {

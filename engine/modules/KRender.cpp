@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include <sndfile.h>
 
@@ -35,6 +37,11 @@ std::atomic<int64_t> g_renderFrames{-1}; // frames the file holds; -1 unlimited
 std::atomic<int64_t> g_framesWritten{0};
 std::atomic<int> g_playResult{1};
 bool g_writeFloats = false; // set before the export thread starts
+bool g_lastStage = true;     // the render ends its job: its progress record finishes with it
+// The first track whose source ended before its length, reported by the mixer.
+std::atomic<int> g_sourceShort{0};
+std::mutex g_shortLock;
+std::string g_shortTrack; // guarded by g_shortLock
 
 struct ExportArg {
     int64_t bytes;
@@ -84,6 +91,13 @@ int k_threadExportTovix(void *data)
             break;
         if (g_writeFailed.load() || g_cancelled.load())
             continue;
+        if (g_sourceShort.load()) {
+            g_writeFailed = 1;
+            requestStop();
+            continue;
+        }
+        if (written > 0)
+            KProgress_holdPoint(progress, "render");
         if (KProgress_getState(progress) == KPROGRESS_STOPPED) {
             g_cancelled = 1;
             requestStop();
@@ -126,7 +140,9 @@ int k_threadExportTovix(void *data)
     unlock_readMutex();
     tvr_free(buffer);
     tvr_free(floats);
-    if (!g_writeFailed.load() && !g_cancelled.load())
+    // A render that is only the first stage of a job leaves the record running: a cancel must
+    // still reach the stages after it.
+    if (!g_writeFailed.load() && !g_cancelled.load() && g_lastStage)
         KProgress_setDProg(progress, 1.0);
     return 1;
 }
@@ -170,6 +186,15 @@ SNDFILE *openOutput(KSafeFile **safe, const char *path, int code, int rate, int 
 void so_renderSetPlayResult(int result)
 {
     g_playResult.store(result);
+}
+
+void so_renderSourceEndedEarly(const char *track)
+{
+    std::lock_guard<std::mutex> guard(g_shortLock);
+    if (g_sourceShort.load())
+        return;
+    g_shortTrack = track ? track : "";
+    g_sourceShort.store(1);
 }
 
 int k_renderFormatCode(int code, double rate)
@@ -251,10 +276,8 @@ int failRender(KProgress *progress, int cause)
     return 0;
 }
 
-} // namespace
-
-int k_exportTovixToAudioFile(KFile *file, const char *mixName, const char *path,
-                             const KStreamFormat *format, KProgress *progress)
+int renderTovix(KFile *file, const char *mixName, const char *path, const KStreamFormat *format,
+                KProgress *progress, bool lastStage)
 {
     if (!file || !mixName || !path || !format)
         return failRender(progress, 0);
@@ -299,6 +322,12 @@ int k_exportTovixToAudioFile(KFile *file, const char *mixName, const char *path,
         setMpegBitrate(g_out, format->extra->values[2]);
     g_writeFailed = 0;
     g_cancelled = 0;
+    g_lastStage = lastStage;
+    {
+        std::lock_guard<std::mutex> guard(g_shortLock);
+        g_sourceShort = 0;
+        g_shortTrack.clear();
+    }
     g_renderFrames = static_cast<int64_t>(std::llround(computeLengthFile(work) * rate));
     g_framesWritten = 0;
     bool ok = so_outThreadAtRate(work, progress, SO_MODE_EXPORT, rate) == 1;
@@ -306,7 +335,7 @@ int k_exportTovixToAudioFile(KFile *file, const char *mixName, const char *path,
     so_waitEndPlay();
     // A play stopped from outside (another play or render) leaves a short file: a failure.
     ok = ok && g_playResult.load() == 1 && !g_writeFailed.load() && !g_cancelled.load() &&
-         so_stopCount() == stops && g_framesWritten.load() == g_renderFrames.load();
+         !g_sourceShort.load() && so_stopCount() == stops && g_framesWritten.load() == g_renderFrames.load();
     if (sf_close(g_out) != 0)
         ok = false;
     g_out = nullptr;
@@ -321,10 +350,39 @@ int k_exportTovixToAudioFile(KFile *file, const char *mixName, const char *path,
         KSafeFile_discard(&safe);
     }
     _freeZark(work);
+    if (g_sourceShort.load()) {
+        std::lock_guard<std::mutex> guard(g_shortLock);
+        const std::string text =
+            "The audio file of track \"" + g_shortTrack + "\" ends before the track's length";
+        std::fprintf(stderr, "*** ERROR k_exportTovixToAudioFile : %s\n", text.c_str());
+        KProgress_setMsg(progress, text.c_str());
+        KProgress_setState(progress, KPROGRESS_FAILED);
+        return 0;
+    }
     return ok ? 1 : failRender(progress, cause);
 }
 
+} // namespace
+
+int k_exportTovixToAudioFile(KFile *file, const char *mixName, const char *path,
+                             const KStreamFormat *format, KProgress *progress)
+{
+    return renderTovix(file, mixName, path, format, progress, true);
+}
+
+int k_renderTovixStage(KFile *file, const char *mixName, const char *path,
+                       const KStreamFormat *format, KProgress *progress)
+{
+    return renderTovix(file, mixName, path, format, progress, false);
+}
+
 int k_waveToMp3(const char *source, const char *destination, int bitrateKbps)
+{
+    return k_waveToMp3Stage(source, destination, bitrateKbps, nullptr);
+}
+
+int k_waveToMp3Stage(const char *source, const char *destination, int bitrateKbps,
+                     KProgress *progress)
 {
     if (!source || !destination)
         return 0;
@@ -332,6 +390,11 @@ int k_waveToMp3(const char *source, const char *destination, int bitrateKbps)
     SNDFILE *reader = sf_open(source, SFM_READ, &in);
     if (!reader)
         return 0;
+    // A stage of its own: the bar restarts for it, and a cancel made before it began ends it.
+    if (progress && !KProgress_beginStage(progress, "MP3 compression...", in.frames)) {
+        sf_close(reader);
+        return 0;
+    }
     KSafeFile *safe = nullptr;
     int cause = 0;
     SNDFILE *out = openOutput(&safe, destination, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III,
@@ -344,7 +407,14 @@ int k_waveToMp3(const char *source, const char *destination, int bitrateKbps)
     bool ok = true;
     float block[4096];
     const sf_count_t framesPerRead = 4096 / std::max(1, in.channels);
+    int64_t done = 0;
     for (;;) {
+        if (done > 0)
+            KProgress_holdPoint(progress, "mpeg");
+        if (progress && KProgress_getState(progress) == KPROGRESS_STOPPED) {
+            ok = false;
+            break;
+        }
         const sf_count_t got = sf_readf_float(reader, block, framesPerRead);
         if (got <= 0)
             break;
@@ -352,14 +422,20 @@ int k_waveToMp3(const char *source, const char *destination, int bitrateKbps)
             ok = false;
             break;
         }
+        done += got;
+        // The record finishes with the file committed, not with the last block.
+        if (done < in.frames)
+            KProgress_setIProg(progress, done);
     }
     if (sf_error(reader) != SF_ERR_NO_ERROR)
         ok = false;
     sf_close(reader);
     if (sf_close(out) != 0)
         ok = false;
-    if (ok)
-        return KSafeFile_commit(&safe) == 1 ? 1 : 0;
+    if (ok && KSafeFile_commit(&safe) == 1) {
+        KProgress_setState(progress, KPROGRESS_FINISHED);
+        return 1;
+    }
     KSafeFile_discard(&safe);
     return 0;
 }

@@ -22,6 +22,10 @@
 // that cannot be read, a failed write or a cancel, and nothing is left at path.
 int k_exportTovixToAudioFile(KFile *file, const char *mixName, const char *path,
                              const KStreamFormat *format, KProgress *progress);
+// The same render as the first stage of a longer job (a conversion follows): on success the
+// progress record is left running instead of finished, so that a cancel reaches the next stage.
+int k_renderTovixStage(KFile *file, const char *mixName, const char *path,
+                       const KStreamFormat *format, KProgress *progress);
 // The libsndfile format code a render writes for a requested code (0 when none can be written).
 int k_renderFormatCode(int code, double rate);
 
@@ -35,9 +39,17 @@ int k_stopExportTovix(void);
 // Re-encodes an audio file as MPEG Layer III through libsndfile; 1 on success, else 0 and
 // nothing left at the destination.
 int k_waveToMp3(const char *source, const char *destination, int bitrateKbps);
+// The same as the last stage of a render: the progress record (may be null) gets "MP3
+// compression...", the frame total and the frames done, and finishes with the file; setting its
+// state to stopped cancels the work, leaving nothing at the destination.
+int k_waveToMp3Stage(const char *source, const char *destination, int bitrateKbps,
+                     KProgress *progress);
 
 // Result of the last play as seen by the render: 1, or the player's failure code. Player thread
 // sets it; the render reads it after the play ended.
 void so_renderSetPlayResult(int result);
+// The mixer's report, filler thread: the source of the named track ended before the length the
+// track announced. The render stops and fails with a message naming the track.
+void so_renderSourceEndedEarly(const char *track);
 
 #endif

@@ -74,6 +74,17 @@ inline void addFileTrack(KFile *file, const char *name, const std::string &path,
     giveElt(file, name)->status = KSTATUS_ON;
 }
 
+// Adds stereo 330 Hz sine tracks A and B of `frames` frames, each with its own WAV file in `dir`.
+inline void addSineTracksAB(KFile *file, fixtures::TempDir &dir, int frames, int rate)
+{
+    for (const char *name : {"A", "B"})
+        addFileTrack(file, name,
+                     writeShorts(dir.file(std::string(name) + ".wav"),
+                                 SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, 2,
+                                 sine(frames, 2, rate, 330.0, 12000)),
+                     frames);
+}
+
 // Runs the mixer on the project block by block until it reports the end (or maxBlocks), with
 // hook(block index) called before each block. Returns the interleaved stereo output. The mixer
 // runs as for a render unless `listening` (as for the sound card).

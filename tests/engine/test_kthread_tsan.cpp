@@ -157,8 +157,7 @@ int addUnderRecursiveLock(void *arg)
 
 TEST(KMutex, IsRecursiveAndExcludesOtherThreads)
 {
-    EXPECT_EQ(KMutex_lock(nullptr), 0);
-    EXPECT_EQ(KMutex_unlock(nullptr), 0);
+    // A missing mutex stops its caller (see test_sdl_missing.cpp): it is never "locked".
     Counter counter{KMutex_create(), 0};
     ASSERT_NE(counter.lock, nullptr);
     std::vector<KThread *> threads;

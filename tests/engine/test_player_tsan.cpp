@@ -28,13 +28,7 @@ struct PlayProject {
     ProjectBuilder project;
     explicit PlayProject(int seconds = 2)
     {
-        const int frames = seconds * kRate;
-        for (const char *name : {"A", "B"})
-            addFileTrack(project.file(), name,
-                         writeShorts(dir.file(std::string(name) + ".wav"),
-                                     SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2,
-                                     sine(frames, 2, kRate, 330.0, 12000)),
-                         frames);
+        addSineTracksAB(project.file(), dir, seconds * kRate, kRate);
         EXPECT_EQ(1, createElt(project.file(), KCONST_GROUP, "G", createDataGrp(0, 10)));
         EXPECT_EQ(1, addSubElt(project.file(), "G", "A"));
         EXPECT_EQ(1, addSubElt(project.file(), "G", "B"));

@@ -14,6 +14,7 @@
 #include <functional>
 #include <thread>
 
+#include "KAudioConvert.h"
 #include "KContainer.h"
 #include "KEqual.h"
 #include "KMix.h"
@@ -381,6 +382,177 @@ TEST(Render, CancelEndsALongRenderAndLeavesNothing)
         EXPECT_EQ(std::vector<std::string>{"a.wav"}, p.dir.entries());
     }
 }
+
+// A render to a compressed file is a render to a temporary file and a conversion of it, on one
+// progress record, as the document runs them. Each stage is held by the test seam once under way,
+// so that the cancel always comes before the end; the cancel is made as the progress dialog makes
+// it (a record that is new or running is stopped).
+struct StageCase {
+    const char *name;
+    const char *held;    // the stage the cancel comes in
+    const char *message; // its progress message
+    int major;           // 0: one WAV render; else the compressed target's major code
+};
+
+class RenderStage : public ::testing::TestWithParam<StageCase>
+{
+};
+
+int renderJob(SineProject &p, const StageCase &c, KProgress *progress)
+{
+    if (c.major == 0) {
+        KStreamFormat f = formatOf(SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate);
+        return k_exportTovixToAudioFile(p.file(), "M", p.dir.file("out.wav").c_str(), &f,
+                                        progress);
+    }
+    KStreamFormat f = formatOf(SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate);
+    const std::string temporary = p.dir.file("out_0.tmp");
+    int result = k_renderTovixStage(p.file(), "M", temporary.c_str(), &f, progress);
+    if (result == 1 && c.major == KAUDIOFMT_VORBIS)
+        result = convertSndfileToOgg(temporary.c_str(), p.dir.file("out.ogg").c_str(), 0.3f,
+                                     progress);
+    else if (result == 1)
+        result = k_waveToMp3Stage(temporary.c_str(), p.dir.file("out.mp3").c_str(), 128,
+                                  progress);
+    std::remove(temporary.c_str());
+    return result;
+}
+
+TEST_P(RenderStage, CancelInTheStageEndsTheJobAndLeavesNothing)
+{
+    const StageCase &c = GetParam();
+    SineProject p(3 * kRate);
+    KProgress *progress = KProgress_new();
+    KProgress_holdStage(c.held);
+    std::atomic<int> result{-1};
+    std::thread job([&] { result = renderJob(p, c, progress); });
+    const bool held = KProgress_waitHeld(60000) == 1;
+    EXPECT_TRUE(held) << "the stage was never under way";
+    if (held) {
+        EXPECT_STREQ(c.message, KProgress_getMsg(progress));
+        // The bar shows the stage's own progress.
+        EXPECT_EQ(KPROGRESS_RUNNING, KProgress_getState(progress));
+        EXPECT_LT(KProgress_getProg(progress), 1.0);
+    }
+    const int state = KProgress_getState(progress);
+    if (state == KPROGRESS_NEW || state == KPROGRESS_RUNNING)
+        KProgress_setState(progress, KPROGRESS_STOPPED);
+    // Reached only when the cancel was lost: the job is then released so that the test ends.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (result.load() < 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool ended = result.load() >= 0;
+    KProgress_holdStage(nullptr);
+    KProgress_setState(progress, KPROGRESS_STOPPED);
+    job.join();
+    EXPECT_TRUE(ended) << "the cancel did not end the job";
+    EXPECT_EQ(0, result.load());
+    EXPECT_EQ(std::vector<std::string>{"a.wav"}, p.dir.entries());
+    KProgress_delete(&progress);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, RenderStage,
+    ::testing::Values(
+        StageCase{"Render", "render", "Export to PCM file in progress...", 0},
+        StageCase{"RenderBeforeVorbis", "render", "Export to PCM file in progress...",
+                  KAUDIOFMT_VORBIS},
+        StageCase{"VorbisCompression", "vorbis", "Vorbis compression...", KAUDIOFMT_VORBIS},
+        StageCase{"Mp3Compression", "mpeg", "MP3 compression...", KAUDIOFMT_MPEG}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Render, CompressedJobFinishesItsRecordOnlyWithItsFile)
+{
+    for (const int major : {KAUDIOFMT_VORBIS, KAUDIOFMT_MPEG}) {
+        SCOPED_TRACE(major);
+        SineProject p;
+        KProgress *progress = KProgress_new();
+        ASSERT_EQ(1, renderJob(p, StageCase{"", "", "", major}, progress));
+        EXPECT_EQ(KPROGRESS_FINISHED, KProgress_getState(progress));
+        EXPECT_EQ(2u, p.dir.entries().size());
+        KProgress_delete(&progress);
+    }
+}
+
+// A source cut short, before a writer opens it or while the writer reads it (held by the test
+// seam once under way), fails the render or the container export with a message naming the
+// track, and leaves nothing at the target: never a file that goes silent, or a stored track
+// shorter than its description says.
+struct ShortSourceCase {
+    const char *name;
+    const char *held; // null: cut before the writer starts; else the stage it is cut in
+    std::function<int(SineProject &, KProgress *)> write;
+};
+
+class ShortSource : public ::testing::TestWithParam<ShortSourceCase>
+{
+};
+
+int renderToWav(SineProject &p, KProgress *progress)
+{
+    KStreamFormat f = formatOf(SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate);
+    return k_exportTovixToAudioFile(p.file(), "M", p.dir.file("out.wav").c_str(), &f, progress);
+}
+
+int exportContainer(SineProject &p, KProgress *progress, int code)
+{
+    KStreamFormat f = formatOf(code, kRate);
+    f.channels = 0;
+    return MeskToOgg5(p.file(), p.dir.file("out.tvx").c_str(), &f, nullptr, progress);
+}
+
+TEST_P(ShortSource, FailsNamingTheTrackAndLeavesNothing)
+{
+    const ShortSourceCase &c = GetParam();
+    SineProject p(20 * kRate);
+    const std::string source = p.dir.file("a.wav");
+    KProgress *progress = KProgress_new();
+    testing::internal::CaptureStderr();
+    int result = -1;
+    if (!c.held) {
+        std::filesystem::resize_file(source, 1044);
+        result = c.write(p, progress);
+    } else {
+        KProgress_holdStage(c.held);
+        std::thread writer([&] { result = c.write(p, progress); });
+        const bool held = KProgress_waitHeld(60000) == 1;
+        EXPECT_TRUE(held) << "the writer never got under way";
+        std::filesystem::resize_file(source, 1044);
+        KProgress_holdStage(nullptr);
+        writer.join();
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(1, result);
+    EXPECT_EQ(KPROGRESS_FAILED, KProgress_getState(progress));
+    const char *message = KProgress_getMsg(progress);
+    EXPECT_NE(nullptr, message ? std::strstr(message, "\"A\"") : nullptr)
+        << (message ? message : "(no message)");
+    EXPECT_EQ(std::vector<std::string>{"a.wav"}, p.dir.entries()) << errors;
+    KProgress_delete(&progress);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, ShortSource,
+    ::testing::Values(
+        ShortSourceCase{"RenderCutBefore", nullptr, renderToWav},
+        ShortSourceCase{"RenderCutDuring", "render", renderToWav},
+        ShortSourceCase{"PcmContainerCutBefore", nullptr,
+                        [](SineProject &p, KProgress *progress) {
+                            return exportContainer(p, progress, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+                        }},
+        ShortSourceCase{"PcmContainerCutDuring", "export",
+                        [](SineProject &p, KProgress *progress) {
+                            return exportContainer(p, progress, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+                        }},
+        ShortSourceCase{"VorbisContainerCutBefore", nullptr,
+                        [](SineProject &p, KProgress *progress) {
+                            return exportContainer(p, progress, KAUDIOFMT_VORBIS | 0x10A);
+                        }},
+        ShortSourceCase{"VorbisContainerCutDuring", "export",
+                        [](SineProject &p, KProgress *progress) {
+                            return exportContainer(p, progress, KAUDIOFMT_VORBIS | 0x10A);
+                        }}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // A project read back from its container plays its tracks from inside it.
 struct ContainerCase {
