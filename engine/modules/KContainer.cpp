@@ -1083,9 +1083,15 @@ int MeskToOgg5(KFile *file, const char *path, KStreamFormat *format, const char 
         KSafeFile_discard(&target);
     }
     if (result < 1) {
-        // A writer that failed has said why already: its message stays.
-        if (!cancelled(progress) && KProgress_getState(progress) != KPROGRESS_FAILED)
-            fail(progress, KSafeFile_message("Error : Export failed!", cause).c_str());
+        // A writer that failed has said what failed already: its message stays, with the cause of
+        // a write the disk refused.
+        if (!cancelled(progress)) {
+            const bool said = progress && KProgress_getState(progress) == KPROGRESS_FAILED &&
+                              KProgress_getMsg(progress);
+            const std::string text = said ? KProgress_getMsg(progress) : "Error : Export failed!";
+            if (!said || cause != 0)
+                fail(progress, KSafeFile_message(text.c_str(), cause).c_str());
+        }
         if (cause != 0)
             std::fprintf(stderr, "ERROR MeskToOgg5 : cannot write %s (%s)\n", path,
                          std::strerror(cause));
