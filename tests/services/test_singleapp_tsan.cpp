@@ -3,7 +3,6 @@
 #include "../PollUntil.h"
 #include "QtAppEnvironment.h"
 
-#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -12,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -172,10 +170,8 @@ TEST_F(SingleApp, ConcurrentClientsAreCapped)
                 }
                 return closed;
             };
-            QDeadlineTimer deadline(10000);
             int closed = 0;
-            while ((closed = count()) < extra && !deadline.hasExpired()) {
-            }
+            pollUntil([&] { return (closed = count()) >= extra; });
             dropped = closed;
         });
     }
@@ -200,11 +196,11 @@ TEST_F(SingleApp, IdleConnectionsHeldOpenLeaveRoomForALaterInstance)
                 if (sockets.back()->waitForConnected(5000))
                     ++opened;
             }
-            QDeadlineTimer deadline(60000);
-            while (!release && !deadline.hasExpired())
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            pollUntil([&] { return release.load(); }, 60000);
         });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return opened.load() == idle; }, 30000));
+        const bool allOpen = waitUntil([&] { return opened.load() == idle; });
+        release = !allOpen;
+        ASSERT_TRUE(allOpen);
         Client later([&] {
             QTcpSocket socket;
             socket.connectToHost("127.0.0.1", port);
@@ -216,8 +212,9 @@ TEST_F(SingleApp, IdleConnectionsHeldOpenLeaveRoomForALaterInstance)
             }
             answered = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answered.load(); }, 60000));
+        const bool wasAnswered = waitUntil([&] { return answered.load(); }, 60000);
         release = true;
+        ASSERT_TRUE(wasAnswered);
     }
     EXPECT_EQ(answer, KSingleApp::Answer);
     ASSERT_EQ(spy.size(), 1);
@@ -257,7 +254,7 @@ TEST(SingleAppDelivery, AResetBeforeTheAnswerIsNoDelivery)
                 guard = AppServices::getSingleApp(fake.serverPort(), {"song.tvprj"}, nullptr);
                 finished = true;
             });
-            ASSERT_TRUE(QTest::qWaitFor([&] { return finished.load(); }, kPollDeadlineMs));
+            ASSERT_TRUE(waitUntil([&] { return finished.load(); }));
         }
         if (resets < AppServices::DeliveryAttempts) {
             EXPECT_EQ(guard, nullptr);
