@@ -167,7 +167,7 @@ TEST_F(HttpConnexionTest, OutcomeOfEachKindOfAnswer)
         ASSERT_TRUE(http.initDownload(QUrl(server.url(c.path)), target()));
         ASSERT_TRUE(http.downloadFile(QIODevice::WriteOnly));
         if (c.refused) {
-            ASSERT_TRUE(refused.wait(5000));
+            ASSERT_TRUE(refused.wait(kPollDeadlineMs));
             EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
             ASSERT_TRUE(waitUntil([&] { return !QFile::exists(target()); }));
             EXPECT_EQ(done.count(), 0);
@@ -271,7 +271,7 @@ TEST_F(HttpConnexionTest, OnlyThePathIsRequestedAndProgressIsReported)
     QSignalSpy progress(&http, &HTTPConnexion::dataReadProgress);
     ASSERT_TRUE(http.initDownload(QUrl(server.url("/file.bin?sig=abc")), target()));
     ASSERT_TRUE(http.downloadFile(QIODevice::WriteOnly));
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(done.wait(kPollDeadlineMs));
     EXPECT_FALSE(http.getError());
     EXPECT_EQ(server.requested(), QStringList{"/file.bin"});
     ASSERT_FALSE(progress.isEmpty());
@@ -291,9 +291,9 @@ TEST_F(HttpConnexionTest, StallTimerFiresOnceUnlessRestartedAndStopsWithTheTrans
         QSignalSpy timeouts(&http, &HTTPConnexion::timeout);
         ASSERT_TRUE(http.initDownload(QUrl(server.url("/hang")), target()));
         ASSERT_TRUE(http.downloadFile(QIODevice::WriteOnly));
-        ASSERT_TRUE(timeouts.wait(5000));
+        ASSERT_TRUE(timeouts.wait(kPollDeadlineMs));
         http.startTimer();
-        ASSERT_TRUE(timeouts.wait(5000));
+        ASSERT_TRUE(timeouts.wait(kPollDeadlineMs));
         // Not restarted: a further wait sees no third expiry.
         EXPECT_FALSE(timeouts.wait(300));
         EXPECT_EQ(timeouts.count(), 2);
@@ -308,7 +308,7 @@ TEST_F(HttpConnexionTest, StallTimerFiresOnceUnlessRestartedAndStopsWithTheTrans
     QSignalSpy done(&http, &HTTPConnexion::done);
     ASSERT_TRUE(http.initDownload(QUrl(server.url("/ok")), target()));
     ASSERT_TRUE(http.downloadFile(QIODevice::WriteOnly));
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(done.wait(kPollDeadlineMs));
     EXPECT_FALSE(timeouts.wait(400));
 }
 
