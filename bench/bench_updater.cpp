@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "HTTPConnexion.h"
+#include "../tests/HttpFixture.h"
 #include "QtComp.h"
 
 #include <QCoreApplication>
@@ -57,35 +58,27 @@ long peakKiB(int who)
     return usage.ru_maxrss;
 }
 
-// A static-file server in its own process, so the client under test and curl meet the same one.
+// The files, served by the tests' HTTP server on a thread of its own, so that the client under
+// test and curl meet the same one while this thread waits.
 struct FileServer {
-    FileServer()
+    FileServer() : server(HttpFixture::OwnThread)
     {
-        for (int i = 0; i < FileCount; ++i)
-            writeData(dir.filePath(QStringLiteral("f%1").arg(i)), DownloadSize);
-        server.setWorkingDirectory(dir.path());
-        server.start(QStringLiteral("python3"), {"-m", "http.server", "18931", "--bind", "127.0.0.1"});
-        server.waitForStarted();
-        QProcess probe;
-        for (int tries = 0; tries < 100; ++tries) {
-            probe.start(QStringLiteral("curl"), {"-s", "-o", "/dev/null", url(0)});
-            probe.waitForFinished();
-            if (probe.exitCode() == 0)
-                break;
+        for (int i = 0; i < FileCount; ++i) {
+            const QString name = QStringLiteral("f%1").arg(i);
+            writeData(dir.filePath(name), DownloadSize);
+            HttpFixture::Response file;
+            file.file = dir.filePath(name);
+            server.set("/" + name, file);
         }
     }
-    ~FileServer()
-    {
-        server.kill();
-        server.waitForFinished();
-    }
-    static QString url(int i) { return QStringLiteral("http://127.0.0.1:18931/f%1").arg(i); }
+    QString url(int i) const { return server.url(QStringLiteral("/f%1").arg(i)); }
     QTemporaryDir dir;
-    QProcess server;
+    HttpFixture server;
 };
 
 FileServer& fileServer()
 {
+    app();
     static FileServer server;
     return server;
 }
@@ -130,55 +123,16 @@ void BM_CurlDownload(benchmark::State& state)
 }
 BENCHMARK(BM_CurlDownload)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// A server in its own process that answers every request with a chunked body that never ends,
-// sent as fast as the client takes it.
-struct EndlessServer {
-    EndlessServer()
-    {
-        const char* script = R"(
-import http.server, socketserver
-class H(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-    def do_GET(self):
-        self.send_response(200)
-        self.send_header("Transfer-Encoding", "chunked")
-        self.end_headers()
-        chunk = b"%x\r\n" % 65536 + b"e" * 65536 + b"\r\n"
-        try:
-            while True:
-                self.wfile.write(chunk)
-        except Exception:
-            pass
-    def log_message(self, *a):
-        pass
-socketserver.TCPServer.allow_reuse_address = True
-socketserver.ThreadingTCPServer(("127.0.0.1", 18932), H).serve_forever()
-)";
-        server.start(QStringLiteral("python3"), {"-c", QString::fromLatin1(script)});
-        server.waitForStarted();
-        QProcess probe;
-        for (int tries = 0; tries < 100; ++tries) {
-            probe.start(QStringLiteral("curl"), {"-s", "-o", "/dev/null", "--max-filesize", "1000", "-m", "1", url()});
-            probe.waitForFinished();
-            if (probe.exitCode() == 63 || probe.exitCode() == 28)
-                break; // answered: too large, or still sending at the time limit
-        }
-    }
-    ~EndlessServer()
-    {
-        server.kill();
-        server.waitForFinished();
-    }
-    static QString url() { return QStringLiteral("http://127.0.0.1:18932/endless"); }
-    QProcess server;
-};
-
 // The download refused at the updater's own 2 GiB cap, as the update window meets it: the peak
 // memory the process reached and the longest time its event loop went without a 10 ms timer.
 void BM_UpdaterEndlessChunkedDownload(benchmark::State& state)
 {
     app();
-    static EndlessServer server;
+    // A chunked body that never ends, sent from a thread of its own as fast as the client takes it.
+    static HttpFixture server(HttpFixture::OwnThread);
+    HttpFixture::Response endless;
+    endless.endless = true;
+    server.set("/endless", endless);
     QTemporaryDir out;
     qint64 longestStall = 0;
     bool refused = true;
@@ -191,7 +145,7 @@ void BM_UpdaterEndlessChunkedDownload(benchmark::State& state)
         tick.setInterval(10);
         QObject::connect(&tick, &QTimer::timeout, [&] { longestStall = qMax(longestStall, clock.restart()); });
         HTTPConnexion::setStallInterval(60000);
-        http.initDownload(QUrl(server.url()), out.filePath(QStringLiteral("endless")));
+        http.initDownload(QUrl(server.url("/endless")), out.filePath(QStringLiteral("endless")));
         clock.start();
         tick.start();
         http.downloadFile(QIODevice::WriteOnly);

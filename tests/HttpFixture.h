@@ -1,17 +1,23 @@
-// A small HTTP/1.1 server on 127.0.0.1 (port 0) inside the test, answering each path as told. It
-// runs on the test's thread and is served while the code under test runs its event loop. The
-// editor's update check and the updater's downloads are both tried against it.
+// A small HTTP/1.1 server on 127.0.0.1 (port 0) inside the test, answering each path as told.
+// By default it runs on the test's thread and is served while the code under test runs its event
+// loop; on a thread of its own it keeps sending while the test's thread is busy or blocked. The
+// editor's update check, the updater's downloads and their benchmarks are all tried against it.
 #ifndef HTTP_FIXTURE_H
 #define HTTP_FIXTURE_H
 
 #include <QByteArray>
+#include <QFile>
 #include <QHash>
 #include <QHostAddress>
+#include <QMutex>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 class HttpFixture
@@ -31,29 +37,63 @@ public:
         QByteArray reason = "X";   // the reason phrase of the status line
         QByteArray raw = {};       // when not empty: sent as it is in place of head and body
         bool rawThenClose = false; // with raw: close the connection once it is sent
+        QString file = {};         // when not empty: this file's bytes, read from disk as the client reads
     };
 
-    HttpFixture()
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] { accept(); });
-    }
+    // Where the server runs: on the test's thread, or on a thread of its own.
+    enum Thread { TestThread, OwnThread };
 
-    void set(const QString& path, const Response& response) { m_responses.insert(path, response); }
-    void set(const QString& path, const QByteArray& body) { m_responses.insert(path, Response{200, body}); }
-    QString url(const QString& path) const
+    explicit HttpFixture(Thread where = TestThread) : m_server(new QTcpServer)
     {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+        if (where == OwnThread) {
+            m_thread = std::make_unique<QThread>();
+            m_server->moveToThread(m_thread.get());
+            m_thread->start();
+        }
+        // Listens on the server's own thread, so that its connections are served there.
+        QMetaObject::invokeMethod(
+            m_server.get(),
+            [this] {
+                m_server->listen(QHostAddress::LocalHost, 0);
+                m_port = m_server->serverPort();
+                QObject::connect(m_server.get(), &QTcpServer::newConnection, m_server.get(), [this] { accept(); });
+            },
+            m_thread ? Qt::BlockingQueuedConnection : Qt::DirectConnection);
     }
+    ~HttpFixture()
+    {
+        if (!m_thread)
+            return;
+        // The server and its connections end on their thread.
+        QMetaObject::invokeMethod(m_server.get(), [this] { m_server.reset(); }, Qt::BlockingQueuedConnection);
+        m_thread->quit();
+        m_thread->wait();
+    }
+    HttpFixture(const HttpFixture&) = delete;
+    HttpFixture& operator=(const HttpFixture&) = delete;
+
+    void set(const QString& path, const Response& response)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_responses.insert(path, response);
+    }
+    void set(const QString& path, const QByteArray& body) { set(path, Response{200, body}); }
+    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path); }
     // Every request line's target, in arrival order.
-    QStringList requested() const { return m_requested; }
-    int requests() const { return int(m_requested.size()); }
+    QStringList requested() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_requested;
+    }
+    int requests() const { return int(requested().size()); }
+    // The bytes of streamed answers (generated, endless or from a file) the network has taken.
+    qint64 streamedBytes() const { return m_streamed; }
 
 private:
     void accept()
     {
-        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-            socket->setParent(&m_server);
+        while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+            socket->setParent(m_server.get());
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { serve(socket); });
         }
     }
@@ -66,13 +106,18 @@ private:
             const QByteArray request = pending.left(end);
             pending.remove(0, end + 4);
             const QString target = QString::fromLatin1(request.split(' ').value(1));
-            m_requested << target;
-            answer(socket, m_responses.value(target, Response{404, "<html>Not found</html>"}));
+            Response response{404, "<html>Not found</html>"};
+            {
+                QMutexLocker lock(&m_mutex);
+                m_requested << target;
+                response = m_responses.value(target, response);
+            }
+            answer(socket, response);
         }
         socket->setProperty("pending", pending);
     }
 
-    static void answer(QTcpSocket* socket, const Response& r)
+    void answer(QTcpSocket* socket, const Response& r)
     {
         if (r.hang)
             return;
@@ -82,7 +127,15 @@ private:
                 socket->disconnectFromHost();
             return;
         }
-        const qint64 length = r.streamBytes > 0 ? r.streamBytes : r.body.size();
+        QFile* file = nullptr;
+        if (!r.file.isEmpty()) {
+            file = new QFile(r.file, socket);
+            if (!file->open(QIODevice::ReadOnly)) {
+                socket->write("HTTP/1.1 404 X\r\nContent-Length: 0\r\n\r\n");
+                return;
+            }
+        }
+        const qint64 length = file ? file->size() : r.streamBytes > 0 ? r.streamBytes : r.body.size();
         QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + " " + r.reason + "\r\n";
         if (r.endless)
             head += "Transfer-Encoding: chunked\r\n";
@@ -95,12 +148,21 @@ private:
         socket->write(head + "\r\n");
         // Without a length the body ends with the connection.
         const bool closeAtEnd = !r.declareLength && !r.endless;
-        if (r.endless) {
-            stream(socket, -1, false);
+        if (file) {
+            stream(socket, [file] { return file->read(256 * 1024); }, false);
+        } else if (r.endless) {
+            const QByteArray chunk = "40000\r\n" + QByteArray(256 * 1024, 'z') + "\r\n";
+            stream(socket, [chunk] { return chunk; }, false);
         } else if (r.dripMs > 0) {
             drip(socket, r.streamBytes > 0 ? QByteArray(int(r.streamBytes), 'z') : r.body, r.dripMs);
         } else if (r.streamBytes > 0) {
-            stream(socket, r.streamBytes, closeAtEnd);
+            auto left = std::make_shared<qint64>(r.streamBytes);
+            const QByteArray chunk(256 * 1024, 'z');
+            stream(socket, [left, chunk] {
+                const qint64 n = qMin<qint64>(*left, chunk.size());
+                *left -= n;
+                return chunk.left(n);
+            }, closeAtEnd);
         } else if (r.stopAfter >= 0) {
             socket->write(r.body.left(r.stopAfter));
             if (r.cutShort)
@@ -112,26 +174,24 @@ private:
         }
     }
 
-    // Writes generated bytes as the client takes them, so a large body never sits in memory;
-    // a negative total writes chunks of a chunked body for ever.
-    static void stream(QTcpSocket* socket, qint64 total, bool closeAtEnd)
+    // Writes the pieces next() gives as the client takes them, so that a large body never sits in
+    // memory, until next() gives nothing.
+    void stream(QTcpSocket* socket, std::function<QByteArray()> next, bool closeAtEnd)
     {
-        auto left = std::make_shared<qint64>(total);
-        auto chunk = std::make_shared<QByteArray>(256 * 1024, 'z');
-        auto writeMore = [socket, left, chunk, closeAtEnd] {
-            while (*left != 0 && socket->bytesToWrite() < 1024 * 1024) {
-                if (*left < 0) {
-                    socket->write(QByteArray::number(chunk->size(), 16) + "\r\n" + *chunk + "\r\n");
-                    continue;
-                }
-                const qint64 n = qMin<qint64>(*left, chunk->size());
-                socket->write(chunk->constData(), n);
-                *left -= n;
+        auto ended = std::make_shared<bool>(false);
+        auto writeMore = [socket, next, ended, closeAtEnd] {
+            while (!*ended && socket->bytesToWrite() < 1024 * 1024) {
+                const QByteArray piece = next();
+                *ended = piece.isEmpty();
+                socket->write(piece);
             }
-            if (*left == 0 && closeAtEnd && socket->bytesToWrite() == 0)
+            if (*ended && closeAtEnd && socket->bytesToWrite() == 0)
                 socket->disconnectFromHost();
         };
-        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, writeMore);
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, writeMore](qint64 written) {
+            m_streamed += written;
+            writeMore();
+        });
         writeMore();
     }
 
@@ -150,9 +210,13 @@ private:
         timer->start(interval);
     }
 
-    QTcpServer m_server;
+    mutable QMutex m_mutex; // the answers and the requests, asked from the test's thread
     QHash<QString, Response> m_responses;
     QStringList m_requested;
+    std::atomic<qint64> m_streamed{0};
+    quint16 m_port = 0;
+    std::unique_ptr<QThread> m_thread;
+    std::unique_ptr<QTcpServer> m_server; // declared last: its connections end first
 };
 
 #endif

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "../PollUntil.h"
 #include "KBufferRing.h"
 #include "KEqual.h"
 #include "KMutex.h"
@@ -59,32 +59,23 @@ pid_t threadNamed(const std::string &wanted)
     return found;
 }
 
-// Waits until the thread sleeps in a wait (seen asleep on consecutive looks, so that a lock
-// taken in passing does not count) or has ended. False only after a minute of neither, which
-// only a thread that never waits takes.
+// True once the thread sleeps in a wait (seen asleep on consecutive looks, so that a lock taken
+// in passing does not count) or has ended; false only when it never does.
 bool blockedOrEnded(pid_t tid)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     int asleep = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
+    return pollUntil([&] {
         const char state = threadState(tid);
-        if (state == 0)
-            return true;
         asleep = state == 'S' ? asleep + 1 : 0;
-        if (asleep == 3)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+        return state == 0 || asleep == 3;
+    });
 }
 
-// The ring's filler thread, once it has started.
+// The ring's filler thread, once it has started (0 if it never does).
 pid_t fillerThread()
 {
     pid_t tid = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while ((tid = threadNamed("bufferingProc")) == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    pollUntil([&] { return (tid = threadNamed("bufferingProc")) != 0; });
     return tid;
 }
 
@@ -344,8 +335,7 @@ TEST(BufferRing, ReaderWaitsUntilEveryBufferIsFilled)
         reader.run();
         done = true;
     });
-    while (source.next < static_cast<uint32_t>(kBuffers - 1) || readerId == 0)
-        std::this_thread::yield();
+    ASSERT_TRUE(pollUntil([&] { return source.next >= static_cast<uint32_t>(kBuffers - 1) && readerId != 0; }));
     ASSERT_TRUE(blockedOrEnded(readerId));
     EXPECT_FALSE(done); // nine of ten buffers filled: still waiting
     source.allowed = UINT32_MAX;
@@ -374,8 +364,7 @@ TEST(BufferRing, StopReleasesAWaitingReader)
             readerId = currentThreadId();
             reader.run();
         });
-        while (source.next < held || readerId == 0)
-            std::this_thread::yield();
+        ASSERT_TRUE(pollUntil([&] { return source.next >= held && readerId != 0; }));
         ASSERT_TRUE(blockedOrEnded(readerId));
         EXPECT_EQ(stopBuffering(), 1);
         consumer.join();
@@ -392,8 +381,7 @@ TEST(BufferRing, StopReleasesAFillerWaitingForTheReader)
     ASSERT_EQ(initReadBuffers(kBlockBytes, kBuffers), 1);
     SequenceSource source;
     ASSERT_EQ(startBuffering(fillSequence, &source), 1);
-    while (source.next < static_cast<uint32_t>(kBuffers))
-        std::this_thread::yield();
+    ASSERT_TRUE(pollUntil([&] { return source.next >= static_cast<uint32_t>(kBuffers); }));
     ASSERT_TRUE(blockedOrEnded(fillerThread()));
     EXPECT_EQ(stopBuffering(), 1);
     EXPECT_EQ(source.next.load(), static_cast<uint32_t>(kBuffers));
@@ -417,8 +405,7 @@ TEST(BufferRing, StopReleasesAFillerWaitingForTheReader)
             std::this_thread::yield();
         reader.run();
     });
-    while (second.next < static_cast<uint32_t>(kBuffers + 2) || readerHeld < 0)
-        std::this_thread::yield();
+    ASSERT_TRUE(pollUntil([&] { return second.next >= static_cast<uint32_t>(kBuffers + 2) && readerHeld >= 0; }));
     ASSERT_TRUE(blockedOrEnded(fillerThread()));
     EXPECT_EQ(readerHeld.load(), 2);
     EXPECT_EQ(second.next.load(), static_cast<uint32_t>(kBuffers + 2)); // waiting for buffer 2
@@ -465,17 +452,14 @@ TEST(BufferRing, ReaderGoesOnAcrossRestartAndCleanUp)
         }
         unlock_readMutex();
     });
-    while (count < 50)
-        std::this_thread::yield();
+    ASSERT_TRUE(pollUntil([&] { return count >= 50; }));
     stopBuffering();
     ASSERT_EQ(startBuffering(fillSequence, &second), 1);
-    while (countSecond < 50)
-        std::this_thread::yield();
+    ASSERT_TRUE(pollUntil([&] { return countSecond >= 50; }));
     cleanReadBuffers();
     // The reader goes on stepping over the freed ring for a while.
     const size_t stepsAtCleanUp = steps;
-    while (steps < stepsAtCleanUp + 1000)
-        std::this_thread::yield();
+    ASSERT_TRUE(pollUntil([&] { return steps >= stepsAtCleanUp + 1000; }));
     quit = true;
     consumer.join();
 

@@ -3,7 +3,6 @@
 #include "../PollUntil.h"
 #include "QtAppEnvironment.h"
 
-#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -12,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -66,7 +64,7 @@ TEST_F(SingleApp, ALaterInstanceHandsOverItsArgumentsIntact)
     std::atomic<bool> returnedNull(false);
     {
         Client later([&] { returnedNull = AppServices::getSingleApp(port, args, nullptr) == nullptr; });
-        ASSERT_TRUE(spy.wait(10000));
+        ASSERT_TRUE(spy.wait(kPollDeadlineMs));
     }
     EXPECT_TRUE(returnedNull);
     ASSERT_EQ(spy.size(), 1);
@@ -82,7 +80,7 @@ TEST_F(SingleApp, AnInstanceWithoutArgumentsMakesTheFirstEmitNothing)
             emptyDone = AppServices::getSingleApp(port, {}, nullptr) == nullptr;
             AppServices::getSingleApp(port, {"after"}, nullptr);
         });
-        ASSERT_TRUE(spy.wait(10000));
+        ASSERT_TRUE(spy.wait(kPollDeadlineMs));
     }
     EXPECT_TRUE(emptyDone);
     ASSERT_EQ(spy.size(), 1);
@@ -104,7 +102,7 @@ TEST_F(SingleApp, TheFirstInstanceAnswersWithItsFixedText)
             while (answer.size() < 68 && socket.waitForReadyRead(5000))
                 answer += socket.readAll();
         });
-        ASSERT_TRUE(spy.wait(10000));
+        ASSERT_TRUE(spy.wait(kPollDeadlineMs));
     }
     EXPECT_EQ(answer, "Tovra is the most powerful interactive music format in the world !!!");
     EXPECT_EQ(answer.size(), 68);
@@ -140,7 +138,7 @@ TEST_F(SingleApp, SilentOrHostileClientsNeverHoldUpTheGuiThread)
         });
         // Meanwhile a real instance still gets through.
         Client later([&] { AppServices::getSingleApp(port, {"real"}, nullptr); });
-        ASSERT_TRUE(spy.wait(10000));
+        ASSERT_TRUE(spy.wait(kPollDeadlineMs));
     }
     EXPECT_EQ(spy.size(), 1);
     EXPECT_EQ(spy[0][0].toStringList(), QStringList{"real"});
@@ -172,10 +170,8 @@ TEST_F(SingleApp, ConcurrentClientsAreCapped)
                 }
                 return closed;
             };
-            QDeadlineTimer deadline(10000);
             int closed = 0;
-            while ((closed = count()) < extra && !deadline.hasExpired()) {
-            }
+            pollUntil([&] { return (closed = count()) >= extra; });
             dropped = closed;
         });
     }
@@ -200,11 +196,11 @@ TEST_F(SingleApp, IdleConnectionsHeldOpenLeaveRoomForALaterInstance)
                 if (sockets.back()->waitForConnected(5000))
                     ++opened;
             }
-            QDeadlineTimer deadline(60000);
-            while (!release && !deadline.hasExpired())
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            pollUntil([&] { return release.load(); }, 60000);
         });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return opened.load() == idle; }, 30000));
+        const bool allOpen = waitUntil([&] { return opened.load() == idle; });
+        release = !allOpen;
+        ASSERT_TRUE(allOpen);
         Client later([&] {
             QTcpSocket socket;
             socket.connectToHost("127.0.0.1", port);
@@ -216,8 +212,9 @@ TEST_F(SingleApp, IdleConnectionsHeldOpenLeaveRoomForALaterInstance)
             }
             answered = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answered.load(); }, 60000));
+        const bool wasAnswered = waitUntil([&] { return answered.load(); }, 60000);
         release = true;
+        ASSERT_TRUE(wasAnswered);
     }
     EXPECT_EQ(answer, KSingleApp::Answer);
     ASSERT_EQ(spy.size(), 1);
@@ -257,7 +254,7 @@ TEST(SingleAppDelivery, AResetBeforeTheAnswerIsNoDelivery)
                 guard = AppServices::getSingleApp(fake.serverPort(), {"song.tvprj"}, nullptr);
                 finished = true;
             });
-            ASSERT_TRUE(QTest::qWaitFor([&] { return finished.load(); }, kPollDeadlineMs));
+            ASSERT_TRUE(waitUntil([&] { return finished.load(); }));
         }
         if (resets < AppServices::DeliveryAttempts) {
             EXPECT_EQ(guard, nullptr);

@@ -8,9 +8,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <atomic>
-#include <thread>
-
 #include <algorithm>
 
 namespace {
@@ -170,9 +167,9 @@ TEST_F(HttpConnexionTest, OutcomeOfEachKindOfAnswer)
         ASSERT_TRUE(http.initDownload(QUrl(server.url(c.path)), target()));
         ASSERT_TRUE(http.downloadFile(QIODevice::WriteOnly));
         if (c.refused) {
-            ASSERT_TRUE(refused.wait(5000));
+            ASSERT_TRUE(refused.wait(kPollDeadlineMs));
             EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
-            EXPECT_TRUE(waitUntil([&] { return !QFile::exists(target()); }, 5000));
+            ASSERT_TRUE(waitUntil([&] { return !QFile::exists(target()); }));
             EXPECT_EQ(done.count(), 0);
             EXPECT_TRUE(http.getError());
             EXPECT_TRUE(c.causeShown(http.failureCause())) << http.failureCause().toStdString();
@@ -203,28 +200,10 @@ TEST_F(HttpConnexionTest, OutcomeOfEachKindOfAnswer)
 TEST_F(HttpConnexionTest, TheConnectionHoldsAtMostItsReadBufferWhileTheReaderIsBusy)
 {
     // The server runs on a thread of its own, so it keeps sending while this one is busy.
-    std::atomic<QEventLoop*> serverLoop{nullptr};
-    QString address;
-    std::thread serverThread([&] {
-        QEventLoop loop;
-        HttpFixture fast;
-        HttpFixture::Response big;
-        big.streamBytes = qint64(64) << 20;
-        fast.set("/big", big);
-        address = fast.url("/big");
-        serverLoop = &loop;
-        loop.exec();
-    });
-    ASSERT_TRUE(pollUntil([&] { return serverLoop.load() != nullptr; }));
-    struct Stop {
-        std::atomic<QEventLoop*>& loop;
-        std::thread& thread;
-        ~Stop()
-        {
-            QMetaObject::invokeMethod(loop.load(), &QEventLoop::quit, Qt::QueuedConnection);
-            thread.join();
-        }
-    } stop{serverLoop, serverThread};
+    HttpFixture fast(HttpFixture::OwnThread);
+    HttpFixture::Response big;
+    big.streamBytes = qint64(64) << 20;
+    fast.set("/big", big);
     HTTPConnexion http;
     http.setMaxSize(qint64(1) << 30);
     QSignalSpy done(&http, &HTTPConnexion::done);
@@ -236,7 +215,7 @@ TEST_F(HttpConnexionTest, TheConnectionHoldsAtMostItsReadBufferWhileTheReaderIsB
             QThread::msleep(200);
         }
     });
-    ASSERT_TRUE(http.initDownload(QUrl(address), target()));
+    ASSERT_TRUE(http.initDownload(QUrl(fast.url("/big")), target()));
     ASSERT_TRUE(http.downloadFile(QIODevice::WriteOnly));
     ASSERT_TRUE(done.wait(120000));
     EXPECT_FALSE(http.getError()) << http.failureCause().toStdString();
@@ -292,7 +271,7 @@ TEST_F(HttpConnexionTest, OnlyThePathIsRequestedAndProgressIsReported)
     QSignalSpy progress(&http, &HTTPConnexion::dataReadProgress);
     ASSERT_TRUE(http.initDownload(QUrl(server.url("/file.bin?sig=abc")), target()));
     ASSERT_TRUE(http.downloadFile(QIODevice::WriteOnly));
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(done.wait(kPollDeadlineMs));
     EXPECT_FALSE(http.getError());
     EXPECT_EQ(server.requested(), QStringList{"/file.bin"});
     ASSERT_FALSE(progress.isEmpty());
@@ -312,15 +291,15 @@ TEST_F(HttpConnexionTest, StallTimerFiresOnceUnlessRestartedAndStopsWithTheTrans
         QSignalSpy timeouts(&http, &HTTPConnexion::timeout);
         ASSERT_TRUE(http.initDownload(QUrl(server.url("/hang")), target()));
         ASSERT_TRUE(http.downloadFile(QIODevice::WriteOnly));
-        ASSERT_TRUE(timeouts.wait(5000));
+        ASSERT_TRUE(timeouts.wait(kPollDeadlineMs));
         http.startTimer();
-        ASSERT_TRUE(timeouts.wait(5000));
+        ASSERT_TRUE(timeouts.wait(kPollDeadlineMs));
         // Not restarted: a further wait sees no third expiry.
         EXPECT_FALSE(timeouts.wait(300));
         EXPECT_EQ(timeouts.count(), 2);
         QSignalSpy done(&http, &HTTPConnexion::done);
         http.cancelDownload();
-        EXPECT_TRUE(waitUntil([&] { return !QFile::exists(target()); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !QFile::exists(target()); }));
         EXPECT_EQ(done.count(), 0);
     }
     HTTPConnexion::setStallInterval(200);
@@ -329,7 +308,7 @@ TEST_F(HttpConnexionTest, StallTimerFiresOnceUnlessRestartedAndStopsWithTheTrans
     QSignalSpy done(&http, &HTTPConnexion::done);
     ASSERT_TRUE(http.initDownload(QUrl(server.url("/ok")), target()));
     ASSERT_TRUE(http.downloadFile(QIODevice::WriteOnly));
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(done.wait(kPollDeadlineMs));
     EXPECT_FALSE(timeouts.wait(400));
 }
 

@@ -114,8 +114,8 @@ TEST(UpdaterProgram, AKilledRunLeavesTheOldEditorAndTheNextRunInstallsTheNew)
     server.set("/libA.so", QByteArray("new A"));
     process.start(QStringLiteral(SONARIC_UPDATE_PROGRAM), arguments);
     const QMap<QString, QByteArray> expected{{"Sonaric", "new program"}, {"lib/", ""}, {"lib/libA.so", "new A"}};
-    EXPECT_TRUE(waitUntil([&] { return snapshot(editor, ".tvrudttmp") == expected; }, 30000));
-    EXPECT_EQ(snapshot(editor, ".tvrudttmp"), expected);
+    waitUntil([&] { return snapshot(editor, ".tvrudttmp") == expected; }, 30000);
+    ASSERT_EQ(snapshot(editor, ".tvrudttmp"), expected);
     // The run now waits for Ok, which would start the editor.
     EXPECT_EQ(process.state(), QProcess::Running);
     process.kill();
@@ -218,7 +218,7 @@ TEST(UpdaterProgram, KilledDuringTheInstallationTheEditorEndsWholeAtTheOldOrTheN
         EXPECT_FALSE(QFile::exists(work + "/install.journal"));
         EXPECT_EQ(snapshot(editor, ".tvrudttmp"), blocked ? before : newEditor);
         EXPECT_EQ(snapshot(outside), outsideBefore);
-        EXPECT_TRUE(waitUntil([&] { return controller.hasEnded(); }, Hang));
+        ASSERT_TRUE(waitUntil([&] { return controller.hasEnded(); }, Hang));
         // Nothing of the interrupted run is left: no download, backup, journal or marker.
         EXPECT_EQ(snapshot(work), (QMap<QString, QByteArray>())) << "left in the work folder";
         QDir(work).removeRecursively();

@@ -95,6 +95,7 @@ public:
     void TearDown() override
     {
         UpdatePlatform::setInstance(nullptr);
+        UpdateInstaller::setStepHook(nullptr);
         HTTPConnexion::setStallInterval(HTTPConnexion::StallInterval);
         HTTPConnexion::setDeadlineLimit(0);
     }
@@ -159,28 +160,25 @@ public:
         return start();
     }
 
-    // Starts a run and waits until it ends, succeeds or stops on a failure. The wait ends by
-    // itself only when the run hangs.
-    std::unique_ptr<UpdateSonaricPro> run()
+    // Waits until the run ends, succeeds or stops on a failure. The wait ends by itself only when
+    // the run hangs, and then the test stops here.
+    void settle(UpdateSonaricPro& controller)
     {
-        auto controller = start();
-        UpdateSonaricPro* c = controller.get();
-        const bool settled = waitUntil(
+        ASSERT_TRUE(waitUntil(
             [&] {
-                return c->hasEnded() || c->updateWindow()->okEnabled()
-                       || c->updateWindow()->resultLine() == "Update failed!"
+                return controller.hasEnded() || controller.updateWindow()->okEnabled()
+                       || controller.updateWindow()->resultLine() == "Update failed!"
                        || boxes.texts.contains("Cannot open tvspro-update Volume!");
             },
-            HangMs);
-        EXPECT_TRUE(settled) << "the run neither ended nor settled";
-        return controller;
+            HangMs))
+            << "the run neither ended nor settled";
     }
 
     // Clicks Cancel and waits until the run has ended and removed what it downloaded.
     static void cancel(UpdateSonaricPro& controller)
     {
         QTest::mouseClick(controller.updateWindow()->findChild<QPushButton*>("cancelButt"), Qt::LeftButton);
-        EXPECT_TRUE(waitUntil([&] { return controller.hasEnded(); }, HangMs));
+        ASSERT_TRUE(waitUntil([&] { return controller.hasEnded(); }, HangMs)) << "Cancel did not end the run";
     }
 
     // Reached only when a run hangs, never because the machine is slow.
@@ -205,7 +203,8 @@ TEST_F(UpdateRunTest, TwoNewerVersionsAreInstalledAndOkRestartsTheEditor)
         if (QThread::currentThread() == gui)
             ++changesOnTheGuiThread;
     });
-    auto controller = run();
+    auto controller = start();
+    ASSERT_NO_FATAL_FAILURE(settle(*controller));
     UpdateInstaller::setStepHook(nullptr);
     EXPECT_EQ(changesOnTheGuiThread.load(), 0);
     UpdateWindowUi* window = controller->updateWindow();
@@ -240,7 +239,8 @@ TEST_F(UpdateRunTest, NothingNewerEndsInSuccessWithoutTouchingTheEditor)
 {
     QSettings(QSettings::NativeFormat, QSettings::UserScope, "Tovra Media", "Tovra Sonaric Pro")
         .setValue("CurrentVersion", "2.0");
-    auto controller = run();
+    auto controller = start();
+    ASSERT_NO_FATAL_FAILURE(settle(*controller));
     EXPECT_TRUE(controller->updateWindow()->okEnabled());
     EXPECT_EQ(controller->updateWindow()->findChild<QLabel*>("version2")->text(), QStringLiteral("1.3"));
     EXPECT_EQ(snapshot(editor, ".tvrudttmp"), editorBefore);
@@ -408,7 +408,8 @@ TEST_F(UpdateFailureTest, EveryFailureLeavesTheOldEditorWholeAndNothingOutsideCh
         boxes.texts.clear();
         c.arrange(*this);
         LoopWatch watch;
-        auto controller = run();
+        auto controller = start();
+        ASSERT_NO_FATAL_FAILURE(settle(*controller));
         // Generous: the window answers while descriptions are refused and archives unpacked.
         EXPECT_LT(watch.longestStall(), 5000);
         EXPECT_EQ(controller->hasEnded(), c.ended);
@@ -445,7 +446,7 @@ TEST_F(UpdateRunTest, CancelDuringTheDownloadsRemovesWhatCameAndStartsNothing)
     ASSERT_TRUE(waitUntil([&] { return server.requested().contains("/libA.so"); }, HangMs));
     EXPECT_TRUE(QFile::exists(controller.downloadFolder() + "Sonaric"));
     grab(controller.updateWindow(), "update_window_downloading");
-    cancel(controller);
+    ASSERT_NO_FATAL_FAILURE(cancel(controller));
     EXPECT_FALSE(QFileInfo::exists(controller.downloadFolder()));
     EXPECT_FALSE(QFile::exists(controller.descriptionFile()));
     EXPECT_EQ(snapshot(editor, ".tvrudttmp"), editorBefore);
@@ -458,7 +459,7 @@ TEST_F(UpdateRunTest, CancelWhileUnpackingStopsItAndRemovesWhatWasUnpacked)
     server.set("/pack.tar.gz", makeZeroBomb("z.so", qint64(900) << 20));
     auto controller = start();
     ASSERT_TRUE(waitUntil([&] { return controller->isUnpacking(); }, HangMs));
-    cancel(*controller);
+    ASSERT_NO_FATAL_FAILURE(cancel(*controller));
     EXPECT_FALSE(controller->isUnpacking());
     EXPECT_FALSE(QFileInfo::exists(controller->downloadFolder()));
     EXPECT_EQ(snapshot(editor, ".tvrudttmp"), editorBefore);
@@ -488,7 +489,8 @@ TEST_F(UpdateRunTest, ASingleDiskImageIsMountedInTheWorkFolderAndItsInstallerSta
         platform.started.clear();
         server.set("/desc.xml", description("", "<file name='Setup.DMG'><u>URL/image</u><d></d></file>"));
         server.set("/image", withPackage ? volume : makeTarGz({{"other", "x"}}));
-        auto controller = run();
+        auto controller = start();
+        ASSERT_NO_FATAL_FAILURE(settle(*controller));
         if (withPackage) {
             EXPECT_TRUE(controller->updateWindow()->okEnabled());
             EXPECT_EQ(platform.started,
@@ -517,20 +519,21 @@ TEST_F(UpdateRunTest, AnInstallKeptForTheNextStartSurvivesCancelAndTheNextStartR
             QDir().mkpath(work + "/install.rollback");
     });
     {
-        auto controller = run();
+        auto controller = start();
+        ASSERT_NO_FATAL_FAILURE(settle(*controller));
         UpdateInstaller::setStepHook(nullptr);
         ASSERT_EQ(controller->updateWindow()->resultLine(), QStringLiteral("Update failed!"));
         EXPECT_TRUE(boxes.texts.value(0).contains("a folder or link stands in its place")) << boxes.texts.join('\n').toStdString();
         EXPECT_TRUE(boxes.texts.value(0).contains("finished at the next start")) << boxes.texts.join('\n').toStdString();
         ASSERT_TRUE(UpdateInstaller::hasUnfinishedJournal(work));
-        cancel(*controller);
+        ASSERT_NO_FATAL_FAILURE(cancel(*controller));
         EXPECT_TRUE(UpdateInstaller::hasUnfinishedJournal(work));
         EXPECT_TRUE(QFile::exists(controller->downloadFolder() + "libA.so")) << "the journal needs it";
     }
     auto next = make("/gone.xml");
     next->start();
     EXPECT_EQ(snapshot(editor, ".tvrudttmp"), before);
-    EXPECT_TRUE(waitUntil([&] { return next->hasEnded(); }, HangMs));
+    ASSERT_TRUE(waitUntil([&] { return next->hasEnded(); }, HangMs));
     EXPECT_EQ(filesIn(work), QStringList());
     EXPECT_EQ(snapshot(outside), outsideBefore);
 }
@@ -544,7 +547,8 @@ TEST_F(UpdateRunTest, AWorkFolderThatIsALinkIsRemovedAndNeverFollowed)
         writeFile(elsewhere + "/" + name, "keep");
     const auto elsewhereBefore = snapshot(elsewhere);
     ASSERT_TRUE(QFile::link(elsewhere, editor + "/.tvrudttmp"));
-    auto controller = run();
+    auto controller = start();
+    ASSERT_NO_FATAL_FAILURE(settle(*controller));
     EXPECT_TRUE(controller->updateWindow()->okEnabled()) << boxes.texts.join('\n').toStdString();
     EXPECT_EQ(readFile(editor + "/Sonaric"), QByteArray("new program"));
     EXPECT_FALSE(QFileInfo(editor + "/.tvrudttmp").isSymLink());
@@ -559,7 +563,7 @@ TEST_F(UpdateRunTest, CancelRemovesALinkInTheDownloadFolderNotItsTarget)
     auto controller = startWithHangingPath("/pack.tar.gz");
     ASSERT_TRUE(waitUntil([&] { return server.requested().contains("/pack.tar.gz"); }, HangMs));
     ASSERT_TRUE(QFile::link(outside, controller->downloadFolder() + "pack.tar.gz.unpacked"));
-    cancel(*controller);
+    ASSERT_NO_FATAL_FAILURE(cancel(*controller));
     EXPECT_FALSE(QFileInfo::exists(controller->downloadFolder()));
     EXPECT_EQ(snapshot(outside), outsideBefore);
     EXPECT_EQ(snapshot(editor, ".tvrudttmp"), editorBefore);
@@ -579,7 +583,8 @@ TEST_F(UpdateRunTest, ASecondUpdaterOnTheSameFolderSaysSoAndEnds)
     ASSERT_TRUE(waitUntil([&] { return first->hasEnded(); }, HangMs));
     boxes.texts.clear();
     serveNormalUpdate();
-    auto third = run();
+    auto third = start();
+    ASSERT_NO_FATAL_FAILURE(settle(*third));
     EXPECT_TRUE(third->updateWindow()->okEnabled()) << boxes.texts.join('\n').toStdString();
 }
 
@@ -594,8 +599,10 @@ TEST_F(UpdateRunTest, ARefusedJournalCanBeSetAsideAndTheUpdateStartsOver)
         boxes.answerYes = yes;
         writeFile(UpdateInstaller::journalPath(work), "tovra-install 2\tforged\n");
         writeFile(UpdateInstaller::journalPath(work) + ".sum", "0");
-        auto controller = yes ? run() : make();
-        if (!yes)
+        auto controller = yes ? start() : make();
+        if (yes)
+            ASSERT_NO_FATAL_FAILURE(settle(*controller));
+        else
             EXPECT_FALSE(controller->start());
         ASSERT_FALSE(boxes.texts.isEmpty());
         EXPECT_TRUE(boxes.texts[0].contains("does not match its checksum")) << boxes.texts[0].toStdString();
