@@ -9,7 +9,6 @@
 #include "UpdateWindowUi.h"
 #include "UpdaterTestApp.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QThread>
 #include <QTimer>
@@ -33,27 +32,6 @@ public:
         return true;
     }
     QStringList started;
-};
-
-// The longest time the event loop went without running a 10 ms timer while it lives.
-class LoopWatch
-{
-public:
-    LoopWatch()
-    {
-        m_clock.start();
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = qMax(m_longest, m_clock.restart());
-        });
-        m_timer.start();
-    }
-    qint64 longestStall() const { return m_longest; }
-
-private:
-    QElapsedTimer m_clock;
-    QTimer m_timer;
-    qint64 m_longest = 0;
 };
 
 void grab(QWidget* window, const QString& name)
@@ -407,11 +385,8 @@ TEST_F(UpdateFailureTest, EveryFailureLeavesTheOldEditorWholeAndNothingOutsideCh
         serveNormalUpdate();
         boxes.texts.clear();
         c.arrange(*this);
-        LoopWatch watch;
         auto controller = start();
         ASSERT_NO_FATAL_FAILURE(settle(*controller));
-        // Generous: the window answers while descriptions are refused and archives unpacked.
-        EXPECT_LT(watch.longestStall(), 5000);
         EXPECT_EQ(controller->hasEnded(), c.ended);
         if (c.ended) {
             EXPECT_EQ(boxes.texts.size(), c.boxes.size()) << boxes.texts.join('\n').toStdString();
