@@ -9,7 +9,11 @@
 #   SIGINT over the start dialog, SIGTERM over a modal dialog on a modified project (Quit's
 #   question, answered No), a project nested 30,000 groups deep refused with its message (groups
 #   stored in either order), and a 200-character group name that leaves the group, implication
-#   and exclusion dialogs inside 1024x700. Last, renders of a stored mix to WAVE with the mini
+#   and exclusion dialogs inside 1024x700; 1,000 nested groups opened and 1,001 refused with one
+#   box that names 1001 and opens over no splash; an import of two audio files and one that is not
+#   reported once, then Alt+P opening the Project menu; a stored mix's level, pan and equaliser
+#   edited, the title marked, Ctrl+Q asking to store the mix and the project keeping all three.
+#   Last, renders of a stored mix to WAVE with the mini
 #   player's repeat switch on: one ends with the piece played once in a whole file, one of an hour
 #   is cancelled, which closes its progress dialog and leaves nothing beside the target; a render
 #   to Ogg Vorbis is cancelled in its compression stage, with the same outcome.
@@ -570,6 +574,125 @@ for order in outermost innermost; do
   editor_ends "after the deep project's refusal"
 done
 rm -f "$work/out/deep.tvprj"
+
+# ---------------------------------------------------------------------------------------------
+# The visible windows of the size of the splash screen (800x600, no title): none once a box shows.
+splash_shown() {
+  local w
+  for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+    geometry "$w"
+    [ "$ww" -eq 800 ] && [ "$wh" -eq 600 ] && return 0
+  done
+  return 1
+}
+visible_count() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }
+
+start_step "1,000 nested groups open; 1,001 are refused with one box naming 1001, over no splash"
+"$tool" deep "$work/out/deep1000.tvprj" 1000 outermost "$work/audio/kick.wav" ||
+  fail "cannot write the project of 1,000 groups"
+start_editor "$work/out/deep1000.tvprj"
+window_id 'deep1000 - Tovra Sonaric Free' >/dev/null || exit 1
+window_gone 'Error' || fail "the project of 1,000 groups was refused"
+end_step deep_1000_opened
+kill -TERM "$editor_pid"
+editor_ends "after the project of 1,000 groups"
+"$tool" deep "$work/out/deep1001.tvprj" 1001 innermost "$work/audio/kick.wav" ||
+  fail "cannot write the project of 1,001 groups"
+start_editor "$work/out/deep1001.tvprj"
+box=$(window_id 'Error') || exit 1
+end_step deep_1001_refused
+splash_shown && fail "the refusal's box opened under the splash screen"
+[ "$(visible_count Error)" -eq 1 ] || fail "$(visible_count Error) boxes show the refusal"
+focus "$box"
+keys Return
+# The start dialog follows at once: no second box.
+wait_until "start dialog after the refusal" find_start_dialog
+window_gone 'Error' || fail "a second box followed the refusal"
+# The start-up writes the box's text on its error output too, once the box is closed.
+grep -q 'This project nests its groups 1001 levels deep; the editor shows at most 1000 levels.' "$log" ||
+  fail "the refusal does not name 1001 levels: $(grep 'nests its groups' "$log" | tail -n 1)"
+end_step deep_1001_start_dialog
+kill -TERM "$editor_pid"
+editor_ends "after the refusal of 1,001 groups"
+rm -f "$work/out/deep1000.tvprj" "$work/out/deep1001.tvprj"
+
+# ---------------------------------------------------------------------------------------------
+start_step "an import of two audio files and one that is not: one report, then Alt+P opens the Project menu"
+printf 'not samples at all\n' >"$work/audio/notes.wav"
+start_editor
+wait_until "start dialog" find_start_dialog
+new_project_from_start_dialog
+type_import '"kick.wav" "notes.wav" "bass.flac"'
+keys Return
+main=$(window_id '\[Untitled\]\* - Tovra Sonaric Free') || exit 1
+# The progress dialog stays with its report: two files went in, notes.wav was refused.
+report=$(window_id 'Import stem tracks') || exit 1
+end_step mixed_import_report
+[ "$(visible_count 'Import stem tracks')" -eq 1 ] || fail "the import is reported in more than one window"
+focus "$report"
+keys Return # "Ok"
+wait_until "the report to close" window_gone 'Import stem tracks'
+# No second report: the menu bar takes Alt+P at once (a box would hold the keyboard).
+before=$(xdotool search --onlyvisible --name '' 2>/dev/null | wc -l)
+main_keys alt+p
+menu_shown() { [ "$(xdotool search --onlyvisible --name '' 2>/dev/null | wc -l)" -gt "$before" ]; }
+wait_until "the Project menu after Alt+P" menu_shown
+window_gone 'Import stem tracks' || fail "a second report of the import followed"
+end_step project_menu_alt_p
+# Its first command by its letter: the import's chooser.
+keys i
+chooser=$(window_id 'Import stem tracks') || exit 1
+focus "$chooser"
+keys Escape
+wait_until "the chooser to close" window_gone 'Import stem tracks'
+kill -TERM "$editor_pid"
+question=$(window_id 'Exit') || exit 1
+focus "$question"
+keys alt+n
+editor_ends "after the mixed import"
+rm -f "$work/audio/notes.wav"
+
+# ---------------------------------------------------------------------------------------------
+start_step "a stored mix's level, pan and equaliser edited: the title marks them, Ctrl+Q asks, the project keeps them"
+"$tool" mixed "$work/out/edited.tvprj" "$work/audio/kick.wav" Calm || fail "cannot write the project"
+start_editor "$work/out/edited.tvprj"
+main=$(window_id 'edited - Tovra Sonaric Free') || exit 1
+main_keys shift+F4
+end_step mix_list
+xdotool mousemove --sync 60 134 click --repeat 2 --delay 80 1 # the stored mix, first in the list
+end_step mix_opened
+click_in "$main" 611 282 # "Next >>": the console
+end_step mix_console
+click_in "$main" 303 407 # the track's level box, 0.0 dB
+keys ctrl+a
+type_text "-3"
+keys Return
+edited_title() { xdotool search --onlyvisible --name '^edited\* - Tovra Sonaric Free$' >/dev/null 2>&1; }
+wait_until "the title to mark the level edit" edited_title
+drag 346 382 376 382 # the track's pan, to the right
+click_in "$main" 566 282 # "Next >>": the equaliser
+click_in "$main" 476 575 # the 20000 Hz band's gain box, 0 dB
+keys ctrl+a
+type_text "3"
+keys Return
+end_step mix_edited
+main_keys ctrl+q
+question=$(window_id 'Save a Tovix') || exit 1
+end_step mix_store_question
+focus "$question"
+keys alt+y
+question=$(window_id 'Exit') || exit 1
+focus "$question"
+keys Return # "Yes": the project is saved
+editor_ends "after Quit over the edited mix"
+project=$(description "$work/out/edited.tvprj") || fail "the saved project holds no description"
+grep -qF '<NAME>Calm</NAME><S_TRACK><NAME>T</NAME><LEVEL>0.707107</LEVEL></S_TRACK>' <<<"$project" ||
+  fail "the mix lacks the level typed (-3 dB): $(grep -o '<TOVIX>.*</TOVIX>' <<<"$project")"
+grep -qF '<AMPL>1.000000 1.000000 1.000000 1.412538</AMPL>' <<<"$project" ||
+  fail "the mix lacks the 20000 Hz gain typed (3 dB): $(grep -o '<EQUAL>.*</EQUAL>' <<<"$project")"
+grep -q '<TRCK><NAME>T</NAME>.*<PANO>1\.000000</PANO></TRCK>' <<<"$project" ||
+  fail "the track lacks the pan moved to the right: $(grep -o '<TRCK>.*</TRCK>' <<<"$project")"
+rm -f "$work/out/edited.tvprj"
 
 # ---------------------------------------------------------------------------------------------
 start_step "a 200-character group name leaves every dialog inside 1024x700"

@@ -144,11 +144,8 @@ void DlgProgBar::stop_bad()
         m_progBar->stop();
     m_cancelButton->setText(tr("Ok"));
     m_progBar->setText(m_errorMsg);
-    // A failed worker leaves its cause in the progress record: shown whole under the bar, which
-    // keeps how far the worker came.
+    // A failed worker leaves its cause in the progress record: shown whole under the bar.
     KObjProgress* progress = m_thread ? m_thread->getProgress() : nullptr;
-    if (progress)
-        m_progBar->setProgress(int(progress->getProg() * 100 + 0.5));
     const QString cause = progress && progress->getState() == -2 ? progress->getMsg() : QString();
     if (!cause.isEmpty() && cause != m_errorMsg) {
         m_label->setWordWrap(true);

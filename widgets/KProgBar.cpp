@@ -63,8 +63,9 @@ bool KProgBar::start()
     m_thread = new ProgThread(m_progress);
     m_polling = true;
     // Polls already queued when polling stops must not overwrite the final text and value.
+    // A stopped or failed worker has no fraction (negative): the bar keeps how far it came.
     connect(m_thread, &ProgThread::setProgress, this, [this](int value) {
-        if (m_polling)
+        if (m_polling && value >= 0)
             setProgress(value);
     });
     connect(m_thread, &ProgThread::setText, this, [this](const QString& text) {

@@ -353,7 +353,7 @@
         </message>
         <message>
             <source>Import des pistes incomplet !</source>
-            <translation>Stem tracks import incomplete</translation>
+            <translation>Import incomplete</translation>
         </message>
         <message>
             <source>Conversion de fichiers stéréo</source>
