@@ -414,8 +414,8 @@ void KVolumeWdg::setLabel()
 {
     if (!m_parts)
         return;
-    if (const std::optional<int> level =
-            KStripParts::takeTypedLevel(m_parts->levelEdit, m_parts->fader))
+    if (const std::optional<int> level = KStripParts::takeTypedLevel(m_parts->levelEdit,
+                                                                     m_parts->fader))
         changeVolume(*level);
 }
 
