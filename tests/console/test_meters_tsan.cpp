@@ -1,6 +1,7 @@
 // The console's meters follow real playback (SDL's dummy driver): they rise while the project
 // plays and fall back to silence when it stops; a console built and dropped meanwhile leaves
 // the playback alone.
+#include "../PollUntil.h"
 #include "ConsoleFixture.h"
 
 #include "KAudioFilePlayer.h"
@@ -33,8 +34,8 @@ TEST_F(ConsoleMeters, RiseWhilePlayingAndFallToSilenceOnStop)
     player.play();
     ASSERT_EQ(player.getState(), KAudioFilePlayer::Playing);
     QSlider* left = console.row()->strip("long1")->meterLeft();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return left->value() > -240; }, 60000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return console.master()->meterLeft()->value() > -240; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return left->value() > -240; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return console.master()->meterLeft()->value() > -240; }, 60000));
     EXPECT_EQ(console.row()->strip("t1"), nullptr);
 
     {
@@ -47,7 +48,7 @@ TEST_F(ConsoleMeters, RiseWhilePlayingAndFallToSilenceOnStop)
     EXPECT_NE(so_isPlay(), 0);
 
     player.stop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return left->value() == -240; }, 60000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return console.row()->strip("long2")->meterRight()->value() == -240; }, 60000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return console.master()->meterLeft()->value() == -240; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return left->value() == -240; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return console.row()->strip("long2")->meterRight()->value() == -240; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return console.master()->meterLeft()->value() == -240; }, 60000));
 }

@@ -1,5 +1,6 @@
 // The console on a real document: what it shows at each depth, rule editing with its save
 // question, levels through the mix-law solver, master mute, and drops of element names.
+#include "../PollUntil.h"
 #include "ConsoleFixture.h"
 
 #include "KButton.h"
@@ -358,7 +359,7 @@ TEST_F(Console, MasterMuteFollowsTheStrips)
     EXPECT_TRUE(console.row()->isAllMute());
     console.row()->strip("t3")->soloButton()->click();
     console.master()->clearButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !doc.getEltMute("t1"); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return !doc.getEltMute("t1"); }, 60000));
     EXPECT_FALSE(doc.getEltSolo("t3"));
     EXPECT_FALSE(console.master()->muteButton()->isChecked());
     EXPECT_DOUBLE_EQ(muted.last().at(0).toDouble(), -1.0);

@@ -3,6 +3,7 @@
 #ifndef EXPORT_FIXTURE_H
 #define EXPORT_FIXTURE_H
 
+#include "../PollUntil.h"
 #include "DlgProgBar.h"
 #include "ExportUI.h"
 #include "KCtrlFile.h"
@@ -77,7 +78,7 @@ private:
         if (!button)
             return 0;
         if (!cancel) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return button->text() == "Ok"; }, 120000));
+            EXPECT_TRUE(waitUntil([&] { return button->text() == "Ok"; }, 120000));
         }
         progressTitle = dialog->windowTitle();
         progressText = dialog->progressBar()->text();
@@ -87,7 +88,7 @@ private:
             grabToScreens(dialog, screenName);
         QTest::mouseClick(button, Qt::LeftButton);
         releaseWorker();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->isHidden(); }, 120000));
+        EXPECT_TRUE(waitUntil([&] { return dialog->isHidden(); }, 120000));
         return 0;
     }
 

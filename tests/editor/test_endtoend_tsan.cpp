@@ -5,6 +5,7 @@
 // default mix rendered to WAV and MP3, both read back and measured against the mix's settings.
 // With TOVRA_E2E_GRAB set, every window, dialog and page on the way is saved as
 // screens/e2e_<step>.png.
+#include "../PollUntil.h"
 #include "AuthorPrompts.h"
 #include "DlgCreateConstt.h"
 #include "DlgNewGroupUI.h"
@@ -381,7 +382,7 @@ protected:
         QTest::mouseClick(bar->repeatButton(), Qt::LeftButton);
         QTest::mouseClick(bar->playButton(), Qt::LeftButton);
         ASSERT_EQ(bar->getKAFPlayer()->getState(), KAudioFilePlayer::Playing);
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(waitUntil(
             [&] { return bar->timeText() != "0:00:00.000" && !bar->timeText().contains('%'); }, 60000))
             << bar->timeText().toStdString();
         shot(window, "08_mix_playing");

@@ -1,3 +1,4 @@
+#include "../PollUntil.h"
 #include "KCheckMixTV.h"
 #include "MiniPlayerUI.h"
 #include "MainWindowFixture.h"
@@ -344,7 +345,7 @@ TEST_F(MainWindowTest, MenusOpenFromTheKeyboardByTheirMnemonics)
     EXPECT_EQ(titles.size(), window->menuBar()->actions().size());
     QMenu* project = window->menuBar()->actions()[1]->menu();
     QTest::keyClick(window, Qt::Key_P, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([project] { return project->isVisible(); }, 20000));
+    ASSERT_TRUE(waitUntil([project] { return project->isVisible(); }, 20000));
     EXPECT_TRUE(grabToScreens(project, "editor_project_menu_by_keyboard"));
     // Its first command by its own letter: the import's chooser.
     PromptRecorder prompts;

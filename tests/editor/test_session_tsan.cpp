@@ -1,6 +1,7 @@
 // One editing session end to end: a project of a few tracks, groups and rules opens in the
 // editor and shows in its views, plays from the mini player (SDL's dummy driver), is saved under
 // a new name, closed, and reopened as the same project.
+#include "../PollUntil.h"
 #include "MainWindowFixture.h"
 #include "ProjectFixture.h"
 
@@ -71,7 +72,7 @@ TEST_F(MainWindowTest, ProjectOpensPlaysSavesUnderANewNameAndReopensTheSame)
     ASSERT_TRUE(bar.repeatButton()->isChecked());
     QTest::mouseClick(bar.playButton(), Qt::LeftButton);
     ASSERT_EQ(bar.getKAFPlayer()->getState(), KAudioFilePlayer::Playing);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitUntil(
         [&] { return bar.timeText() != "0:00:00.000" && !bar.timeText().contains('%'); }, 60000))
         << bar.timeText().toStdString();
     QTest::mouseClick(bar.stopButton(), Qt::LeftButton);

@@ -1,3 +1,4 @@
+#include "../PollUntil.h"
 #include "EditorTestEnvironment.h"
 #include "SonaricParams.h"
 
@@ -185,7 +186,7 @@ TEST_F(ParamsTest, TypedListOfFilesInTheChooserKeepsEveryImportedType)
     ASSERT_NE(field, nullptr);
     QTest::keyClicks(field, "\"" + names.join("\" \"") + "\"");
     QTest::keyClick(field, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chooser.result() == QDialog::Accepted; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return chooser.result() == QDialog::Accepted; }, 20000));
     QStringList chosen;
     for (const QString& path : chooser.selectedFiles())
         chosen << QFileInfo(path).fileName();

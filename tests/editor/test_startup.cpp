@@ -1,3 +1,4 @@
+#include "../PollUntil.h"
 #include "EditorTestEnvironment.h"
 #include "KSplashScreen.h"
 #include "ProjectFixture.h"
@@ -489,13 +490,13 @@ TEST(TerminationWatcherTest, SignalSocketOutlivesItsWatcherAndServesTheNext)
         TerminationWatcher watcher([&] { ++runs; });
         ASSERT_TRUE(watcher.isActive());
         ::raise(SIGTERM);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return runs == 1; }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return runs == 1; }, 60000));
         whileWatching = openSockets();
     }
     EXPECT_EQ(openSockets(), whileWatching);
     TerminationWatcher next([&] { ++runs; });
     ASSERT_TRUE(next.isActive());
     ::raise(SIGINT);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return runs == 2; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return runs == 2; }, 60000));
     EXPECT_EQ(openSockets(), whileWatching);
 }

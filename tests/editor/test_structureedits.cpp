@@ -1,6 +1,7 @@
 // The main window's track and element edits without a worker: the track dialog (file, name,
 // and a refused rename that changes nothing), the stereo conversion's destinations, moving
 // elements between groups, colours, and the group command's dialog.
+#include "../PollUntil.h"
 #include "DlgNewGroupUI.h"
 #include "KDragMenuLV.h"
 #include "MainWindowFixture.h"
@@ -238,7 +239,7 @@ TEST_F(StructureEdits, DeleteTrackQuestionNamesTheRulesThatGoWithTheTracks)
              {{"fresh"}, {}}}) {
         answers.asked.clear();
         KDragMenuLV* library = window->getLibraryView();
-        ASSERT_TRUE(QTest::qWaitFor([library] { return library->model()->rowCount() == 5; }, 20000));
+        ASSERT_TRUE(waitUntil([library] { return library->model()->rowCount() == 5; }, 20000));
         library->clearSelection();
         QAbstractItemModel* rows = library->model();
         for (int row = 0; row < rows->rowCount(); ++row)

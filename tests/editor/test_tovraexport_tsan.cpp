@@ -1,3 +1,4 @@
+#include "../PollUntil.h"
 #include "../engine/AudioFixtures.h"
 #include "DlgExportToTovraUI.h"
 #include "KCtrlFile.h"
@@ -39,8 +40,8 @@ TEST(ProgressThread, RelaysWhatAWorkerWritesAndStopsAtOnce)
         progress.setProg(0.5);
     });
     worker.join();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return value == 50; }, 60000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text == QString("Ecriture des pistes"); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return value == 50; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return text == QString("Ecriture des pistes"); }, 60000));
     poller.stop();
     EXPECT_TRUE(poller.wait(Wait));
 }
@@ -63,8 +64,8 @@ TEST(ProgressThread, DialogBarFollowsTheProgressUntilStopped)
     worker.join();
     ASSERT_TRUE(done);
     auto* bar = child<QProgressBar>(dialog, "progressBar");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() == 25; }, 60000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return child<QLabel>(dialog, "progressText")->text() == QString("Export"); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return bar->value() == 25; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return child<QLabel>(dialog, "progressText")->text() == QString("Export"); }, 60000));
     grabToScreens(&dialog, "DlgExportToTovraUI_progress");
     dialog.stopProgress();
     EXPECT_FALSE(dialog.inProgress());

@@ -3,6 +3,7 @@
 // window, the window can shrink to 1024x700, and no French word shows in English. Each window is
 // grabbed into screens/ as it is checked. The walk runs on a 1600x1000 screen, so that the main
 // window opens at a desktop's size and its shrinking to 1024x700 is a real change.
+#include "../PollUntil.h"
 #include "EditorTestEnvironment.h"
 #include "LayoutCheck.h"
 #include "ProjectFixture.h"
@@ -194,7 +195,7 @@ TEST_P(WindowWalk, MixingRuleOpenForEditing)
     const QRect row = rules->visualItemRect(rules->item(0, 0));
     QTest::mouseClick(rules->viewport(), Qt::LeftButton, {}, row.center());
     QTest::mouseDClick(rules->viewport(), Qt::LeftButton, {}, row.center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->getPreMixView()->getSuperUI()->getActiveElementsNb() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return window->getPreMixView()->getSuperUI()->getActiveElementsNb() > 0; }));
     walk(window, "rule");
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <thread>
 
+#include "../PollUntil.h"
 #include "KAudioConvert.h"
 #include "KContainer.h"
 #include "KEqual.h"
@@ -327,10 +328,7 @@ int renderWithDeadline(KFile *file, const std::string &path, KProgress *progress
     });
     if (whileRunning)
         whileRunning();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (result.load() < 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const bool ended = result.load() >= 0;
+    const bool ended = pollUntil([&] { return result.load() >= 0; }, 60000);
     if (!ended) {
         if (progress)
             KProgress_setState(progress, KPROGRESS_STOPPED);
@@ -438,10 +436,7 @@ TEST_P(RenderStage, CancelInTheStageEndsTheJobAndLeavesNothing)
     if (state == KPROGRESS_NEW || state == KPROGRESS_RUNNING)
         KProgress_setState(progress, KPROGRESS_STOPPED);
     // Reached only when the cancel was lost: the job is then released so that the test ends.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (result.load() < 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const bool ended = result.load() >= 0;
+    const bool ended = pollUntil([&] { return result.load() >= 0; }, 60000);
     KProgress_holdStage(nullptr);
     KProgress_setState(progress, KPROGRESS_STOPPED);
     job.join();

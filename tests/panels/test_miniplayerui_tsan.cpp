@@ -1,6 +1,7 @@
 // The mini player over the engine's player (SDL's dummy driver): the read-out and the slider
 // move while the project plays, pause holds the position, and the end of the piece resets the
 // bar by itself.
+#include "../PollUntil.h"
 #include "MiniPlayerFixture.h"
 
 #include "KSliderTime.h"
@@ -31,8 +32,8 @@ TEST_F(PlayingMiniPlayer, PlaysPausesAndStopsTheProject)
 {
     QTest::mouseClick(bar->playButton(), Qt::LeftButton);
     ASSERT_EQ(bar->getKAFPlayer()->getState(), KAudioFilePlayer::Playing);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownSeconds(*bar) > 0.3; }, 60000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->positionSlider()->value() > 1; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return shownSeconds(*bar) > 0.3; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return bar->positionSlider()->value() > 1; }, 60000));
     grabScreen(*bar, "MiniPlayerUI_playing");
 
     QTest::mouseClick(bar->pauseButton(), Qt::LeftButton);
@@ -44,10 +45,10 @@ TEST_F(PlayingMiniPlayer, PlaysPausesAndStopsTheProject)
         const int n = dates.count();
         return n >= 2 && dates[n - 1][0].toDouble() == dates[n - 2][0].toDouble();
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return settled(); }, 60000));
     const QString held = bar->timeText();
     const int ticks = dates.count();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dates.count() >= ticks + 3; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return dates.count() >= ticks + 3; }, 60000));
     EXPECT_EQ(bar->timeText(), held);
 
     QTest::mouseClick(bar->stopButton(), Qt::LeftButton);

@@ -1,5 +1,6 @@
 // The progress dialog running real worker threads: polling, success, failure and cooperative
 // cancel, with the GUI thread never blocked.
+#include "../PollUntil.h"
 #include "DlgProgBar.h"
 #include "KObjProgress.h"
 #include "KObjThread.h"
@@ -141,13 +142,13 @@ TEST(DlgProgBar, PollsTheWorkerThenShowsSuccessUntilOk)
     worker.waitAtGate = true;
     bool polled = false;
     Driver driver([&](QDialog* dialog) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bar(dialog)->bar()->value() == 45; }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return bar(dialog)->bar()->value() == 45; }, 60000));
         polled = true;
         EXPECT_EQ(bar(dialog)->text(), worker.message);
         EXPECT_EQ(button(dialog)->text(), QString("Annuler"));
         grabScreen(*dialog, "dlg_progress_running");
         worker.gate.release();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return button(dialog)->text() == QString("Ok"); }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return button(dialog)->text() == QString("Ok"); }, 60000));
         EXPECT_EQ(bar(dialog)->bar()->value(), 100);
         EXPECT_EQ(bar(dialog)->text(), QString("Fini"));
         EXPECT_TRUE(dialog->isVisible());
@@ -179,7 +180,7 @@ TEST(DlgProgBar, EndingsWithAndWithoutAutoClose)
         Driver driver([&](QDialog* dialog) {
             if (!c.shown)
                 return;
-            ASSERT_TRUE(QTest::qWaitFor([&] { return button(dialog)->text() == QString("Ok"); }, 60000));
+            ASSERT_TRUE(waitUntil([&] { return button(dialog)->text() == QString("Ok"); }, 60000));
             EXPECT_EQ(bar(dialog)->text(), QString(c.shown));
             EXPECT_TRUE(dialog->isVisible());
             if (c.ending != TestWorker::Succeed) {
@@ -204,7 +205,7 @@ TEST(DlgProgBar, CancelStopsABusyWorkerWithoutBlockingTheDialog)
             QTimer ticker;
             QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
             ticker.start(1);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 3 && worker.spins.load() > 0; }, 60000));
+            ASSERT_TRUE(waitUntil([&] { return ticks >= 3 && worker.spins.load() > 0; }, 60000));
             if (QString(way) == "button")
                 QTest::mouseClick(button(dialog), Qt::LeftButton);
             else if (QString(way) == "escape")
@@ -254,7 +255,7 @@ TEST(KProgBar, ClampsAndElidesLongMessages)
     EXPECT_TRUE(progBar.isRunning());
     QSignalSpy finished(&progBar, &KProgBar::finished);
     EXPECT_TRUE(progBar.stop());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 60000));
     EXPECT_FALSE(KProgBar(nullptr, nullptr).start());
 }
 
