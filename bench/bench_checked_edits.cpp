@@ -8,6 +8,10 @@
 // of one edit in milliseconds, and limit_decided, the share of checks whose answer changed when
 // the status solver's time limit was raised to 10 s (the limit, not the rules, decided them).
 // Goal: p95 under 200 ms at 64 tracks and 50 rules.
+//
+// RuleWithModels/T: a checked exclusion created on T tracks and 200 rules while the element tree
+// and list models follow the project as the editor's views do; T = 1,000, 2,000, 5,000, so
+// ./bench.sh prints how one edit's cost grows with the project (goal: it follows the edit).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,7 +19,11 @@
 #include <memory>
 #include <vector>
 
+#include <QApplication>
+
 #include "KCtrlFile.h"
+#include "KListModel.h"
+#include "KTreeModel.h"
 #include "KFile.h"
 #include "KPrompt.h"
 #include "KSolver.h"
@@ -142,7 +150,46 @@ void shapes(benchmark::internal::Benchmark* b)
     b->ArgNames({"tracks", "rules", "edit"})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 }
 
+void RuleWithModels(benchmark::State& state)
+{
+    static int argc = 1;
+    static char name[] = "bench_checked_edits";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication* application = new QApplication(argc, argv);
+    (void)application;
+    const int tracks = static_cast<int>(state.range(0));
+    std::unique_ptr<KCtrlFile> doc = makeProject(tracks, 200);
+    KTreeModel tree(doc.get());
+    KListModel list(doc.get());
+    KPrompt::setHandler([](const KPrompt::Request&) {
+        KPrompt::Answer answer;
+        answer.button = QMessageBox::Ignore;
+        return answer;
+    });
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const QString rule = doc->createExclu({track(0), track(tracks - 1)}, QString());
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        times.push_back(seconds * 1000.0);
+        if (rule.isEmpty()) {
+            state.SkipWithError("edit failed");
+            break;
+        }
+        doc->removeConstraint(rule);
+    }
+    KPrompt::setHandler({});
+    std::sort(times.begin(), times.end());
+    if (!times.empty())
+        state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
+}
+
 } // namespace
 
 BENCHMARK(Checked)->Apply(shapes);
 BENCHMARK(Unchecked)->Apply(shapes);
+BENCHMARK(RuleWithModels)->Arg(1000)->Arg(2000)->Arg(5000)->UseManualTime()->Iterations(20)
+    ->Unit(benchmark::kMillisecond);

@@ -4,6 +4,9 @@
 // stored mixes of every track (1,000 tracks: 200 groups, 2,000 rules) saved to a project file and
 // reopened through the document, beside QXmlStreamWriter writing the same description tree to a
 // file and QXmlStreamReader reading it back into a tree. Goal: within 2x, and linear in N.
+// ProjectSave/N and ProjectReopen/N: the editor's save and reopen of N tracks in groups of five,
+// 200 rules (100 exclusions, 100 implications) and one stored mix, at 1,000 / 2,000 / 5,000
+// tracks. Goals at 5,000: save under 50 ms, reopen under 500 ms, both linear in N.
 // StereoToMono against SndfileMixToMono (or SoxToMono where that tool is missing): a 10-minute
 // 24-bit stereo WAV folded to mono. Goal: at most 1.5x.
 // RenderOgg against SoxOggenc: a stored mix of 16 stereo tracks of 3 minutes rendered to Ogg
@@ -32,8 +35,9 @@
 namespace
 {
 
-// The project of N tracks through the document (tracks are container streams, no audio).
-std::unique_ptr<KCtrlFile> makeProject(int tracks)
+// The project of N tracks through the document (tracks are container streams, no audio), in
+// groups of five, with `pairs` exclusions and as many implications, and `mixes` stored mixes.
+std::unique_ptr<KCtrlFile> makeProject(int tracks, int pairs, int mixes)
 {
     auto doc = std::make_unique<KCtrlFile>();
     QStringList names;
@@ -44,13 +48,13 @@ std::unique_ptr<KCtrlFile> makeProject(int tracks)
     }
     for (int g = 0; g < tracks / 5; ++g)
         doc->KObjFile::createGroup(QString("Group %1").arg(g), names.mid(g * 5, 5), 0, -1);
-    for (int r = 0; r < tracks; ++r) {
+    for (int r = 0; r < pairs; ++r) {
         doc->KObjFile::createExclu({names[r], names[(r + 1) % tracks]}, "Take & <mix> notes");
         doc->KObjFile::createImply(names[r], {names[(r + 2) % tracks]}, QString());
     }
     for (const QString& name : names)
         doc->addTrackInCurMix(name);
-    for (int m = 0; m < 50; ++m) {
+    for (int m = 0; m < mixes; ++m) {
         doc->setMixLevel("", -m);
         doc->saveCurrentMix(QString("Mix %1").arg(m));
     }
@@ -61,7 +65,7 @@ void SaveReopen(benchmark::State& state)
 {
     fixtures::TempDir dir;
     const QString path = QString::fromStdString(dir.file("project.tvr"));
-    std::unique_ptr<KCtrlFile> doc = makeProject(static_cast<int>(state.range(0)));
+    std::unique_ptr<KCtrlFile> doc = makeProject(static_cast<int>(state.range(0)), static_cast<int>(state.range(0)), 50);
     for (auto _ : state) {
         std::unique_ptr<KXml> desc(doc->exportToXmlDesc(false));
         if (!TovraOLib::writeStreamInFile(desc->toQString(), path))
@@ -74,29 +78,6 @@ void SaveReopen(benchmark::State& state)
     state.counters["bytes"] = QFileInfo(path).size();
 }
 BENCHMARK(SaveReopen)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// The shape a person saves many times a session: N tracks in groups of five, 200 rules (half
-// exclusions, half implications) and one stored mix of every track.
-std::unique_ptr<KCtrlFile> makeWorkingProject(int tracks)
-{
-    auto doc = std::make_unique<KCtrlFile>();
-    QStringList names;
-    for (int t = 0; t < tracks; ++t) {
-        const QString name = QString("Track %1").arg(t);
-        addBitstreamTrack(doc->getKFile(), name.toUtf8().constData(), t * 10, nullptr, 44100, t);
-        names << name;
-    }
-    for (int g = 0; g < tracks / 5; ++g)
-        doc->KObjFile::createGroup(QString("Group %1").arg(g), names.mid(g * 5, 5), 0, -1);
-    for (int r = 0; r < 100; ++r) {
-        doc->KObjFile::createExclu({names[r * 7 % tracks], names[(r * 7 + 6) % tracks]}, "notes");
-        doc->KObjFile::createImply(names[r * 11 % tracks], {names[(r * 11 + 3) % tracks]}, QString());
-    }
-    for (const QString& name : names)
-        doc->addTrackInCurMix(name);
-    doc->saveCurrentMix(QStringLiteral("Mix"));
-    return doc;
-}
 
 // The editor's save: the description wrapped in the project root, written to the file.
 bool saveProject(const KCtrlFile& doc, const QString& path)
@@ -112,7 +93,7 @@ void ProjectSave(benchmark::State& state)
 {
     fixtures::TempDir dir;
     const QString path = QString::fromStdString(dir.file("project.tvprj"));
-    std::unique_ptr<KCtrlFile> doc = makeWorkingProject(static_cast<int>(state.range(0)));
+    std::unique_ptr<KCtrlFile> doc = makeProject(static_cast<int>(state.range(0)), 100, 1);
     for (auto _ : state)
         if (!saveProject(*doc, path))
             state.SkipWithError("save failed");
@@ -126,7 +107,7 @@ void ProjectReopen(benchmark::State& state)
 {
     fixtures::TempDir dir;
     const QString path = QString::fromStdString(dir.file("project.tvprj"));
-    if (!saveProject(*makeWorkingProject(static_cast<int>(state.range(0))), path)) {
+    if (!saveProject(*makeProject(static_cast<int>(state.range(0)), 100, 1), path)) {
         state.SkipWithError("save failed");
         return;
     }
@@ -184,7 +165,7 @@ void QtXmlSaveReopen(benchmark::State& state)
 {
     fixtures::TempDir dir;
     const QString path = QString::fromStdString(dir.file("project.xml"));
-    std::unique_ptr<KCtrlFile> doc = makeProject(static_cast<int>(state.range(0)));
+    std::unique_ptr<KCtrlFile> doc = makeProject(static_cast<int>(state.range(0)), static_cast<int>(state.range(0)), 50);
     for (auto _ : state) {
         std::unique_ptr<KXml> desc(doc->exportToXmlDesc(false));
         {

@@ -112,12 +112,9 @@ ZazuzoziZadiviDU* shownWindow()
 
 const Shape Large{1000, 100, 2000, 1};
 
-// From the start of the load until the views are idle and drawn.
-void EditorOpensLargeProject(benchmark::State& state)
+// Opens the file in the shown main window once per turn, until the views are idle and drawn.
+void openEach(benchmark::State& state, ZazuzoziZadiviDU* window, const QString& path)
 {
-    app();
-    const QString path = projectFile(Large);
-    ZazuzoziZadiviDU* window = shownWindow();
     for (auto _ : state) {
         if (!window->openTovraProject(path)) {
             state.SkipWithError("the project did not open");
@@ -125,6 +122,15 @@ void EditorOpensLargeProject(benchmark::State& state)
         }
         settle(window);
     }
+}
+
+// From the start of the load until the views are idle and drawn.
+void EditorOpensLargeProject(benchmark::State& state)
+{
+    app();
+    const QString path = projectFile(Large);
+    ZazuzoziZadiviDU* window = shownWindow();
+    openEach(state, window, path);
     if (KCtrlFile* opened = window->getTovraFile()) {
         state.counters["tracks"] = opened->getTrackNames().size();
         state.counters["rules"] = opened->getConstNames().size();
@@ -155,14 +161,7 @@ void EditorOpensSiblingGroups(benchmark::State& state)
 {
     app();
     const QString path = siblingGroupsFile(int(state.range(0)));
-    ZazuzoziZadiviDU* window = shownWindow();
-    for (auto _ : state) {
-        if (!window->openTovraProject(path)) {
-            state.SkipWithError("the project did not open");
-            break;
-        }
-        settle(window);
-    }
+    openEach(state, shownWindow(), path);
     ZazuzoziZadiviDU::deleteInstance();
 }
 BENCHMARK(EditorOpensSiblingGroups)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)

@@ -99,14 +99,7 @@ void KListModel::ruleAdded(const QString& name)
 {
     if (!m_loaded || !m_doc)
         return;
-    bool hidden = false;
-    {
-        const KProjectLock lock;
-        _KFile* file = m_doc->getKFile();
-        const KElement* elt = file ? giveElt(file, key(name).constData()) : nullptr;
-        hidden = elt && !elt->visible;
-    }
-    if (m_doc->announcing() || !hidden) {
+    if (m_doc->announcing() || !KModels::isHidden(m_doc, name)) {
         layoutChanged_slot();
         return;
     }

@@ -81,14 +81,10 @@ bool KObjFile::loadFromXmlObj(KXml* description)
 {
     if (!m_file || !description || description->isNull())
         return false;
-    char* text = XmlToString2(nullptr, description->getXmlObj());
-    if (!text)
-        return false;
     // The engine builds the new contents aside: a refused description leaves the project as it was.
+    // It reads the tree as it is, with no text written and parsed again in between.
     stopPlayback();
-    const int result = LoadFromXmlDesc(m_file, text);
-    EngineText::release(text);
-    return result > 0;
+    return LoadFromXmlTree(m_file, description->getXmlObj()) > 0;
 }
 
 bool KObjFile::loadTovraFile(const QString& path)

@@ -497,42 +497,39 @@ QStringList KObjFile::setTracksStatus(bool play, bool rules)
     return takeSolverList(changed);
 }
 
-// The engine's keys of the known names, in order; `pointers` point into `keys`.
-static void knownKeys(const KObjFile& file, const QStringList& names, QList<QByteArray>& keys,
-                      QList<const char*>& pointers)
+// Hands `run` the engine's keys of the known names, in order; empty when none is known.
+template <typename Run>
+static QStringList withKnownKeys(const KObjFile& file, const QStringList& names, Run run)
 {
+    QList<QByteArray> keys;
+    QList<const char*> pointers;
     keys.reserve(names.size());
     pointers.reserve(names.size());
     for (const QString& name : names)
         if (file.contains(name))
             pointers << keys.emplace_back(key(name)).constData();
+    if (pointers.isEmpty())
+        return {};
+    return run(pointers.constData(), int(pointers.size()));
 }
 
 QStringList KObjFile::setElementsStatus(const QStringList& names, bool play, bool rules)
 {
     if (!m_file || names.isEmpty())
         return {};
-    QList<QByteArray> keys;
-    QList<const char*> pointers;
-    knownKeys(*this, names, keys, pointers);
-    if (pointers.isEmpty())
-        return {};
-    return takeSolverList(changeEltsStatusWithCnsttControl(m_file, pointers.constData(),
-                                                           int(pointers.size()), play ? 1 : 0,
-                                                           rules ? 1 : 0));
+    return withKnownKeys(*this, names, [&](const char* const* keys, int count) {
+        return takeSolverList(changeEltsStatusWithCnsttControl(m_file, keys, count, play ? 1 : 0,
+                                                               rules ? 1 : 0));
+    });
 }
 
 QStringList KObjFile::playElementsAndFirstMembers(const QStringList& names)
 {
     if (!m_file || names.isEmpty())
         return {};
-    QList<QByteArray> keys;
-    QList<const char*> pointers;
-    knownKeys(*this, names, keys, pointers);
-    if (pointers.isEmpty())
-        return {};
-    return takeSolverList(
-        playEltsAndFirstMembers(m_file, pointers.constData(), int(pointers.size())));
+    return withKnownKeys(*this, names, [&](const char* const* keys, int count) {
+        return takeSolverList(playEltsAndFirstMembers(m_file, keys, count));
+    });
 }
 
 void KObjFile::resetElementsStatus()

@@ -36,6 +36,14 @@ QStringList KModels::namesFromMimeData(const QMimeData* data)
     return names;
 }
 
+bool KModels::isHidden(KCtrlFile* document, const QString& name)
+{
+    const KProjectLock lock;
+    _KFile* file = document ? document->getKFile() : nullptr;
+    const KElement* elt = file ? giveElt(file, key(name).constData()) : nullptr;
+    return elt && !elt->visible;
+}
+
 namespace {
 
 bool hasColour(const KElement* elt)
@@ -117,7 +125,13 @@ void KTreeModel::setKFile(KCtrlFile* document)
                          &KCtrlFile::removedEltFromGroup, &KCtrlFile::addedGroup,
                          &KCtrlFile::addedTrack})
         connect(document, changed, this, &KTreeModel::refresh);
-    connect(document, &KCtrlFile::addedConstraint, this, &KTreeModel::refresh);
+    // A hidden rule changes no row: only what may be dropped where is asked again.
+    connect(document, &KCtrlFile::addedConstraint, this, [this](const QString& rule) {
+        if (KModels::isHidden(m_doc, rule) && !(m_doc && m_doc->announcing()))
+            m_takesDrops.clear();
+        else
+            refresh();
+    });
     connect(document, &KCtrlFile::editAnnounced, this, [this] {
         if (std::exchange(m_syncAfterEdit, false))
             refresh();

@@ -27,6 +27,10 @@ extern const QString EltNameSep;           // "|"
 
 // The names carried by drag data, in order and each once; empty when the data has no names.
 QStringList namesFromMimeData(const QMimeData* data);
+
+// True for an element of the document that is hidden, as a new rule is: it is no one's visible
+// group and has no row in the element tree.
+bool isHidden(KCtrlFile* document, const QString& name);
 } // namespace KModels
 
 // The look of the element trees; a default record leaves every colour invalid.

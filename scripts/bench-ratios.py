@@ -31,6 +31,8 @@ def sizes(run, values, suffix=""):
 
 
 EXPONENTS = [
+    ("a checked rule creation with the element models, N tracks, 200 rules",
+     sizes("RuleWithModels", [1000, 2000, 5000]), "goal: follows the edit, under 50 ms at 5,000"),
     ("save N tracks, 200 rules, one mix", sizes("ProjectSave", [1000, 2000, 5000]),
      "goal linear, 5,000 under 50 ms"),
     ("reopen N tracks, 200 rules, one mix", sizes("ProjectReopen", [1000, 2000, 5000]),

@@ -859,6 +859,8 @@ void completeOlderStreamFormat(KStreamFormat *format)
 }
 
 // Reads the description tree into the empty scratch project; 1 or a load code.
+bool reservePendingConsts(KPendingElts *pending, size_t count);
+
 int loadTree(KFile *work, const XmlObject *root)
 {
     bool rootOk = false;
@@ -882,6 +884,14 @@ int loadTree(KFile *work, const XmlObject *root)
     Loader loader{work, KPendingElts_new(), {}, {}, {}, 0, {}};
     if (!loader.pending)
         return TVR_ERR_MEMORY;
+    // Room for every group and rule at once: a project of many groups grows no list by copies.
+    size_t groups = 0;
+    for (int i = 0; i < root->count; ++i)
+        groups += named(root->children[i], "CNST") ? 1 : 0;
+    if (!reservePendingConsts(loader.pending, groups)) {
+        KPendingElts_delete(&loader.pending);
+        return TVR_ERR_MEMORY;
+    }
     int result = ExtractXmlDesc(loader, root);
     if (result == 1)
         completeOlderStreamFormat(work->format);
@@ -961,6 +971,21 @@ struct KPendingElts {
     std::unordered_set<std::string> waitingNames;
     std::vector<PendingLaw> laws;
 };
+
+namespace {
+
+// False when there is no memory for `count` records.
+bool reservePendingConsts(KPendingElts *pending, size_t count)
+{
+    try {
+        pending->consts.reserve(count);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 KPendingElts *KPendingElts_new(void)
 {
@@ -1436,9 +1461,20 @@ int LoadFromXmlDesc(KFile *file, const char *text)
         report(KDESC_ERR_UNREADABLE, "the text is not a well-formed tag tree");
         return KDESC_ERR_UNREADABLE;
     }
+    const int result = LoadFromXmlTree(file, root);
+    DeleteRecXmlObject(root);
+    return result;
+}
+
+int LoadFromXmlTree(KFile *file, const XmlObject *root)
+{
+    lastRefusal.clear();
+    if (!file || !root) {
+        lastRefusal = "no project or no description";
+        return TVR_ERR_PARAM;
+    }
     KFile *work = newZark(nullptr, kFormatVersion);
     int result = work ? loadTree(work, root) : TVR_ERR_MEMORY;
-    DeleteRecXmlObject(root);
     if (result == 1) {
         // The loaded contents move into the caller's project, which keeps its name; the old
         // contents leave with the scratch record. Nothing in the graph points at the record.

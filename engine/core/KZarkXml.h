@@ -55,6 +55,8 @@ XmlObject *exportXmlSFormat(const KStreamFormat *format);
 // any failure a negative code (see above), a line naming the cause on the standard error stream,
 // and the project unchanged. The text stays the caller's.
 int LoadFromXmlDesc(KFile *file, const char *text);
+// LoadFromXmlDesc on a description already read into a tag tree, which stays the caller's.
+int LoadFromXmlTree(KFile *file, const XmlObject *root);
 
 // A new mix read from a TOVIX element (S_TRACK/S_ELT entries resolved against the project's
 // elements; entries naming no element are dropped). *isDefault (may be null) is set from DEFAULT.

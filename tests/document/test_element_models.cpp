@@ -306,16 +306,17 @@ TEST_F(ElementModels, AMoveAnnouncesOnlyTheMovedRow)
     }
 }
 
-// A new rule adds its own row and leaves every other row's place as it was; the lists end as
-// lists built afresh on the project do, and announce no other row.
+// A new rule adds its own row to the element list and leaves every other row's place as it was;
+// the lists and the tree end as models built afresh on the project do, and announce no other row.
 TEST_F(ElementModels, ANewRuleAddsItsRowAndChangesNoPlace)
 {
     TesterComplaints complaints;
     arrange();
+    KTreeModel tree(&doc);
     KListModel list(&doc);
     KTracksModel trackList(&doc);
     const auto mode = QAbstractItemModelTester::FailureReportingMode::Warning;
-    QAbstractItemModelTester t1(&list, mode), t2(&trackList, mode);
+    QAbstractItemModelTester t1(&list, mode), t2(&trackList, mode), t3(&tree, mode);
     QSignalSpy changes(&list, &QAbstractItemModel::dataChanged);
     auto table = [](const KListModel& model) {
         QStringList shown;
@@ -329,12 +330,14 @@ TEST_F(ElementModels, ANewRuleAddsItsRowAndChangesNoPlace)
     ASSERT_FALSE(implication.isEmpty());
     const QString equivalence = doc.createEquiv("Same", {"kick", "pad"}, QString());
     ASSERT_FALSE(equivalence.isEmpty());
-    const QStringList rows = table(list);
+    const QStringList listed = table(list);
     for (const QString& rule : {exclusion, implication, equivalence})
-        EXPECT_EQ(rows.filter(QRegularExpression("^" + QRegularExpression::escape(rule) + " ")).size(), 1)
+        EXPECT_EQ(listed.filter(QRegularExpression("^" + QRegularExpression::escape(rule) + " ")).size(), 1)
             << rule.toStdString();
-    EXPECT_EQ(rows, table(KListModel(&doc)));
+    EXPECT_EQ(listed, table(KListModel(&doc)));
     EXPECT_EQ(table(trackList), table(KTracksModel(&doc)));
+    EXPECT_EQ(rows(tree), "Drums(kick,snare),Keys(pad)");
+    EXPECT_EQ(rows(tree), rows(KTreeModel(&doc)));
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(complaints.count(), 0);
 }
