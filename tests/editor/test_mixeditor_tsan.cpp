@@ -70,6 +70,27 @@ void clickTreeRow(KCheckMixTV* tree, const QString& name)
     ASSERT_TRUE(index.isValid()) << name.toStdString();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
 }
+// Opens the project in the shown, active window and the stored mix "Calm" in the mix editor, as
+// a person does: Shift+F4, a double click on its row, Next.
+void openCalmAtStep1(ZazuzoziZadiviDU* window, const QString& file, MixViewUI** opened)
+{
+    {
+        PromptRecorder opening;
+        ASSERT_TRUE(window->openTovraProject(file));
+    }
+    window->resize(1000, 800);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_F4, Qt::ShiftModifier);
+    ASSERT_EQ(window->currentTab(), 3);
+    MixViewUI* editor = window->getMixView();
+    KListWidget* list = editor->getMixList();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->getItem("Calm")).center());
+    QTest::mouseClick(editor->findChild<QPushButton*>("nextButton"), Qt::LeftButton);
+    ASSERT_EQ(editor->currentStep(), 1);
+    *opened = editor;
+}
 } // namespace
 
 TEST_F(MainWindowTest, MixBuiltInTheEditorPlaysAndRendersAsSetAfterReopen)
@@ -274,21 +295,9 @@ TEST_F(MainWindowTest, NewMixShowsItselfAndItsStepAndExportsFromTheExportPage)
     fixtures::TempDir dir;
     const QString file = QString::fromStdString(dir.file("mixed.tvprj"));
     ASSERT_TRUE(writeMixedProject(dir, file));
-    {
-        PromptRecorder opening;
-        ASSERT_TRUE(window->openTovraProject(file));
-    }
-    window->resize(1000, 800);
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    QTest::keyClick(window, Qt::Key_F4, Qt::ShiftModifier);
-    ASSERT_EQ(window->currentTab(), 3);
-    MixViewUI* editor = window->getMixView();
+    MixViewUI* editor = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openCalmAtStep1(window, file, &editor));
     KListWidget* list = editor->getMixList();
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->getItem("Calm")).center());
-    QTest::mouseClick(editor->findChild<QPushButton*>("nextButton"), Qt::LeftButton);
-    ASSERT_EQ(editor->currentStep(), 1);
     {
         ScopedPromptHandler prompt(namePrompt("Night"));
         // The tool bar's create button, first on the bar above the list.
@@ -325,19 +334,8 @@ TEST_F(MainWindowTest, StoredMixAndSavedProjectLeaveNothingToAskOnClose)
     fixtures::TempDir dir;
     const QString file = QString::fromStdString(dir.file("mixed.tvprj"));
     ASSERT_TRUE(writeMixedProject(dir, file));
-    {
-        PromptRecorder opening;
-        ASSERT_TRUE(window->openTovraProject(file));
-    }
-    window->resize(1000, 800);
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    QTest::keyClick(window, Qt::Key_F4, Qt::ShiftModifier);
-    MixViewUI* editor = window->getMixView();
-    KListWidget* list = editor->getMixList();
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->getItem("Calm")).center());
-    QTest::mouseClick(editor->findChild<QPushButton*>("nextButton"), Qt::LeftButton);
+    MixViewUI* editor = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openCalmAtStep1(window, file, &editor));
     QTest::mouseClick(editor->findChild<QPushButton*>("nextButton"), Qt::LeftButton);
     ASSERT_EQ(editor->currentStep(), 2);
     typeInto(editor->getEqualizer()->bands().last()->gainField(), "3");
