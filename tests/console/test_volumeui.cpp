@@ -628,10 +628,12 @@ TEST_F(WideRow, StripsOutOfViewHoldTheirValuesUntilTheyEnterTheView)
     for (int left = 0; left <= bar->maximum(); left += 30) {
         bar->setValue(left);
         QApplication::processEvents();
-        for (KVolumeWdg* strip : row->strips())
-            if (QRect(strip->mapTo(viewport, QPoint()), strip->size()).intersects(viewport->rect()))
+        for (KVolumeWdg* strip : row->strips()) {
+            if (QRect(strip->mapTo(viewport, QPoint()), strip->size()).intersects(viewport->rect())) {
                 EXPECT_TRUE(strip->isBuilt()) << "scrolled to " << left << ": "
                                               << strip->getElt().toStdString();
+            }
+        }
     }
     ASSERT_TRUE(last->isBuilt());
     EXPECT_EQ(last->levelEdit()->text(), "-7.0");

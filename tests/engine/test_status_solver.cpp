@@ -926,8 +926,9 @@ TEST(StatusSolverUnderPressure, StarvedFirstRequestIsAnsweredWithItsGreedyRepair
                 EXPECT_EQ(1, isPlaying(starved, name.c_str())) << name;
                 const std::vector<std::string> broken = solvercheck::statusViolations(starved);
                 EXPECT_TRUE(broken.empty()) << name << ": " << broken.front();
-                if (s == 0)
+                if (s == 0) {
                     EXPECT_LE(realChanges, others(starved, starvedAnswers[s])) << name;
+                }
                 _freeZark(starved);
             }
             EXPECT_EQ(starvedAnswers[0], starvedAnswers[1]) << name;
@@ -1037,11 +1038,13 @@ TEST_F(StatusSolverTest, RuleCheckOnGameProjectsAgreesWithEnumeration)
             }
         }
         partly += playable > 0 && playable < grouped;
-        if (playable > 0)
+        if (playable > 0) {
             EXPECT_EQ(0, checkConstraintsWF(f, notOrphanCanPlay, playable));
+        }
         EXPECT_NE(0, checkConstraintsWF(f, notOrphanCanPlay, playable + 1));
-        if (playableAll > 0)
+        if (playableAll > 0) {
             EXPECT_EQ(0, checkConstraintsWF(f, canPlay, playableAll));
+        }
         _freeZark(f);
         if (HasFailure())
             return;
