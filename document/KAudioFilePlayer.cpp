@@ -12,6 +12,10 @@
 #include "KObjProgress.h"
 #include "KPlayer.h"
 #include "KPlayerFunctions.h"
+#include "KPrompt.h"
+#include "KSdl.h"
+
+#include <QWidget>
 
 KAudioFilePlayer::KAudioFilePlayer(KCtrlFile* document, QObject* parent)
     : QObject(parent)
@@ -112,9 +116,14 @@ void KAudioFilePlayer::play()
         if (started) {
             m_state = Playing;
         } else {
+            const bool refused = m_progress->getState() == KPROGRESS_FAILED;
+            const QString reason = m_progress->getMsg();
             delete m_progress;
             m_progress = nullptr;
             stopTimers();
+            // The engine said why it cannot play: the author is told, the transport stays stopped.
+            if (refused)
+                tellStartFailed(reason);
         }
         break;
     }
@@ -126,6 +135,18 @@ void KAudioFilePlayer::play()
         m_player->setTime(0.0);
         break;
     }
+}
+
+void KAudioFilePlayer::tellStartFailed(const QString& reason)
+{
+    const QString why = reason.isEmpty() ? tr("erreur inconnue") : reason;
+    const QString text = KSdl_failure()[0]
+        ? tr("Impossible de jouer : la bibliothèque de son n'a pas pu être ouverte (%1)").arg(why)
+        : tr("Impossible de jouer : %1").arg(why);
+    QWidget* parentWidget = qobject_cast<QWidget*>(parent());
+    if (!parentWidget && m_document)
+        parentWidget = m_document->parentWidget();
+    KPrompt::critical(parentWidget, tr("Lecture"), text);
 }
 
 void KAudioFilePlayer::pause()

@@ -78,6 +78,8 @@ private:
     bool ready() const { return m_player && m_document; }
     void stopTimers();
     void dropDocument();
+    // A message box naming why the engine refused to start.
+    void tellStartFailed(const QString& reason);
 
     QPointer<KCtrlFile> m_document;
     QTimer m_positionTimer;

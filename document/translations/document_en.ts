@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>KAudioFilePlayer</name>
+    <message>
+        <source>erreur inconnue</source>
+        <translation>unknown error</translation>
+    </message>
+    <message>
+        <source>Impossible de jouer : la bibliothèque de son n&apos;a pas pu être ouverte (%1)</source>
+        <translation>Cannot play: the sound library could not be opened (%1)</translation>
+    </message>
+    <message>
+        <source>Impossible de jouer : %1</source>
+        <translation>Cannot play: %1</translation>
+    </message>
+    <message>
+        <source>Lecture</source>
+        <translation>Playback</translation>
+    </message>
+</context>
+<context>
     <name>KCtrlFile</name>
     <message>
         <location filename="../KCtrlFile.cpp" line="108"/>
