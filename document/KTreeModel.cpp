@@ -108,6 +108,9 @@ void KTreeModel::setColorSelection(bool on)
 
 void KTreeModel::setKFile(KCtrlFile* document)
 {
+    // The document already shown: its rows follow it already.
+    if (document && document == m_doc && m_loaded)
+        return;
     if (m_doc)
         disconnect(m_doc, nullptr, this, nullptr);
     beginResetModel();

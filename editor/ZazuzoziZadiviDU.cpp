@@ -49,6 +49,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 const char* const ToolBarStyle =
@@ -722,15 +723,12 @@ bool ZazuzoziZadiviDU::askToSave(const QString& title)
 
 void ZazuzoziZadiviDU::installDocument(KCtrlFile* replacement)
 {
-    if (document) {
-        emit newKOFile(nullptr);
-        KCtrlFile* old = document;
-        document = nullptr;
-        delete old;
-    }
-    document = replacement;
-    if (document)
-        emit newKOFile(document);
+    // The views move straight to the replacement, so each rebuilds its rows once; the old
+    // document goes only once none of them follows it.
+    KCtrlFile* old = std::exchange(document, replacement);
+    if (old || replacement)
+        emit newKOFile(replacement);
+    delete old;
 }
 
 void ZazuzoziZadiviDU::createFileObj()
@@ -839,10 +837,9 @@ bool ZazuzoziZadiviDU::openTovraProject(const QString& path)
         return false;
     }
     stopPlayers();
-    installDocument(nullptr);
+    installDocument(loaded);
     projectPath.clear();
     resetUI();
-    installDocument(loaded);
     workspace->show();
     updateUI();
     projectPath = path;

@@ -2,6 +2,9 @@
 #include "ProjectFixture.h"
 
 #include "KCheckAudioDlg.h"
+#include "KDDMenuTV.h"
+#include "KListModel.h"
+#include "KTreeModel.h"
 #include "KFile.h"
 #include "XmlObject.h"
 
@@ -393,6 +396,64 @@ TEST_F(ProjectFilesTest, ProjectsNestedDeeperThanTheViewsShowAreRefused)
         EXPECT_EQ(window->getTovraFile(), nullptr);
         EXPECT_TRUE(rebinds->isEmpty());
     }
+}
+
+// File > Open moves every element view straight to the new project: each model rebuilds its rows
+// once (never emptied first and filled again), and a refused file resets none of them.
+TEST_F(ProjectFilesTest, OpeningRebuildsEachElementModelOnce)
+{
+    {
+        ScriptedPrompts opening;
+        ASSERT_TRUE(window->openTovraProject(projectFile));
+    }
+    // Every page holding an element view is built, so that each of their models is counted.
+    for (int tab : {1, 2, 3, 0})
+        window->setCurrentTab(tab);
+    KCtrlFile next;
+    ASSERT_TRUE(buildProject(next, dir));
+    ASSERT_TRUE(next.createGroup("Only in the next", {}, 0, -1));
+    ASSERT_TRUE(writeProjectFile(next, path("next.tvprj")));
+    fixtures::writeBytes(dir.file("junk.tvprj"), "junk");
+
+    QList<QAbstractItemModel*> models;
+    for (QAbstractItemModel* model : window->findChildren<KTreeModel*>())
+        models << model;
+    for (QAbstractItemModel* model : window->findChildren<KListModel*>())
+        models << model;
+    ASSERT_GE(models.size(), 4); // the structure and mix trees, the rule-mixing tree, the library
+    std::vector<std::unique_ptr<QSignalSpy>> resets;
+    for (QAbstractItemModel* model : models)
+        resets.push_back(std::make_unique<QSignalSpy>(model, &QAbstractItemModel::modelReset));
+    auto resetCounts = [&] {
+        QList<int> counts;
+        for (const auto& spy : resets)
+            counts << int(spy->count());
+        return counts;
+    };
+    QAbstractItemModel* structure = window->getStructureView()->model();
+    auto shows = [&](const QString& name) {
+        return !structure->match(structure->index(0, 0), Qt::DisplayRole, name, 1,
+                                 Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
+    };
+
+    {
+        ScriptedPrompts prompts({{QString(), QMessageBox::No}, {path("next.tvprj")}});
+        ASSERT_TRUE(window->openProject(true));
+    }
+    EXPECT_EQ(resetCounts(), QList<int>(models.size(), 1));
+    EXPECT_TRUE(shows("Only in the next"));
+    EXPECT_TRUE(shows("bass"));
+
+    for (const auto& spy : resets)
+        spy->clear();
+    KCtrlFile* open = window->getTovraFile();
+    {
+        ScriptedPrompts prompts({{QString(), QMessageBox::No}, {path("junk.tvprj")}});
+        EXPECT_FALSE(window->openProject(true));
+    }
+    EXPECT_EQ(resetCounts(), QList<int>(models.size(), 0));
+    EXPECT_EQ(window->getTovraFile(), open);
+    EXPECT_TRUE(shows("Only in the next"));
 }
 
 TEST_F(ProjectFilesTest, CommandLineFailureLeavesNoProjectBehind)
