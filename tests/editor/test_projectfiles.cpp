@@ -406,8 +406,9 @@ TEST_F(ProjectFilesTest, OpeningRebuildsEachElementModelOnce)
         ScriptedPrompts opening;
         ASSERT_TRUE(window->openTovraProject(projectFile));
     }
-    // Every page holding an element view is built, so that each of their models is counted.
-    for (int tab : {1, 2, 3, 0})
+    // Every page holding an element view is built, so that each of their models is counted; the
+    // opens start from the mix editor, which an open leaves for the first page.
+    for (int tab : {1, 2, 0, 3})
         window->setCurrentTab(tab);
     KCtrlFile next;
     ASSERT_TRUE(buildProject(next, dir));
@@ -439,8 +440,11 @@ TEST_F(ProjectFilesTest, OpeningRebuildsEachElementModelOnce)
     {
         ScriptedPrompts prompts({{QString(), QMessageBox::No}, {path("next.tvprj")}});
         ASSERT_TRUE(window->openProject(true));
+        EXPECT_EQ(prompts.asked.size(), 2) << prompts.titles().join("|").toStdString();
     }
     EXPECT_EQ(resetCounts(), QList<int>(models.size(), 1));
+    EXPECT_EQ(window->currentTab(), 0);
+    EXPECT_TRUE(window->projectIsSaved());
     EXPECT_TRUE(shows("Only in the next"));
     EXPECT_TRUE(shows("bass"));
 
@@ -453,6 +457,7 @@ TEST_F(ProjectFilesTest, OpeningRebuildsEachElementModelOnce)
     }
     EXPECT_EQ(resetCounts(), QList<int>(models.size(), 0));
     EXPECT_EQ(window->getTovraFile(), open);
+    EXPECT_EQ(window->currentTab(), 0);
     EXPECT_TRUE(shows("Only in the next"));
 }
 
