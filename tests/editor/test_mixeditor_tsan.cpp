@@ -70,9 +70,8 @@ void clickTreeRow(KCheckMixTV* tree, const QString& name)
     ASSERT_TRUE(index.isValid()) << name.toStdString();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
 }
-// Opens the project in the shown, active window and the stored mix "Calm" in the mix editor, as
-// a person does: Shift+F4, a double click on its row, Next.
-void openCalmAtStep1(ZazuzoziZadiviDU* window, const QString& file, MixViewUI** opened)
+// Opens the project in the window, shown and active so that the commands' keys reach it.
+void openShown(ZazuzoziZadiviDU* window, const QString& file)
 {
     {
         PromptRecorder opening;
@@ -82,6 +81,13 @@ void openCalmAtStep1(ZazuzoziZadiviDU* window, const QString& file, MixViewUI** 
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+// Opens the project and the stored mix "Calm" in the mix editor, as a person does: Shift+F4, a
+// double click on its row, Next.
+void openCalmAtStep1(ZazuzoziZadiviDU* window, const QString& file, MixViewUI** opened)
+{
+    ASSERT_NO_FATAL_FAILURE(openShown(window, file));
     QTest::keyClick(window, Qt::Key_F4, Qt::ShiftModifier);
     ASSERT_EQ(window->currentTab(), 3);
     MixViewUI* editor = window->getMixView();
@@ -223,15 +229,7 @@ TEST_F(MainWindowTest, EditsOfAStoredMixAreAskedAboutOnQuitAndKept)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.edit);
-        {
-            PromptRecorder opening;
-            ASSERT_TRUE(window->openTovraProject(file));
-        }
-        window->resize(1000, 800);
-        window->show();
-        // The commands' keys reach the active window.
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_NO_FATAL_FAILURE(openShown(window, file));
         KCtrlFile* document = window->getTovraFile();
         document->setCurrentMix("Calm");
         const QVariant before = row.read(document);
