@@ -13,9 +13,10 @@
 // and list models follow the project as the editor's views do; T = 1,000, 2,000, 5,000, so
 // ./bench.sh prints how one edit's cost grows with the project (goal: it follows the edit).
 // EditWithModels/E/T: the same project and views for the other edits a person makes there:
-// E = 1 a track moved into another group (moveEltToGroup, back untimed), 2 a checked rule
-// removed (the rule created untimed), 3 the current mix (a track of each group playing) stored
-// under a new name (removed untimed). Goal for each: under 50 ms at 5,000 tracks.
+// E = 1 a track moved into another group (moveEltToGroup, back untimed), 2 a rule removed as
+// the editor's delete does it (removeElement; the rule created untimed), 3 the current mix (a
+// track of each group playing) stored under a new name (removed untimed). Goal for each: under
+// 50 ms at 5,000 tracks.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -188,7 +189,8 @@ void RuleWithModels(benchmark::State& state)
             state.SkipWithError("edit failed");
             break;
         }
-        doc->removeConstraint(rule);
+        // Removed as the editor's delete does it, so that the views follow.
+        doc->removeElement(rule);
     }
     KPrompt::setHandler({});
     std::sort(times.begin(), times.end());
@@ -233,7 +235,7 @@ void EditWithModels(benchmark::State& state)
         if (edit == 1)
             done = doc->moveEltToGroup(moved, to);
         else if (edit == 2)
-            done = !rule.isEmpty() && doc->removeConstraint(rule);
+            done = !rule.isEmpty() && doc->removeElement(rule);
         else
             done = doc->saveCurrentMix("Stored mix");
         QCoreApplication::processEvents();
