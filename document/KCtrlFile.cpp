@@ -252,11 +252,7 @@ template <typename Edit> bool KCtrlFile::checkedEdit(EActCnst act, Edit edit)
         resetElts();
         return false;
     }
-    if (!checkConstt(act))
-        return false;
-    // The edit stays: its checkpoint is freed away from the edit.
-    releaseCheckpoint();
-    return true;
+    return checkConstt(act);
 }
 
 template <typename Edit> QString KCtrlFile::checkedRule(EActCnst act, Edit edit)
@@ -352,7 +348,6 @@ bool KCtrlFile::addEltInGroup(const QString& group, const QString& element)
     }
     if (!checkConstt(ActModifyGroup))
         return false;
-    releaseCheckpoint();
     emit modifiedElement(element);
     return true;
 }

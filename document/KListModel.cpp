@@ -51,8 +51,8 @@ void KListModel::setKFile(KCtrlFile* document)
     reset(document != nullptr);
     if (!document)
         return;
-    for (auto changed : {&KCtrlFile::removedElement, &KCtrlFile::addedGroup,
-                         &KCtrlFile::addedTrack})
+    for (auto changed :
+         {&KCtrlFile::removedElement, &KCtrlFile::addedGroup, &KCtrlFile::addedTrack})
         connect(document, changed, this, &KListModel::layoutChanged_slot);
     for (auto changed : {&KCtrlFile::modifiedElement, &KCtrlFile::removedEltFromGroup})
         connect(document, changed, this, &KListModel::elementChanged);
@@ -234,8 +234,7 @@ bool KListModel::appendedLast(const QString& name)
     {
         const KProjectLock lock;
         _KFile* file = m_doc->getKFile();
-        if (!file || !file->lastCreated
-            || EngineText::fromEngine(file->lastCreated->name) != name)
+        if (!file || !file->lastCreated || EngineText::fromEngine(file->lastCreated->name) != name)
             return false;
         if (const KElement* before = file->lastCreated->prevCreated)
             previous = EngineText::fromEngine(before->name);

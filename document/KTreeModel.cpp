@@ -125,8 +125,8 @@ void KTreeModel::setKFile(KCtrlFile* document)
     endResetModel();
     if (!document)
         return;
-    for (auto changed : {&KCtrlFile::removedElement, &KCtrlFile::addedGroup,
-                         &KCtrlFile::addedTrack})
+    for (auto changed :
+         {&KCtrlFile::removedElement, &KCtrlFile::addedGroup, &KCtrlFile::addedTrack})
         connect(document, changed, this, &KTreeModel::refresh);
     for (auto changed : {&KCtrlFile::modifiedElement, &KCtrlFile::removedEltFromGroup})
         connect(document, changed, this, &KTreeModel::elementChanged);
@@ -263,8 +263,8 @@ void KTreeModel::refreshTouched()
     }
 }
 
-std::vector<KNameTree::Spec> KTreeModel::memberTree(const KElement* group,
-                                                    std::unordered_set<const KElement*> onPath) const
+std::vector<KNameTree::Spec> KTreeModel::memberTree(
+    const KElement* group, std::unordered_set<const KElement*> onPath) const
 {
     struct Level {
         const KElement* group;

@@ -394,9 +394,11 @@ TEST_F(ElementModels, MovesBetweenGroupsEndAsModelsBuiltAfresh)
         // Each row whose place changed was announced, so that the views show it.
         const QStringList now = table(list);
         QStringList announced;
-        for (const QList<QVariant>& change : listChanges)
-            for (int row = change.at(0).toModelIndex().row(); row <= change.at(1).toModelIndex().row(); ++row)
+        for (const QList<QVariant>& change : listChanges) {
+            const int last = change.at(1).toModelIndex().row();
+            for (int row = change.at(0).toModelIndex().row(); row <= last; ++row)
                 announced << now.value(row);
+        }
         for (const QString& row : now)
             if (!before.contains(row) && before.size() == now.size())
                 EXPECT_TRUE(announced.contains(row)) << row.toStdString();

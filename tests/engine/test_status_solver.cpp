@@ -1000,9 +1000,10 @@ TEST_F(StatusSolverTest, DeepeningFindsStatesOfExactlyTheFewestChanges)
 }
 
 // The rule check keeps each component's verdict from one check to the next: through random edits
-// of game-shaped projects beside small groups (rules made and deleted, members added and taken out, bounds changed,
-// closed and exactly-one groups that make contradictions), each check counts what one model of
-// the whole project counts, with and without the tracks outside every group.
+// of game-shaped projects beside small groups (rules made and deleted, members added and taken
+// out, bounds changed, closed and exactly-one groups that make contradictions), each check
+// counts what one model of the whole project counts, with and without the tracks outside every
+// group.
 TEST_F(StatusSolverTest, RuleCheckThroughEditsAgreesWithOneModel)
 {
     int changes = 0, contradictions = 0;
