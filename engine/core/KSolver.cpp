@@ -590,8 +590,10 @@ enum { GREEDY_FAIL_LIMIT = 64 };
 // whole project (`ws`, every rule posted, nothing requested). For each track not yet known to
 // play, a search for a state where it plays tries to play every other unanswered track too, so a
 // few states answer most tracks; when that greedy search gives up without proving that no state
-// exists, a complete search answers the track alone. Returns a flag per element id.
-std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *> &asked)
+// exists, a complete search answers the track alone. Returns a flag per element id; `gaveUp`,
+// when given, tells whether a track was left silent because a search stopped before knowing.
+std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *> &asked,
+                                 bool *gaveUp = nullptr)
 {
     std::vector<char> playable(ws.varOf.size(), 0);
     if (ws.root->status() == SS_FAILED)
@@ -635,6 +637,8 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             proven = !state && !stopped;
         }
         if (!state) {
+            if (gaveUp && !proven)
+                *gaveUp = true;
             // No state lets it play: the root says so, which every later search propagates, so
             // the tracks that would need it are found silent without a search of their own.
             if (proven) {
@@ -748,8 +752,11 @@ ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool 
         else if (orphans || e->parents.head)
             asked.push_back(e);
     }
-    const std::vector<char> playable = playableTracks(ws, asked);
+    bool gaveUp = false;
+    const std::vector<char> playable = playableTracks(ws, asked, &gaveUp);
     ComponentVerdict verdict;
+    // A verdict that a time limit decided is not kept: a later check may have more time.
+    verdict.keep = !gaveUp && !cancelled();
     verdict.playable = static_cast<int>(std::count_if(asked.begin(), asked.end(), [&](KElement *e) {
         return playable[static_cast<size_t>(e->id)] != 0;
     }));
@@ -766,7 +773,7 @@ ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool 
     bool stopped = true;
     std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped));
     verdict.satisfiable = state != nullptr;
-    verdict.keep = state || !stopped;
+    verdict.keep = verdict.keep && (state || !stopped);
     return verdict;
 }
 

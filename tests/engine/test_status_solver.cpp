@@ -1099,6 +1099,22 @@ TEST_F(StatusSolverTest, RuleCheckThroughEditsAgreesWithOneModel)
     EXPECT_GE(contradictions, 3);
 }
 
+// A verdict that the solver's clock decided (every search given up at once) is not kept: the
+// next check with time to finish counts what one model of the whole project counts.
+TEST_F(StatusSolverTest, RuleCheckKeepsNoVerdictTheClockDecided)
+{
+    std::mt19937 rng(3);
+    KFile *f = gameproject::make(30, 8, rng);
+    const int whole = k_countPlayableTracksOneModel(f, 0);
+    ASSERT_GT(whole, 0);
+    k_setStatusSolverClockStep(1000000);
+    const int hurried = checkConstraintsWF(f, notOrphanCanPlay, whole);
+    k_setStatusSolverClockStep(0);
+    EXPECT_NE(0, hurried); // the clock decided
+    EXPECT_EQ(0, checkConstraintsWF(f, notOrphanCanPlay, whole));
+    _freeZark(f);
+}
+
 // The rule check on small projects of a large game's shape, some tracks in closed groups or
 // implying them: the count of tracks that some state lets play is the one found by enumerating
 // every state.
