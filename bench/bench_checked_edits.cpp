@@ -12,6 +12,11 @@
 // RuleWithModels/T: a checked exclusion created on T tracks and 200 rules while the element tree
 // and list models follow the project as the editor's views do; T = 1,000, 2,000, 5,000, so
 // ./bench.sh prints how one edit's cost grows with the project (goal: it follows the edit).
+// EditWithModels/E/T: the same project and views for the other edits a person makes there:
+// E = 1 a track moved into another group (moveEltToGroup, back untimed), 2 a rule removed as
+// the editor's delete does it (removeElement; the rule created untimed), 3 the current mix (a
+// track of each group playing) stored under a new name (removed untimed). Goal for each: under
+// 50 ms at 5,000 tracks.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -150,7 +155,7 @@ void shapes(benchmark::internal::Benchmark* b)
     b->ArgNames({"tracks", "rules", "edit"})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 }
 
-void RuleWithModels(benchmark::State& state)
+void ensureApplication()
 {
     static int argc = 1;
     static char name[] = "bench_checked_edits";
@@ -158,6 +163,11 @@ void RuleWithModels(benchmark::State& state)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication* application = new QApplication(argc, argv);
     (void)application;
+}
+
+void RuleWithModels(benchmark::State& state)
+{
+    ensureApplication();
     const int tracks = static_cast<int>(state.range(0));
     std::unique_ptr<KCtrlFile> doc = makeProject(tracks, 200);
     KTreeModel tree(doc.get());
@@ -179,12 +189,84 @@ void RuleWithModels(benchmark::State& state)
             state.SkipWithError("edit failed");
             break;
         }
-        doc->removeConstraint(rule);
+        // Removed as the editor's delete does it, so that the views follow.
+        doc->removeElement(rule);
     }
     KPrompt::setHandler({});
     std::sort(times.begin(), times.end());
     if (!times.empty())
         state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
+}
+
+void EditWithModels(benchmark::State& state)
+{
+    ensureApplication();
+    const int edit = static_cast<int>(state.range(0));
+    const int tracks = static_cast<int>(state.range(1));
+    std::unique_ptr<KCtrlFile> doc = makeProject(tracks, 200);
+    KTreeModel tree(doc.get());
+    KListModel list(doc.get());
+    KPrompt::setHandler([](const KPrompt::Request&) {
+        KPrompt::Answer answer;
+        answer.button = QMessageBox::Ignore;
+        return answer;
+    });
+    if (edit == 3) {
+        // A mix as a person stores it: a track of every group playing.
+        QStringList groups;
+        for (int g = 0; g * 8 < tracks; ++g)
+            groups << QString("Group %1").arg(g);
+        doc->playElementsAndFirstMembers(groups);
+    }
+    std::vector<double> times;
+    int n = 0;
+    for (auto _ : state) {
+        // A track of the first half into a group of the second half; a rule over far tracks.
+        const QString moved = track((n * 37 + 1) % (tracks / 2));
+        const QString from = doc->getParent(moved);
+        const QString to = QString("Group %1").arg(tracks / 16 + n % (tracks / 16));
+        ++n;
+        QString rule;
+        if (edit == 2)
+            rule = doc->createExclu({track(n % 8), track(tracks - 1 - n % 8)}, QString());
+        QCoreApplication::processEvents();
+        const auto start = std::chrono::steady_clock::now();
+        bool done = false;
+        if (edit == 1)
+            done = doc->moveEltToGroup(moved, to);
+        else if (edit == 2)
+            done = !rule.isEmpty() && doc->removeElement(rule);
+        else
+            done = doc->saveCurrentMix("Stored mix");
+        QCoreApplication::processEvents();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        times.push_back(seconds * 1000.0);
+        if (!done) {
+            state.SkipWithError("edit failed");
+            break;
+        }
+        if (edit == 1 && !doc->moveEltToGroup(moved, from)) {
+            state.SkipWithError("move back refused");
+            break;
+        }
+        if (edit == 3)
+            doc->removeMix("Stored mix");
+        QCoreApplication::processEvents();
+    }
+    KPrompt::setHandler({});
+    std::sort(times.begin(), times.end());
+    if (!times.empty())
+        state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
+}
+
+void editSizes(benchmark::internal::Benchmark* b)
+{
+    for (int edit : {1, 2, 3})
+        for (int tracks : {1000, 2000, 5000})
+            b->Args({edit, tracks});
+    b->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
@@ -193,3 +275,4 @@ BENCHMARK(Checked)->Apply(shapes);
 BENCHMARK(Unchecked)->Apply(shapes);
 BENCHMARK(RuleWithModels)->Arg(1000)->Arg(2000)->Arg(5000)->UseManualTime()->Iterations(20)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(EditWithModels)->Apply(editSizes);

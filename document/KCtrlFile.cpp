@@ -1,5 +1,8 @@
 #include "KCtrlFile.h"
 
+#include <system_error>
+#include <utility>
+
 #include "EngineText.h"
 #include "KFile.h"
 #include "KFilePlayer.h"
@@ -19,8 +22,9 @@ KCtrlFile::KCtrlFile(QWidget* parent)
 KCtrlFile::~KCtrlFile()
 {
     emit destroyKFile();
-    if (m_checkpoint)
-        _freeZark(m_checkpoint);
+    releaseCheckpoint();
+    if (m_releasing.valid())
+        m_releasing.wait();
     if (m_backup)
         _freeZark(m_backup);
     delete m_player;
@@ -53,10 +57,24 @@ void KCtrlFile::setPlayerFunctions()
 
 // --- Checkpoint and backup ----------------------------------------------------------------------
 
+void KCtrlFile::releaseCheckpoint()
+{
+    if (!m_checkpoint)
+        return;
+    if (m_releasing.valid())
+        m_releasing.wait();
+    // The checkpoint is this document's alone: no other thread holds a pointer into it.
+    _KFile* released = std::exchange(m_checkpoint, nullptr);
+    try {
+        m_releasing = std::async(std::launch::async, [released] { _freeZark(released); });
+    } catch (const std::system_error&) {
+        _freeZark(released);
+    }
+}
+
 bool KCtrlFile::copyElts()
 {
-    if (m_checkpoint)
-        _freeZark(m_checkpoint);
+    releaseCheckpoint();
     // The playback threads may write statuses meanwhile: the copy is taken under the project lock.
     const KProjectLock lock;
     m_checkpoint = getKFile() ? KFile_clone(getKFile()) : nullptr;

@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <functional>
+#include <future>
 
 #include "KMixSolver.h"
 #include "KObjFile.h"
@@ -190,8 +191,13 @@ private:
     // Emits the signals of one finished edit, then editAnnounced.
     template <typename Emits> void announceEdit(Emits emits);
 
+    // Frees a checkpoint no longer needed on a worker thread, so that an edit does not wait for
+    // the release of a whole project; the previous release is waited for first.
+    void releaseCheckpoint();
+
     QHash<QString, bool> m_exportToStereo;
     _KFile* m_checkpoint = nullptr;
+    std::future<void> m_releasing;
     bool m_refusalExplained = false;
     int m_announcing = 0;
     _KFile* m_backup = nullptr;

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPalette>
+#include <QSet>
 
 #include <utility>
 
@@ -50,14 +51,19 @@ void KListModel::setKFile(KCtrlFile* document)
     reset(document != nullptr);
     if (!document)
         return;
-    for (auto changed : {&KCtrlFile::removedElement, &KCtrlFile::modifiedElement,
-                         &KCtrlFile::removedEltFromGroup, &KCtrlFile::addedGroup,
-                         &KCtrlFile::addedTrack})
+    for (auto changed :
+         {&KCtrlFile::removedElement, &KCtrlFile::addedGroup, &KCtrlFile::addedTrack})
         connect(document, changed, this, &KListModel::layoutChanged_slot);
+    for (auto changed : {&KCtrlFile::modifiedElement, &KCtrlFile::removedEltFromGroup})
+        connect(document, changed, this, &KListModel::elementChanged);
     connect(document, &KCtrlFile::addedConstraint, this, &KListModel::ruleAdded);
     connect(document, &KCtrlFile::editAnnounced, this, [this] {
-        if (std::exchange(m_syncAfterEdit, false))
+        if (std::exchange(m_syncAfterEdit, false)) {
+            m_touched.clear();
             layoutChanged_slot();
+        } else if (!m_touched.isEmpty()) {
+            readTouched();
+        }
     });
     connect(document, &KCtrlFile::renamedElement, this, &KListModel::renamed);
     connect(document, &KCtrlFile::destroyKFile, this, [this] { reset(false); });
@@ -95,6 +101,59 @@ void KListModel::layoutChanged_slot()
     readShown(true);
 }
 
+void KListModel::elementChanged(const QString& name)
+{
+    if (!m_loaded)
+        return;
+    if (m_doc && m_doc->announcing())
+        m_touched.append(name);
+    else
+        layoutChanged_slot();
+}
+
+void KListModel::readTouched()
+{
+    const QStringList touched = std::exchange(m_touched, {});
+    if (!m_loaded || !m_doc)
+        return;
+    // Rows came or went meanwhile (an import group made for a track that left its last group):
+    // every row is brought in line.
+    bool listed = projectNameCount() == m_rows.size();
+    QStringList names;
+    QSet<QString> seen;
+    for (const QString& name : touched)
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            names.append(name);
+        }
+    // A row's place is its first visible group and its colour may follow its group's: the rows
+    // below a changed element are read with it.
+    for (qsizetype i = 0; listed && i < names.size(); ++i)
+        for (const QString& member : m_doc->getSubElt(names[i]))
+            if (!seen.contains(member)) {
+                seen.insert(member);
+                names.append(member);
+            }
+    for (const QString& name : names) {
+        const QList<KNameTree::Node*> nodes = m_rows.nodes(name);
+        if (!listed)
+            break;
+        if (nodes.isEmpty()) {
+            listed = !m_doc->contains(name) || (!listsRules() && !m_doc->isTrack(name));
+            continue;
+        }
+        const Shown current = shown(name);
+        auto before = m_shown.find(name);
+        if (before != m_shown.end() && *before == current)
+            continue;
+        m_shown.insert(name, current);
+        for (KNameTree::Node* node : nodes)
+            emit dataChanged(index(node->row, 0), index(node->row, 2));
+    }
+    if (!listed)
+        layoutChanged_slot();
+}
+
 void KListModel::ruleAdded(const QString& name)
 {
     if (!m_loaded || !m_doc)
@@ -103,6 +162,8 @@ void KListModel::ruleAdded(const QString& name)
         layoutChanged_slot();
         return;
     }
+    if (appendedLast(name))
+        return;
     std::vector<KNameTree::Spec> rows;
     const QStringList names = projectNames();
     rows.reserve(static_cast<size_t>(names.size()));
@@ -163,6 +224,38 @@ void KListModel::beginMove(KNameTree::Node*, int row, KNameTree::Node*, int toRo
     const bool ok = beginMoveRows({}, row, row, {}, toRow);
     Q_ASSERT(ok);
     Q_UNUSED(ok);
+}
+
+bool KListModel::appendedLast(const QString& name)
+{
+    // The new rule is the project's last element and every other row is listed: its row comes
+    // last (or, where rules are not rows, nothing changes).
+    QString previous;
+    {
+        const KProjectLock lock;
+        _KFile* file = m_doc->getKFile();
+        if (!file || !file->lastCreated || EngineText::fromEngine(file->lastCreated->name) != name)
+            return false;
+        if (const KElement* before = file->lastCreated->prevCreated)
+            previous = EngineText::fromEngine(before->name);
+    }
+    const int rows = m_rows.size();
+    if (!listsRules())
+        return projectNameCount() == rows;
+    const auto& top = m_rows.root()->children;
+    if (projectNameCount() != rows + 1 || (rows > 0 && top.back()->name != previous)
+        || (rows == 0) != previous.isEmpty())
+        return false;
+    m_rows.appendTop(name, *this);
+    m_shown.insert(name, shown(name));
+    return true;
+}
+
+int KListModel::projectNameCount() const
+{
+    const KProjectLock lock;
+    _KFile* file = m_doc ? m_doc->getKFile() : nullptr;
+    return file ? getEltNbr(file) : 0;
 }
 
 QStringList KListModel::projectNames() const
@@ -287,6 +380,13 @@ KTracksModel::KTracksModel(KCtrlFile* document, QObject* parent)
     : KListModel(nullptr, parent)
 {
     setKFile(document);
+}
+
+int KTracksModel::projectNameCount() const
+{
+    const KProjectLock lock;
+    _KFile* file = document() ? document()->getKFile() : nullptr;
+    return file ? tracksNbr(file) : 0;
 }
 
 QStringList KTracksModel::projectNames() const

@@ -37,8 +37,11 @@ public slots:
     void layoutChanged_slot();
 
 protected:
-    // The names the model lists, in order.
+    // The names the model lists, in order, and how many there are.
     virtual QStringList projectNames() const;
+    virtual int projectNameCount() const;
+    // Whether rules are among the rows.
+    virtual bool listsRules() const { return true; }
     KCtrlFile* document() const { return m_doc; }
 
 private:
@@ -60,6 +63,14 @@ private:
     void readShown(bool announce);
     // A new rule: a hidden one is no one's visible group, so only its own row can be new.
     void ruleAdded(const QString& name);
+    // An element changed in place (moved between groups, bounds, colour): its row and the rows
+    // below it in the tree are read again; any other change brings every row in line.
+    void elementChanged(const QString& name);
+    // After an edit announced by several signals that only changed elements in place.
+    void readTouched();
+    // Lists a hidden rule that is the project's last element without reading the other rows;
+    // false when the rows are not the project's but for it.
+    bool appendedLast(const QString& name);
 
     void beginInsert(KNameTree::Node*, int first, int last) override { beginInsertRows({}, first, last); }
     void endInsert() override { endInsertRows(); }
@@ -74,6 +85,9 @@ private:
     KNameTree m_rows;
     QHash<QString, Shown> m_shown;
     bool m_syncAfterEdit = false;
+    // The elements an edit being announced changed in place; m_syncAfterEdit when rows may
+    // have come or gone.
+    QStringList m_touched;
 };
 
 class KTracksModel : public KListModel
@@ -85,6 +99,8 @@ public:
 
 protected:
     QStringList projectNames() const override;
+    int projectNameCount() const override;
+    bool listsRules() const override { return false; }
 };
 
 #endif

@@ -72,6 +72,7 @@ void KNameTree::build(Node* parent, const std::vector<Spec>& specs)
         node->name = spec.name;
         node->parent = under;
         node->row = static_cast<int>(under->children.size());
+        node->settled = true;
         m_byName[spec.name].append(node.get());
         ++m_count;
         under->children.push_back(std::move(node));
@@ -110,6 +111,21 @@ int KNameTree::depth(const Node* node)
     for (; node && node->parent; node = node->parent)
         ++depth;
     return depth;
+}
+
+void KNameTree::appendTop(const QString& name, Listener& listener)
+{
+    const int row = static_cast<int>(m_root.children.size());
+    listener.beginInsert(&m_root, row, row);
+    auto node = std::make_unique<Node>();
+    node->name = name;
+    node->parent = &m_root;
+    node->row = row;
+    node->settled = true;
+    m_byName[name].append(node.get());
+    ++m_count;
+    m_root.children.push_back(std::move(node));
+    listener.endInsert();
 }
 
 QList<KNameTree::Node*> KNameTree::rename(const QString& oldName, const QString& newName)
@@ -157,6 +173,16 @@ void KNameTree::sync(const std::vector<Spec>& top, Listener& listener)
     unsettle(&m_root);
     place(&m_root, top, wanted, listener);
     prune(&m_root, listener);
+}
+
+void KNameTree::syncBelow(Node* node, const std::vector<Spec>& children, Listener& listener)
+{
+    // Only the nodes below `node` may be taken or dropped: the others stay settled.
+    QHash<QString, int> wanted;
+    countNames(children, wanted);
+    unsettle(node);
+    place(node, children, wanted, listener);
+    prune(node, listener);
 }
 
 KNameTree::Node* KNameTree::unsettled(const QString& name, const Node* preferredParent) const

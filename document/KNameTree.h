@@ -67,6 +67,11 @@ public:
     void clear() { assign({}); }
     // Turns the nodes into `top`, reporting each step to `listener`.
     void sync(const std::vector<Spec>& top, Listener& listener);
+    // Turns the nodes below `node` into `children`, reporting each step to `listener`; the
+    // rest of the tree stays as it is.
+    void syncBelow(Node* node, const std::vector<Spec>& children, Listener& listener);
+    // Adds a childless node after the last top-level one, reporting it to `listener`.
+    void appendTop(const QString& name, Listener& listener);
     // Gives every node of that name the new one; the nodes renamed.
     QList<Node*> rename(const QString& oldName, const QString& newName);
     QList<Node*> nodes(const QString& name) const { return m_byName.value(name); }

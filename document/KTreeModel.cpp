@@ -13,6 +13,7 @@
 
 #include "EngineText.h"
 #include "KCtrlFile.h"
+#include "KElement.h"
 #include "KFile.h"
 #include "KProjectLock.h"
 
@@ -124,10 +125,11 @@ void KTreeModel::setKFile(KCtrlFile* document)
     endResetModel();
     if (!document)
         return;
-    for (auto changed : {&KCtrlFile::removedElement, &KCtrlFile::modifiedElement,
-                         &KCtrlFile::removedEltFromGroup, &KCtrlFile::addedGroup,
-                         &KCtrlFile::addedTrack})
+    for (auto changed :
+         {&KCtrlFile::removedElement, &KCtrlFile::addedGroup, &KCtrlFile::addedTrack})
         connect(document, changed, this, &KTreeModel::refresh);
+    for (auto changed : {&KCtrlFile::modifiedElement, &KCtrlFile::removedEltFromGroup})
+        connect(document, changed, this, &KTreeModel::elementChanged);
     // A hidden rule changes no row: only what may be dropped where is asked again.
     connect(document, &KCtrlFile::addedConstraint, this, [this](const QString& rule) {
         if (KModels::isHidden(m_doc, rule) && !(m_doc && m_doc->announcing()))
@@ -136,8 +138,12 @@ void KTreeModel::setKFile(KCtrlFile* document)
             refresh();
     });
     connect(document, &KCtrlFile::editAnnounced, this, [this] {
-        if (std::exchange(m_syncAfterEdit, false))
+        if (std::exchange(m_syncAfterEdit, false)) {
+            m_touched.clear();
             refresh();
+        } else if (!m_touched.isEmpty()) {
+            refreshTouched();
+        }
     });
     connect(document, &KCtrlFile::renamedElement, this, &KTreeModel::renamed);
     connect(document, &KCtrlFile::mixChanged, this, [this] {
@@ -184,6 +190,114 @@ void KTreeModel::refresh()
         return;
     }
     m_tree.sync(projectTree(), *this);
+}
+
+void KTreeModel::elementChanged(const QString& name)
+{
+    if (m_loaded && m_doc && m_doc->announcing()) {
+        m_takesDrops.clear();
+        m_touched.append(name);
+        return;
+    }
+    refresh();
+}
+
+void KTreeModel::refreshTouched()
+{
+    const QStringList touched = std::exchange(m_touched, {});
+    m_takesDrops.clear();
+    if (!m_loaded || !m_doc)
+        return;
+    std::vector<const KElement*> groups;
+    {
+        const KProjectLock lock;
+        _KFile* file = m_doc->getKFile();
+        if (!file)
+            return;
+        const KElement* excluded = giveElt(file, key(KObjFile::ImportAudioGrpName).constData());
+        for (const QString& name : touched) {
+            KElement* elt = giveElt(file, key(name).constData());
+            if (!elt) {
+                m_tree.sync(projectTree(), *this);
+                return;
+            }
+            // Coming to or leaving the top level moves a top row: every row is brought in line.
+            const bool top = elt->visible && !KElement_hasVisibleParent(elt)
+                             && !(excluded && KElement_isAncestor(excluded, elt));
+            bool shownOnTop = false;
+            for (const KNameTree::Node* n : m_tree.nodes(name))
+                shownOnTop = shownOnTop || n->parent == m_tree.root();
+            if (top != shownOnTop) {
+                m_tree.sync(projectTree(), *this);
+                return;
+            }
+            // The changed element's rows below its groups (the one it went into among them),
+            // and a changed group's members.
+            auto resync = [&groups](const KElement* group) {
+                if (group->type == KELT_GROUP
+                    && std::find(groups.begin(), groups.end(), group) == groups.end())
+                    groups.push_back(group);
+            };
+            resync(elt);
+            for (GList* l = elt->parents.head; l; l = l->next)
+                resync(static_cast<const KElement*>(l->data));
+        }
+    }
+    // Only the members of these groups can differ, wherever the groups are shown.
+    for (const KElement* group : groups) {
+        const QString name = EngineText::fromEngine(group->name);
+        for (int i = 0; i < m_tree.nodes(name).size(); ++i) {
+            KNameTree::Node* shown = m_tree.nodes(name)[i];
+            std::unordered_set<const KElement*> onPath;
+            std::vector<KNameTree::Spec> members;
+            {
+                const KProjectLock lock;
+                _KFile* file = m_doc->getKFile();
+                for (const KNameTree::Node* n = shown; n && n != m_tree.root(); n = n->parent)
+                    if (const KElement* above = giveElt(file, key(n->name).constData()))
+                        onPath.insert(above);
+                members = memberTree(group, std::move(onPath));
+            }
+            m_tree.syncBelow(shown, members, *this);
+        }
+    }
+}
+
+std::vector<KNameTree::Spec> KTreeModel::memberTree(
+    const KElement* group, std::unordered_set<const KElement*> onPath) const
+{
+    struct Level {
+        const KElement* group;
+        GList* next;
+        std::vector<KNameTree::Spec>* specs;
+    };
+    auto membersOf = [](const KElement* elt) -> GList* {
+        return (elt->type == KELT_GROUP && elt->data)
+                   ? static_cast<const KGroupData*>(elt->data)->members.head
+                   : nullptr;
+    };
+    std::vector<KNameTree::Spec> members;
+    std::vector<Level> work{{group, membersOf(group), &members}};
+    while (!work.empty()) {
+        Level& level = work.back();
+        if (!level.next) {
+            if (level.group != group)
+                onPath.erase(level.group);
+            work.pop_back();
+            continue;
+        }
+        const auto* member = static_cast<const KElement*>(level.next->data);
+        level.next = level.next->next;
+        if (!member->visible || onPath.count(member))
+            continue;
+        std::vector<KNameTree::Spec>* specs = level.specs;
+        specs->emplace_back(EngineText::fromEngine(member->name));
+        if (member->type == KELT_GROUP && member->data) {
+            onPath.insert(member);
+            work.push_back({member, membersOf(member), &specs->back().children});
+        }
+    }
+    return members;
 }
 
 void KTreeModel::renamed(const QString& oldName, const QString& newName)

@@ -14,6 +14,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <unordered_set>
+#include <vector>
+
 #include "KCtrlFile.h"
 #include "KNameTree.h"
 
@@ -111,6 +114,16 @@ protected:
 
 private:
     std::vector<KNameTree::Spec> projectTree() const;
+    // An element changed in place during an edit announced by several signals: kept for
+    // refreshTouched.
+    void elementChanged(const QString& name);
+    // Brings in line the rows below the groups an announced edit changed in place; every row
+    // when an element came to or left the top level, or went.
+    void refreshTouched();
+    // The visible members of a group, each with its own, as projectTree lists them below it;
+    // `onPath` holds the group and the groups above it.
+    std::vector<KNameTree::Spec> memberTree(const KElement* group,
+                                            std::unordered_set<const KElement*> onPath) const;
     QModelIndex indexOf(KNameTree::Node* node) const;
     void renamed(const QString& oldName, const QString& newName);
     bool dropAllowed(const QStringList& names, const QString& target) const;
@@ -136,6 +149,7 @@ private:
     // document, which every change of an element's existence or kind goes through.
     mutable QHash<QString, bool> m_takesDrops;
     bool m_syncAfterEdit = false;
+    QStringList m_touched;
 };
 
 class KCheckableTreeModel : public KTreeModel

@@ -33,6 +33,12 @@ def sizes(run, values, suffix=""):
 EXPONENTS = [
     ("a checked rule creation with the element models, N tracks, 200 rules",
      sizes("RuleWithModels", [1000, 2000, 5000]), "goal: follows the edit, under 50 ms at 5,000"),
+    ("a checked move of a track into another group with the element models, N tracks, 200 rules",
+     sizes("EditWithModels/1", [1000, 2000, 5000]), "goal: follows the edit, under 50 ms at 5,000"),
+    ("a rule removed as the editor deletes it, with the element models, N tracks, 200 rules",
+     sizes("EditWithModels/2", [1000, 2000, 5000]), "goal: follows the edit, under 50 ms at 5,000"),
+    ("the current mix stored, with the element models, N tracks, 200 rules",
+     sizes("EditWithModels/3", [1000, 2000, 5000]), "goal: follows the edit, under 50 ms at 5,000"),
     ("save N tracks, 200 rules, one mix", sizes("ProjectSave", [1000, 2000, 5000]),
      "goal linear, 5,000 under 50 ms"),
     ("reopen N tracks, 200 rules, one mix", sizes("ProjectReopen", [1000, 2000, 5000]),

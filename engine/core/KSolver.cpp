@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <gecode/int.hh>
@@ -589,8 +590,10 @@ enum { GREEDY_FAIL_LIMIT = 64 };
 // whole project (`ws`, every rule posted, nothing requested). For each track not yet known to
 // play, a search for a state where it plays tries to play every other unanswered track too, so a
 // few states answer most tracks; when that greedy search gives up without proving that no state
-// exists, a complete search answers the track alone. Returns a flag per element id.
-std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *> &asked)
+// exists, a complete search answers the track alone. Returns a flag per element id; `gaveUp`,
+// when given, tells whether a track was left silent because a search stopped before knowing.
+std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *> &asked,
+                                 bool *gaveUp = nullptr)
 {
     std::vector<char> playable(ws.varOf.size(), 0);
     if (ws.root->status() == SS_FAILED)
@@ -634,6 +637,8 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             proven = !state && !stopped;
         }
         if (!state) {
+            if (gaveUp && !proven)
+                *gaveUp = true;
             // No state lets it play: the root says so, which every later search propagates, so
             // the tracks that would need it are found silent without a search of their own.
             if (proven) {
@@ -653,8 +658,8 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
 }
 
 // How many tracks of the project (only those with a parent unless `orphans`) some state meeting
-// every rule lets play.
-int countPlayableTracks(KFile *file, bool orphans)
+// every rule lets play, on one model of the whole project.
+int countPlayableTracksOneModel(KFile *file, bool orphans)
 {
     ZarkWorkSpace ws(file, std::vector<char>(static_cast<size_t>(file->eltCount), 1));
     std::vector<KElement *> asked;
@@ -670,6 +675,184 @@ int countPlayableTracks(KFile *file, bool orphans)
     return static_cast<int>(std::count_if(asked.begin(), asked.end(), [&](KElement *e) {
         return playable[static_cast<size_t>(e->id)] != 0;
     }));
+}
+
+// What one component of the rule graph (elements tied by memberships and implications) answers:
+// how many of its asked tracks some state meeting its rules lets play, and whether any state
+// meets them at all. `keep` is false when a search gave up before knowing.
+struct ComponentVerdict {
+    int playable = 0;
+    bool satisfiable = true;
+    bool keep = true;
+};
+
+// The verdicts of the components of the projects checked lately on this thread, keyed by each
+// component's shape. A component's verdict depends on its shape alone, so a check after an edit
+// searches only the components the edit changed, and components of the same shape share one
+// search. The components of the last two checks are kept (the second for a refused edit's
+// restored project).
+struct VerdictCache {
+    std::unordered_map<std::string, ComponentVerdict> recent, older;
+};
+thread_local VerdictCache t_verdicts;
+
+void appendInt(std::string &key, int value)
+{
+    key.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+// The shape of a component (its elements in creation order): each element's type; for a track
+// whether it is asked; for a rule its kind, its bounds and the positions in the component of its
+// numbered members and of its implying element. Everything the component's model is made of and
+// nothing else (no names, no statuses).
+std::string shapeOf(KFile *file, KElement *const *elts, int count, std::vector<int> &position,
+                    bool orphans)
+{
+    for (int i = 0; i < count; ++i)
+        position[static_cast<size_t>(elts[i]->id)] = i;
+    std::string key;
+    key.reserve(static_cast<size_t>(count) * 12);
+    for (int i = 0; i < count; ++i) {
+        KElement *e = elts[i];
+        appendInt(key, e->type);
+        if (e->type == KELT_TRACK) {
+            appendInt(key, orphans || e->parents.head ? 1 : 0);
+            continue;
+        }
+        KGroupData *group = ruleOf(e);
+        if (!group)
+            continue;
+        appendInt(key, group->kind);
+        if (hasMinMax(group->kind) && group->kindData) {
+            const int *bounds = static_cast<const int *>(group->kindData);
+            appendInt(key, 1);
+            appendInt(key, bounds[0]);
+            appendInt(key, bounds[1]);
+        } else {
+            appendInt(key, 0);
+        }
+        const std::vector<KElement *> members = membersOf(file, group);
+        appendInt(key, static_cast<int>(members.size()));
+        for (KElement *member : members)
+            appendInt(key, position[static_cast<size_t>(member->id)]);
+        KElement *implying = implyingOf(file, group);
+        appendInt(key, implying ? position[static_cast<size_t>(implying->id)] : -1);
+    }
+    return key;
+}
+
+// The verdict of one component, on a model of its elements alone (in creation order).
+ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool orphans)
+{
+    ZarkWorkSpace ws(file, std::move(elts));
+    std::vector<KElement *> asked;
+    for (KElement *e : ws.order) {
+        if (e->type != KELT_TRACK)
+            postRule(ws, e, nullptr);
+        else if (orphans || e->parents.head)
+            asked.push_back(e);
+    }
+    bool gaveUp = false;
+    const std::vector<char> playable = playableTracks(ws, asked, &gaveUp);
+    ComponentVerdict verdict;
+    // A verdict that a time limit decided is not kept: a later check may have more time.
+    verdict.keep = !gaveUp && !cancelled();
+    verdict.playable = static_cast<int>(std::count_if(asked.begin(), asked.end(), [&](KElement *e) {
+        return playable[static_cast<size_t>(e->id)] != 0;
+    }));
+    if (verdict.playable > 0)
+        return verdict;
+    // No asked track plays: whether any state meets the rules decides whether the other
+    // components' tracks may play.
+    if (ws.root->status() == SS_FAILED) {
+        verdict.satisfiable = false;
+        return verdict;
+    }
+    std::unique_ptr<OSpace> probe(static_cast<OSpace *>(ws.root->clone()));
+    RequestClock clock(k_getStatusSolverTimeLimit());
+    bool stopped = true;
+    std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped));
+    verdict.satisfiable = state != nullptr;
+    verdict.keep = verdict.keep && (state || !stopped);
+    return verdict;
+}
+
+// How many tracks of the project (only those with a parent unless `orphans`) some state meeting
+// every rule lets play: the sum over the components of the rule graph when every component has
+// a state meeting its rules, else none. The same answer as one model of the whole project.
+int countPlayableTracks(KFile *file, bool orphans)
+{
+    const int n = file->eltCount;
+    Components components(n);
+    std::vector<KElement *> numbered;
+    numbered.reserve(static_cast<size_t>(n));
+    forEachElt(file, [&](KElement *e) {
+        if (!isNumbered(file, e))
+            return;
+        numbered.push_back(e);
+        KGroupData *group = ruleOf(e);
+        if (!group)
+            return;
+        for (GList *l = group->members.head; l; l = l->next) {
+            KElement *member = static_cast<KElement *>(l->data);
+            if (isNumbered(file, member))
+                components.join(member->id, e->id);
+        }
+        if (KElement *implying = implyingOf(file, group))
+            components.join(implying->id, e->id);
+    });
+    // The elements of each component side by side, each component in creation order.
+    std::vector<int> start(static_cast<size_t>(n) + 1, 0);
+    std::vector<int> rootOf(numbered.size());
+    for (size_t i = 0; i < numbered.size(); ++i) {
+        rootOf[i] = components.find(numbered[i]->id);
+        ++start[static_cast<size_t>(rootOf[i]) + 1];
+    }
+    for (int r = 0; r < n; ++r)
+        start[static_cast<size_t>(r) + 1] += start[static_cast<size_t>(r)];
+    std::vector<KElement *> grouped(numbered.size());
+    {
+        std::vector<int> next(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < numbered.size(); ++i)
+            grouped[static_cast<size_t>(next[static_cast<size_t>(rootOf[i])]++)] = numbered[i];
+    }
+    VerdictCache &cache = t_verdicts;
+    std::unordered_map<std::string, ComponentVerdict> now;
+    std::vector<int> position(static_cast<size_t>(n), -1);
+    int playable = 0;
+    bool satisfiable = true;
+    for (int r = 0; r < n; ++r) {
+        const int first = start[static_cast<size_t>(r)];
+        const int count = start[static_cast<size_t>(r) + 1] - first;
+        if (count == 0)
+            continue;
+        KElement *const *elts = grouped.data() + first;
+        std::string key = shapeOf(file, elts, count, position, orphans);
+        ComponentVerdict verdict;
+        auto found = now.find(key);
+        if (found != now.end()) {
+            verdict = found->second;
+        } else {
+            const ComponentVerdict *kept = nullptr;
+            for (const auto *map : {&cache.recent, &cache.older}) {
+                auto at = map->find(key);
+                if (!kept && at != map->end())
+                    kept = &at->second;
+            }
+            if (kept)
+                verdict = *kept;
+            else
+                verdict = solveComponent(file, std::vector<KElement *>(elts, elts + count),
+                                         orphans);
+            if (verdict.keep)
+                now.emplace(std::move(key), verdict);
+        }
+        playable += verdict.playable;
+        satisfiable = satisfiable && verdict.satisfiable;
+    }
+    cache.older = std::move(cache.recent);
+    cache.recent = std::move(now);
+    return satisfiable ? playable : 0;
 }
 
 // The rules of a request's model as the search's branching sees them: for each rule its own
@@ -1561,6 +1744,19 @@ int checkConstraintsWF(KFile *file, GHFunc test, int expected)
     if (data.counter == expected)
         return 0;
     return data.counter > 0 && data.counter < expected ? 1 : 2;
+}
+
+int k_countPlayableTracksOneModel(KFile *file, int orphans)
+{
+    if (!file)
+        return -1;
+    try {
+        return countPlayableTracksOneModel(file, orphans != 0);
+    } catch (const Exception &) {
+        return -1;
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
 }
 
 int randomSlct(KFile *file)

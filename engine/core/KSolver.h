@@ -94,6 +94,12 @@ void notOrphanCanPlay(gpointer name, gpointer elt, gpointer data);
 // when the copy cannot be made).
 int checkConstraintsWF(KFile *file, GHFunc test, int expected);
 
+// The count checkConstraintsWF compares for its play tests (canPlay when `orphans`, else
+// notOrphanCanPlay), found on one model of the whole project instead of one model per component
+// of the rule graph with the components' verdicts kept between checks: the same answer, for
+// comparisons. -1 when the model cannot be built.
+int k_countPlayableTracksOneModel(KFile *file, int orphans);
+
 // Switches random elements under the rules: a target of int(r x element count) + 5 successful
 // switches within at most 100 tries. Returns 1 (also for a null or empty project).
 int randomSlct(KFile *file);

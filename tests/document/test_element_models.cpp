@@ -13,6 +13,7 @@
 #include <QSortFilterProxyModel>
 #include <QTranslator>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -339,6 +340,76 @@ TEST_F(ElementModels, ANewRuleAddsItsRowAndChangesNoPlace)
     EXPECT_EQ(rows(tree), "Drums(kick,snare),Keys(pad)");
     EXPECT_EQ(rows(tree), rows(KTreeModel(&doc)));
     EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(complaints.count(), 0);
+}
+
+// Moves between groups change only the rows below the groups they touch: the tree and the lists
+// follow each move without a reset and end as models built afresh on the project do, for groups
+// nested, shown twice, brought to or from the top, and tracks leaving their last group or coming
+// from the imported ones.
+TEST_F(ElementModels, MovesBetweenGroupsEndAsModelsBuiltAfresh)
+{
+    TesterComplaints complaints;
+    arrange();
+    ASSERT_TRUE(doc.group("Both", {"Keys"}));
+    KTreeModel tree(&doc);
+    KListModel list(&doc);
+    KTracksModel trackList(&doc);
+    const auto mode = QAbstractItemModelTester::FailureReportingMode::Warning;
+    QAbstractItemModelTester t1(&tree, mode), t2(&list, mode), t3(&trackList, mode);
+    QSignalSpy treeResets(&tree, &QAbstractItemModel::modelReset);
+    QSignalSpy listResets(&list, &QAbstractItemModel::modelReset);
+    auto table = [](const KListModel& model) {
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown << model.index(row, 1).data().toString() + " " + model.index(row, 2).data().toString();
+        return shown;
+    };
+    const struct {
+        const char* what;
+        std::function<bool()> move;
+        QString after;
+    } moves[] = {
+        {"a track to a group shown twice", [&] { return doc.moveEltToGroup("snare", "Keys"); },
+         "Drums(kick),Both(Keys(pad,snare))"},
+        {"a group into a group", [&] { return doc.moveEltToGroup("Drums", "Keys"); },
+         "Both(Keys(pad,snare,Drums(kick)))"},
+        {"a track out of a nested group", [&] { return doc.moveEltToGroup("kick", "Both"); },
+         "Both(Keys(pad,snare,Drums),kick)"},
+        {"an imported track into a group", [&] { return doc.moveEltToGroup("bass", "Drums"); },
+         "Both(Keys(pad,snare,Drums(bass)),kick)"},
+        {"a track leaving its last group", [&] { return doc.removeEltFromGroup("Drums", "bass"); },
+         "Both(Keys(pad,snare,Drums),kick)"},
+        {"a group to the top", [&] { return doc.removeEltFromGroup("Keys", "Drums"); },
+         "Drums,Both(Keys(pad,snare),kick)"},
+        {"a top group into a group", [&] { return doc.moveEltToGroup("Drums", "Both"); },
+         "Both(Keys(pad,snare),kick,Drums)"},
+    };
+    QSignalSpy listChanges(&list, &QAbstractItemModel::dataChanged);
+    QStringList before = table(list);
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.what);
+        listChanges.clear();
+        ASSERT_TRUE(m.move());
+        // Each row whose place changed was announced, so that the views show it.
+        const QStringList now = table(list);
+        QStringList announced;
+        for (const QList<QVariant>& change : listChanges) {
+            const int last = change.at(1).toModelIndex().row();
+            for (int row = change.at(0).toModelIndex().row(); row <= last; ++row)
+                announced << now.value(row);
+        }
+        for (const QString& row : now)
+            if (!before.contains(row) && before.size() == now.size())
+                EXPECT_TRUE(announced.contains(row)) << row.toStdString();
+        before = now;
+        EXPECT_EQ(rows(tree), m.after);
+        EXPECT_EQ(rows(tree), rows(KTreeModel(&doc)));
+        EXPECT_EQ(table(list), table(KListModel(&doc)));
+        EXPECT_EQ(table(trackList), table(KTracksModel(&doc)));
+    }
+    EXPECT_EQ(treeResets.count(), 0);
+    EXPECT_EQ(listResets.count(), 0);
     EXPECT_EQ(complaints.count(), 0);
 }
 

@@ -999,6 +999,122 @@ TEST_F(StatusSolverTest, DeepeningFindsStatesOfExactlyTheFewestChanges)
     }
 }
 
+// The rule check keeps each component's verdict from one check to the next: through random edits
+// of game-shaped projects beside small groups (rules made and deleted, members added and taken
+// out, bounds changed, closed and exactly-one groups that make contradictions), each check
+// counts what one model of the whole project counts, with and without the tracks outside every
+// group.
+TEST_F(StatusSolverTest, RuleCheckThroughEditsAgreesWithOneModel)
+{
+    int changes = 0, contradictions = 0;
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        const int tracks = 40;
+        KFile *f = gameproject::make(tracks + 12, 12, rng);
+        // Beside the game's tangle, small groups of their own: components that edits join.
+        const int spare = 20;
+        auto track = [&](int i) {
+            return i < tracks ? gameproject::trackName(i) : "S" + std::to_string(i - tracks);
+        };
+        for (int i = tracks; i < tracks + spare; ++i) {
+            addTrack(f, createTrack(0, nullptr, 44100), track(i).c_str());
+            const std::string group = "G" + std::to_string((i - tracks) / 4);
+            if ((i - tracks) % 4 == 0)
+                createElt(f, KCONST_GROUP, group.c_str(), createDataGrp(0, 2));
+            addSubElt(f, group.c_str(), track(i).c_str());
+        }
+        auto draw = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        auto someRule = [&]() -> KElement * {
+            std::vector<KElement *> rules;
+            for (KElement *e : solvercheck::elements(f))
+                if (solvercheck::rule(e))
+                    rules.push_back(e);
+            return rules.empty() ? nullptr : rules[static_cast<size_t>(draw(int(rules.size())))];
+        };
+        int last = -1;
+        for (int step = 0; step < 40; ++step) {
+            const std::string name = "E" + std::to_string(step);
+            const std::string a = track(draw(tracks + spare));
+            const std::string b = track(draw(tracks + spare));
+            KElement *rule = someRule();
+            switch (draw(7)) {
+            case 0:
+                createElt(f, KCONST_ONE, name.c_str(), createDataGrp(0, 1));
+                addSubElt(f, name.c_str(), a.c_str());
+                addSubElt(f, name.c_str(), b.c_str());
+                break;
+            case 1:
+                if (rule)
+                    deleteElt(f, std::string(rule->name).c_str());
+                break;
+            case 2:
+                if (rule)
+                    addSubElt(f, rule->name, a.c_str());
+                break;
+            case 3:
+                if (rule && rule->type == KELT_GROUP && solvercheck::rule(rule)->members.head) {
+                    auto *member =
+                        static_cast<KElement *>(solvercheck::rule(rule)->members.head->data);
+                    delSubElt(f, rule->name, std::string(member->name).c_str());
+                }
+                break;
+            case 4:
+                if (rule && solvercheck::rule(rule)->kind == KCONST_GROUP) {
+                    int *bounds = static_cast<int *>(solvercheck::rule(rule)->kindData);
+                    bounds[0] = draw(3);
+                    bounds[1] = bounds[0] + draw(3);
+                }
+                break;
+            case 5:
+                createElt(f, KCONST_GROUP, name.c_str(), createDataGrp(0, 0));
+                addSubElt(f, name.c_str(), a.c_str());
+                break;
+            default:
+                createElt(f, KCONST_ONE, name.c_str(), createDataGrp(1, 1));
+                addSubElt(f, name.c_str(), a.c_str());
+                addSubElt(f, name.c_str(), b.c_str());
+                break;
+            }
+            for (int orphans : {0, 1}) {
+                const int whole = k_countPlayableTracksOneModel(f, orphans);
+                ASSERT_GE(whole, 0);
+                EXPECT_EQ(0, checkConstraintsWF(f, orphans ? canPlay : notOrphanCanPlay, whole))
+                    << "step " << step << ", " << whole << " tracks playable"
+                    << (orphans ? "" : " with a parent");
+                if (!orphans) {
+                    changes += whole != last;
+                    contradictions += whole == 0;
+                    last = whole;
+                }
+            }
+            if (HasFailure()) {
+                _freeZark(f);
+                return;
+            }
+        }
+        _freeZark(f);
+    }
+    EXPECT_GE(changes, 30);
+    EXPECT_GE(contradictions, 3);
+}
+
+// A verdict that the solver's clock decided (every search given up at once) is not kept: the
+// next check with time to finish counts what one model of the whole project counts.
+TEST_F(StatusSolverTest, RuleCheckKeepsNoVerdictTheClockDecided)
+{
+    std::mt19937 rng(3);
+    KFile *f = gameproject::make(30, 8, rng);
+    const int whole = k_countPlayableTracksOneModel(f, 0);
+    ASSERT_GT(whole, 0);
+    k_setStatusSolverClockStep(1000000);
+    const int hurried = checkConstraintsWF(f, notOrphanCanPlay, whole);
+    k_setStatusSolverClockStep(0);
+    EXPECT_NE(0, hurried); // the clock decided
+    EXPECT_EQ(0, checkConstraintsWF(f, notOrphanCanPlay, whole));
+    _freeZark(f);
+}
+
 // The rule check on small projects of a large game's shape, some tracks in closed groups or
 // implying them: the count of tracks that some state lets play is the one found by enumerating
 // every state.
