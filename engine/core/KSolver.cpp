@@ -241,11 +241,13 @@ public:
     ZarkWorkSpace(const ZarkWorkSpace &) = delete;
     ZarkWorkSpace &operator=(const ZarkWorkSpace &) = delete;
 
-    void addIndicator(BoolVar b, int weight, KElement *track)
+    // `kept`: the value of `b` that keeps the track as it is (1 but with statusIndicators).
+    void addIndicator(BoolVar b, int weight, KElement *track, int kept = 1)
     {
         indicators << b;
         weights << weight;
         indicatorElts.push_back(track);
+        keptValues.push_back(kept);
     }
 
     // The status variable of a searched element.
@@ -264,6 +266,12 @@ public:
     BoolVarArgs indicators;
     IntArgs weights;
     std::vector<KElement *> indicatorElts; // the track of each indicator
+    // Set before posting: each track's status variable stands for its kept-status indicator,
+    // kept when it equals the track's value in keptValues, so that a silent track gets no
+    // variable and no propagator of its own. The branching then decides the same states in the
+    // same order on a space about half the size, which every copy and every propagation pays.
+    bool statusIndicators = false;
+    std::vector<int> keptValues; // per indicator: the value that keeps its track
 
 private:
     void number()
@@ -334,6 +342,8 @@ void iniatializeConst(ZarkWorkSpace &ws, KElement *elt, const KElement *requeste
         BoolVar s = ws.statusOf(elt);
         if (plays(elt)) {
             ws.addIndicator(s, WEIGHT_TRACK, elt);
+        } else if (ws.statusIndicators) {
+            ws.addIndicator(s, WEIGHT_TRACK, elt, 0);
         } else {
             BoolVar kept(home, 0, 1);
             rel(home, kept, IRT_NQ, s);
@@ -755,9 +765,6 @@ public:
         }
     }
 
-    // Whether some rule was broken before the request (the request repairs it too).
-    bool repairs() const { return !brokenBefore_.empty(); }
-
     // The indicator to branch on in `space`: among the undecided ones from `from` on, the one
     // whose track is in the most rules that keeping every undecided element as it was breaks
     // (the earliest among equals); `from` itself when no rule is broken so, and then `quiet` is
@@ -931,6 +938,72 @@ private:
     mutable int start_ = 0;              // indicators before it are all decided
 };
 
+// The order of the search in creation order: each track's status variable with the value that
+// keeps it, then every status variable at 0.
+struct KeepOrder {
+    std::vector<int> vars, values; // per step: status variable and its first value
+};
+
+// Branches on the status variables in the order given, the first value first: the same choices
+// as a Gecode branching over the tracks (keeping each first) followed by one over every status
+// (0 first), but without arrays of its own, which every copy of a space would copy in full.
+class KeepOrderBrancher : public Brancher {
+public:
+    static void post(Home home, const KeepOrder *order)
+    {
+        (void)new (home) KeepOrderBrancher(home, order);
+    }
+    bool status(const Space &home) const override
+    {
+        const BoolVarArray &statusVars = static_cast<const OSpace &>(home).statusVars;
+        const int steps = static_cast<int>(order_->vars.size());
+        for (; start_ < steps; ++start_)
+            if (!statusVars[order_->vars[static_cast<size_t>(start_)]].assigned())
+                return true;
+        return false;
+    }
+    const Choice *choice(Space &) override { return new Step(*this, start_); }
+    const Choice *choice(const Space &, Archive &e) override
+    {
+        int at;
+        e >> at;
+        return new Step(*this, at);
+    }
+    ExecStatus commit(Space &home, const Choice &c, unsigned int a) override
+    {
+        const size_t at = static_cast<size_t>(static_cast<const Step &>(c).at);
+        Int::BoolView x(static_cast<OSpace &>(home).statusVars[order_->vars[at]]);
+        const int value = a == 0 ? order_->values[at] : 1 - order_->values[at];
+        return me_failed(x.eq(home, value)) ? ES_FAILED : ES_OK;
+    }
+    Actor *copy(Space &home) override { return new (home) KeepOrderBrancher(home, *this); }
+    size_t dispose(Space &home) override
+    {
+        (void)Brancher::dispose(home);
+        return sizeof(*this);
+    }
+
+private:
+    struct Step : public Choice {
+        Step(const Brancher &b, int at) : Choice(b, 2), at(at) {}
+        void archive(Archive &e) const override
+        {
+            Choice::archive(e);
+            e << at;
+        }
+        int at;
+    };
+
+    KeepOrderBrancher(Home home, const KeepOrder *order) : Brancher(home), order_(order) {}
+    KeepOrderBrancher(Space &home, KeepOrderBrancher &other)
+        : Brancher(home, other), order_(other.order_), start_(other.start_)
+    {
+    }
+
+    const KeepOrder *order_; // outlives every space searched with it
+    mutable int start_ = 0;  // steps before it are all decided
+};
+
 // Failures the deepening of fewestChanges may meet in all before branch and bound takes over: a
 // count, not a time, so that which search answers does not depend on the machine's speed. About
 // half the time limit on a desktop machine.
@@ -1089,6 +1162,14 @@ std::unique_ptr<OSpace> fewestChanges(ZarkWorkSpace &ws, RequestClock &clock, bo
     return best;
 }
 
+// Whether the current statuses break a rule among the searched elements.
+bool breaksRule(const ZarkWorkSpace &ws)
+{
+    return std::any_of(ws.order.begin(), ws.order.end(), [&ws](KElement *e) {
+        return ruleOf(e) && checkElt(ws.file, e, nullptr) > 0;
+    });
+}
+
 // `noneBroken`: the caller knows that the current statuses break no rule, so only the requested
 // element's component can need a change and the rest of the project is not looked at.
 GSList *solveStatus(KFile *file, KElement *requested, bool noneBroken)
@@ -1097,23 +1178,42 @@ GSList *solveStatus(KFile *file, KElement *requested, bool noneBroken)
     ZarkWorkSpace ws = noneBroken ? ZarkWorkSpace(file, componentOf(file, requested))
                                   : ZarkWorkSpace(file, activeElements(file, requested));
     OSpace &root = *ws.root;
+    // A request that also repairs rules broken before it (the first of a session, from
+    // everything stopped) often needs many changes: the search in creation order answers it.
+    ws.statusIndicators = breaksRule(ws);
     const int wanted = postRequest(ws, requested);
     std::unique_ptr<Neighbourhood> neighbourhood; // read by every space's branching
+    KeepOrder keepOrder;                          // read by every space's branching
     bool repairs = false;
-    if (ws.indicators.size() > 0) {
+    if (ws.indicators.size() > 0 && ws.statusIndicators) {
+        // Each track kept first, in creation order: its status is tried at the value it has.
+        repairs = true;
+        IntArgs coefficients;
+        int silent = 0;
+        for (int i = 0; i < ws.weights.size(); ++i) {
+            const bool keptPlaying = ws.keptValues[static_cast<size_t>(i)] == 1;
+            coefficients << (keptPlaying ? ws.weights[i] : -ws.weights[i]);
+            silent += keptPlaying ? 0 : ws.weights[i];
+        }
+        root.cost = expr(root, sum(coefficients, ws.indicators) + silent);
+        for (size_t i = 0; i < ws.indicatorElts.size(); ++i) {
+            keepOrder.vars.push_back(ws.varOf[static_cast<size_t>(ws.indicatorElts[i]->id)]);
+            keepOrder.values.push_back(ws.keptValues[i]);
+        }
+        for (int v = 0; v < root.statusVars.size(); ++v) {
+            keepOrder.vars.push_back(v);
+            keepOrder.values.push_back(0);
+        }
+        KeepOrderBrancher::post(root, &keepOrder);
+    } else if (ws.indicators.size() > 0) {
         root.indicators = BoolVarArray(root, ws.indicators);
         root.cost = expr(root, sum(ws.weights, ws.indicators));
         neighbourhood = std::make_unique<Neighbourhood>(ws);
-        // A request that also repairs rules broken before it (the first of a session, from
-        // everything stopped) often needs many changes: the search in creation order answers it.
-        repairs = neighbourhood->repairs();
-        if (repairs)
-            branch(root, root.indicators, BOOL_VAR_NONE(), BOOL_VAL_MAX());
-        else
-            TouchedBrancher::post(root, neighbourhood.get());
+        TouchedBrancher::post(root, neighbourhood.get());
     }
-    // Every status is decided, whatever the indicators leave open.
-    branch(root, root.statusVars, BOOL_VAR_NONE(), BOOL_VAL_MIN());
+    // Every status is decided, whatever the indicators leave open (the order above ends so).
+    if (!repairs)
+        branch(root, root.statusVars, BOOL_VAR_NONE(), BOOL_VAL_MIN());
     bool stopped = false;
     std::unique_ptr<OSpace> best = repairs ? fewestChangesInOrder(root, clock, &stopped)
                                            : fewestChanges(ws, clock, &stopped);
