@@ -1048,46 +1048,73 @@ unsigned long inOrderFailFloor(int searched)
 // only a count of failures stops it: its first state, a greedy repair that keeps what it can in
 // creation order, is then an answer on a starved CPU too. Then it goes on through its floor of
 // failures whatever the clock says, so that the answer at the floor is the same on any machine,
-// and stops at the time limit past it.
+// and stops there: going on in the same order seldom improves that state, the search with
+// restarts that follows often does.
 class InOrderStop : public Search::Stop {
 public:
-    InOrderStop(RequestClock &clock, unsigned long floor) : clock_(clock), floor_(floor) {}
+    explicit InOrderStop(unsigned long floor) : floor_(floor) {}
     bool stop(const Search::Statistics &s, const Search::Options &) override
     {
         if (cancelled())
             return true;
-        if (!found_)
-            return s.fail > IN_ORDER_FAIL_FLOOR;
-        return s.fail > floor_ && clock_.pastLimit();
+        return s.fail > (found_ ? floor_ : static_cast<unsigned long>(IN_ORDER_FAIL_FLOOR));
     }
     void found() { found_ = true; }
 
 private:
-    RequestClock &clock_;
     unsigned long floor_;
     bool found_ = false;
+};
+
+// What the search of a request that repairs broken rules needs besides its model: the model
+// before any branching (to search again in another order) and the state of each status variable
+// before the request (its first value there).
+struct RepairModel {
+    std::unique_ptr<OSpace> unbranched;
+    std::vector<int> was;
 };
 
 // The state of `model` (branched on the tracks in creation order, keeping each first) that keeps
 // the most tracks as they are, by branch and bound: its first state is a greedy repair that keeps
 // what it can in creation order, and each next one changes fewer. On a request that repairs many
-// broken rules this reaches few changes sooner than the branching on broken rules. Null when no
-// state exists or none was found before the search stopped (`stopped` then says so).
-std::unique_ptr<OSpace> fewestChangesInOrder(OSpace &model, RequestClock &clock, bool *stopped)
+// broken rules this reaches few changes sooner than the branching on broken rules. Past its floor
+// of failures, branch and bound goes on from the best state in the time left, on the statuses
+// that fail most first (each at its state before the request first), restarted on a growing
+// failure limit so that it leaves where the first choices lead nowhere. Null when no state
+// exists or none was found before the search stopped (`stopped` then says so).
+std::unique_ptr<OSpace> fewestChangesInOrder(OSpace &model, const RepairModel &repair,
+                                             RequestClock &clock, bool *stopped)
 {
-    InOrderStop stop(clock, inOrderFailFloor(model.statusVars.size()));
+    InOrderStop stop(inOrderFailFloor(model.statusVars.size()));
     Search::Options options = searchOptions(&stop);
     // The first state lies as deep as there are tracks, and is found with few failures: a copy of
     // the whole space every few levels would make it cost a step per track per track. A failure
     // recomputes from further up instead, and copies are made where recomputing goes far.
     options.c_d = 1024;
-    BAB<OSpace> engine(&model, options);
     std::unique_ptr<OSpace> best;
-    while (OSpace *solution = engine.next()) {
-        best.reset(solution);
-        stop.found();
+    {
+        BAB<OSpace> engine(&model, options);
+        while (OSpace *solution = engine.next()) {
+            best.reset(solution);
+            stop.found();
+        }
+        *stopped = engine.stopped();
     }
-    *stopped = engine.stopped();
+    if (!best || !*stopped || !repair.unbranched || cancelled() || clock.pastLimit())
+        return best;
+    std::unique_ptr<OSpace> space(static_cast<OSpace *>(repair.unbranched->clone()));
+    rel(*space, space->cost, IRT_GR, best->cost.val());
+    branch(*space, space->statusVars, BOOL_VAR_AFC_MAX(0.99),
+           BOOL_VAL([was = repair.was](const Space &, BoolVar, int i) {
+               return was[static_cast<size_t>(i)];
+           }));
+    RequestStop restartsStop(clock);
+    Search::Options restartOptions = searchOptions(&restartsStop);
+    restartOptions.cutoff = Search::Cutoff::luby(64);
+    RBS<OSpace, BAB> restarts(space.get(), restartOptions);
+    while (OSpace *solution = restarts.next())
+        best.reset(solution);
+    *stopped = restarts.stopped();
     return best;
 }
 
@@ -1184,6 +1211,7 @@ GSList *solveStatus(KFile *file, KElement *requested, bool noneBroken)
     const int wanted = postRequest(ws, requested);
     std::unique_ptr<Neighbourhood> neighbourhood; // read by every space's branching
     KeepOrder keepOrder;                          // read by every space's branching
+    RepairModel repair;
     bool repairs = false;
     if (ws.indicators.size() > 0 && ws.statusIndicators) {
         // Each track kept first, in creation order: its status is tried at the value it has.
@@ -1204,6 +1232,10 @@ GSList *solveStatus(KFile *file, KElement *requested, bool noneBroken)
             keepOrder.vars.push_back(v);
             keepOrder.values.push_back(0);
         }
+        if (root.status() != SS_FAILED)
+            repair.unbranched.reset(static_cast<OSpace *>(root.clone()));
+        for (KElement *e : ws.order)
+            repair.was.push_back(plays(e) ? 1 : 0);
         KeepOrderBrancher::post(root, &keepOrder);
     } else if (ws.indicators.size() > 0) {
         root.indicators = BoolVarArray(root, ws.indicators);
@@ -1215,7 +1247,7 @@ GSList *solveStatus(KFile *file, KElement *requested, bool noneBroken)
     if (!repairs)
         branch(root, root.statusVars, BOOL_VAR_NONE(), BOOL_VAL_MIN());
     bool stopped = false;
-    std::unique_ptr<OSpace> best = repairs ? fewestChangesInOrder(root, clock, &stopped)
+    std::unique_ptr<OSpace> best = repairs ? fewestChangesInOrder(root, repair, clock, &stopped)
                                            : fewestChanges(ws, clock, &stopped);
     if (stopped)
         limitHits.fetch_add(1);
