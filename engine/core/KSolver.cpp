@@ -507,14 +507,18 @@ unsigned long safetyLimitMs()
 std::atomic<unsigned long> msPerLook_{0};
 
 // The clock of one request: its time limit and its safety limit both run from its start, so
-// that every search of the request together stays within one safety limit.
+// that every search of the request together stays within one safety limit. The searches stop a
+// little before the time limit (a millisecond, an eighth of a shorter limit): the last search
+// step and writing the answer take that, so that the whole request ends within its limit.
 class RequestClock {
 public:
     explicit RequestClock(unsigned long limitMs)
-        : start_(std::chrono::steady_clock::now()), limitMs_(limitMs), safetyMs_(safetyLimitMs())
+        : start_(std::chrono::steady_clock::now()),
+          searchMs_(static_cast<double>(limitMs) - std::min(1.0, limitMs / 8.0)),
+          safetyMs_(safetyLimitMs())
     {
     }
-    bool pastLimit() { return elapsedMs() >= static_cast<double>(limitMs_); }
+    bool pastLimit() { return elapsedMs() >= searchMs_; }
     bool pastSafety() { return elapsedMs() >= static_cast<double>(safetyMs_); }
 
 private:
@@ -527,7 +531,8 @@ private:
     }
 
     std::chrono::steady_clock::time_point start_;
-    unsigned long limitMs_, safetyMs_;
+    double searchMs_;
+    unsigned long safetyMs_;
     unsigned long looks_ = 0;
 };
 
