@@ -1116,6 +1116,7 @@ std::unique_ptr<OSpace> fewestChangesInOrder(OSpace &model, const RepairModel &r
     RequestStop restartsStop(clock);
     Search::Options restartOptions = searchOptions(&restartsStop);
     restartOptions.cutoff = Search::Cutoff::luby(64);
+    restartOptions.c_d = options.c_d; // its states lie as deep
     RBS<OSpace, BAB> restarts(space.get(), restartOptions);
     while (OSpace *solution = restarts.next())
         best.reset(solution);
