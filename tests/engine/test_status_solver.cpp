@@ -957,8 +957,8 @@ TEST(StatusSolverFirstRequest, TimeLeftPastTheFloorFindsFewerChanges)
         SCOPED_TRACE("seed " + std::to_string(c.seed));
         std::mt19937 rng(c.seed);
         KFile *f = gameproject::make(c.elements, c.rules, rng);
-        const std::string name =
-            gameproject::trackName(static_cast<int>(rng() % static_cast<unsigned>(tracksNbr(f))));
+        const std::string name = gameproject::trackName(
+            static_cast<int>(rng() % static_cast<unsigned>(tracksNbr(f))));
         ASSERT_FALSE(solvercheck::statusViolations(f).empty()); // the request repairs too
         long changes[2] = {0, 0};
         const unsigned long steps[2] = {1000000, 1};
@@ -972,9 +972,9 @@ TEST(StatusSolverFirstRequest, TimeLeftPastTheFloorFindsFewerChanges)
             ASSERT_FALSE(changed.empty()) << name;
             EXPECT_EQ(1, isPlaying(copy, name.c_str())) << name;
             EXPECT_TRUE(solvercheck::statusViolations(copy).empty()) << name;
-            changes[s] = std::count_if(changed.begin(), changed.end(), [copy](const std::string &n) {
-                return isATrack(copy, n.c_str()) == 1;
-            });
+            changes[s] = std::count_if(
+                changed.begin(), changed.end(),
+                [copy](const std::string &n) { return isATrack(copy, n.c_str()) == 1; });
             _freeZark(copy);
         }
         k_setStatusSolverTimeLimit(0);
