@@ -242,11 +242,13 @@ public:
     ZarkWorkSpace(const ZarkWorkSpace &) = delete;
     ZarkWorkSpace &operator=(const ZarkWorkSpace &) = delete;
 
-    void addIndicator(BoolVar b, int weight, KElement *track)
+    // `kept`: the value of `b` that keeps the track as it is (1 but with statusIndicators).
+    void addIndicator(BoolVar b, int weight, KElement *track, int kept = 1)
     {
         indicators << b;
         weights << weight;
         indicatorElts.push_back(track);
+        keptValues.push_back(kept);
     }
 
     // The status variable of a searched element.
@@ -265,6 +267,12 @@ public:
     BoolVarArgs indicators;
     IntArgs weights;
     std::vector<KElement *> indicatorElts; // the track of each indicator
+    // Set before posting: each track's status variable stands for its kept-status indicator,
+    // kept when it equals the track's value in keptValues, so that a silent track gets no
+    // variable and no propagator of its own. The branching then decides the same states in the
+    // same order on a space about half the size, which every copy and every propagation pays.
+    bool statusIndicators = false;
+    std::vector<int> keptValues; // per indicator: the value that keeps its track
 
 private:
     void number()
@@ -335,6 +343,8 @@ void iniatializeConst(ZarkWorkSpace &ws, KElement *elt, const KElement *requeste
         BoolVar s = ws.statusOf(elt);
         if (plays(elt)) {
             ws.addIndicator(s, WEIGHT_TRACK, elt);
+        } else if (ws.statusIndicators) {
+            ws.addIndicator(s, WEIGHT_TRACK, elt, 0);
         } else {
             BoolVar kept(home, 0, 1);
             rel(home, kept, IRT_NQ, s);
@@ -498,14 +508,18 @@ unsigned long safetyLimitMs()
 std::atomic<unsigned long> msPerLook_{0};
 
 // The clock of one request: its time limit and its safety limit both run from its start, so
-// that every search of the request together stays within one safety limit.
+// that every search of the request together stays within one safety limit. The searches stop a
+// little before the time limit (a millisecond, an eighth of a shorter limit): the last search
+// step and writing the answer take that, so that the whole request ends within its limit.
 class RequestClock {
 public:
     explicit RequestClock(unsigned long limitMs)
-        : start_(std::chrono::steady_clock::now()), limitMs_(limitMs), safetyMs_(safetyLimitMs())
+        : start_(std::chrono::steady_clock::now()),
+          searchMs_(static_cast<double>(limitMs) - std::min(1.0, limitMs / 8.0)),
+          safetyMs_(safetyLimitMs())
     {
     }
-    bool pastLimit() { return elapsedMs() >= static_cast<double>(limitMs_); }
+    bool pastLimit() { return elapsedMs() >= searchMs_; }
     bool pastSafety() { return elapsedMs() >= static_cast<double>(safetyMs_); }
 
 private:
@@ -518,7 +532,8 @@ private:
     }
 
     std::chrono::steady_clock::time_point start_;
-    unsigned long limitMs_, safetyMs_;
+    double searchMs_;
+    unsigned long safetyMs_;
     unsigned long looks_ = 0;
 };
 
@@ -938,9 +953,6 @@ public:
         }
     }
 
-    // Whether some rule was broken before the request (the request repairs it too).
-    bool repairs() const { return !brokenBefore_.empty(); }
-
     // The indicator to branch on in `space`: among the undecided ones from `from` on, the one
     // whose track is in the most rules that keeping every undecided element as it was breaks
     // (the earliest among equals); `from` itself when no rule is broken so, and then `quiet` is
@@ -1114,6 +1126,72 @@ private:
     mutable int start_ = 0;              // indicators before it are all decided
 };
 
+// The order of the search in creation order: each track's status variable with the value that
+// keeps it, then every status variable at 0.
+struct KeepOrder {
+    std::vector<int> vars, values; // per step: status variable and its first value
+};
+
+// Branches on the status variables in the order given, the first value first: the same choices
+// as a Gecode branching over the tracks (keeping each first) followed by one over every status
+// (0 first), but without arrays of its own, which every copy of a space would copy in full.
+class KeepOrderBrancher : public Brancher {
+public:
+    static void post(Home home, const KeepOrder *order)
+    {
+        (void)new (home) KeepOrderBrancher(home, order);
+    }
+    bool status(const Space &home) const override
+    {
+        const BoolVarArray &statusVars = static_cast<const OSpace &>(home).statusVars;
+        const int steps = static_cast<int>(order_->vars.size());
+        for (; start_ < steps; ++start_)
+            if (!statusVars[order_->vars[static_cast<size_t>(start_)]].assigned())
+                return true;
+        return false;
+    }
+    const Choice *choice(Space &) override { return new Step(*this, start_); }
+    const Choice *choice(const Space &, Archive &e) override
+    {
+        int at;
+        e >> at;
+        return new Step(*this, at);
+    }
+    ExecStatus commit(Space &home, const Choice &c, unsigned int a) override
+    {
+        const size_t at = static_cast<size_t>(static_cast<const Step &>(c).at);
+        Int::BoolView x(static_cast<OSpace &>(home).statusVars[order_->vars[at]]);
+        const int value = a == 0 ? order_->values[at] : 1 - order_->values[at];
+        return me_failed(x.eq(home, value)) ? ES_FAILED : ES_OK;
+    }
+    Actor *copy(Space &home) override { return new (home) KeepOrderBrancher(home, *this); }
+    size_t dispose(Space &home) override
+    {
+        (void)Brancher::dispose(home);
+        return sizeof(*this);
+    }
+
+private:
+    struct Step : public Choice {
+        Step(const Brancher &b, int at) : Choice(b, 2), at(at) {}
+        void archive(Archive &e) const override
+        {
+            Choice::archive(e);
+            e << at;
+        }
+        int at;
+    };
+
+    KeepOrderBrancher(Home home, const KeepOrder *order) : Brancher(home), order_(order) {}
+    KeepOrderBrancher(Space &home, KeepOrderBrancher &other)
+        : Brancher(home, other), order_(other.order_), start_(other.start_)
+    {
+    }
+
+    const KeepOrder *order_; // outlives every space searched with it
+    mutable int start_ = 0;  // steps before it are all decided
+};
+
 // Failures the deepening of fewestChanges may meet in all before branch and bound takes over: a
 // count, not a time, so that which search answers does not depend on the machine's speed. About
 // half the time limit on a desktop machine.
@@ -1158,46 +1236,74 @@ unsigned long inOrderFailFloor(int searched)
 // only a count of failures stops it: its first state, a greedy repair that keeps what it can in
 // creation order, is then an answer on a starved CPU too. Then it goes on through its floor of
 // failures whatever the clock says, so that the answer at the floor is the same on any machine,
-// and stops at the time limit past it.
+// and stops there: going on in the same order seldom improves that state, the search with
+// restarts that follows often does.
 class InOrderStop : public Search::Stop {
 public:
-    InOrderStop(RequestClock &clock, unsigned long floor) : clock_(clock), floor_(floor) {}
+    explicit InOrderStop(unsigned long floor) : floor_(floor) {}
     bool stop(const Search::Statistics &s, const Search::Options &) override
     {
         if (cancelled())
             return true;
-        if (!found_)
-            return s.fail > IN_ORDER_FAIL_FLOOR;
-        return s.fail > floor_ && clock_.pastLimit();
+        return s.fail > (found_ ? floor_ : static_cast<unsigned long>(IN_ORDER_FAIL_FLOOR));
     }
     void found() { found_ = true; }
 
 private:
-    RequestClock &clock_;
     unsigned long floor_;
     bool found_ = false;
+};
+
+// What the search of a request that repairs broken rules needs besides its model: the model
+// before any branching (to search again in another order) and the state of each status variable
+// before the request (its first value there).
+struct RepairModel {
+    std::unique_ptr<OSpace> unbranched;
+    std::vector<int> was;
 };
 
 // The state of `model` (branched on the tracks in creation order, keeping each first) that keeps
 // the most tracks as they are, by branch and bound: its first state is a greedy repair that keeps
 // what it can in creation order, and each next one changes fewer. On a request that repairs many
-// broken rules this reaches few changes sooner than the branching on broken rules. Null when no
-// state exists or none was found before the search stopped (`stopped` then says so).
-std::unique_ptr<OSpace> fewestChangesInOrder(OSpace &model, RequestClock &clock, bool *stopped)
+// broken rules this reaches few changes sooner than the branching on broken rules. Past its floor
+// of failures, branch and bound goes on from the best state in the time left, on the statuses
+// that fail most first (each at its state before the request first), restarted on a growing
+// failure limit so that it leaves where the first choices lead nowhere. Null when no state
+// exists or none was found before the search stopped (`stopped` then says so).
+std::unique_ptr<OSpace> fewestChangesInOrder(OSpace &model, const RepairModel &repair,
+                                             RequestClock &clock, bool *stopped)
 {
-    InOrderStop stop(clock, inOrderFailFloor(model.statusVars.size()));
+    InOrderStop stop(inOrderFailFloor(model.statusVars.size()));
     Search::Options options = searchOptions(&stop);
     // The first state lies as deep as there are tracks, and is found with few failures: a copy of
     // the whole space every few levels would make it cost a step per track per track. A failure
     // recomputes from further up instead, and copies are made where recomputing goes far.
     options.c_d = 1024;
-    BAB<OSpace> engine(&model, options);
     std::unique_ptr<OSpace> best;
-    while (OSpace *solution = engine.next()) {
-        best.reset(solution);
-        stop.found();
+    {
+        BAB<OSpace> engine(&model, options);
+        while (OSpace *solution = engine.next()) {
+            best.reset(solution);
+            stop.found();
+        }
+        *stopped = engine.stopped();
     }
-    *stopped = engine.stopped();
+    if (!best || !*stopped || !repair.unbranched || cancelled() || clock.pastLimit())
+        return best;
+    std::unique_ptr<OSpace> space(static_cast<OSpace *>(repair.unbranched->clone()));
+    rel(*space, space->cost, IRT_GR, best->cost.val());
+    branch(*space, space->statusVars, BOOL_VAR_AFC_MAX(0.99),
+           BOOL_VAL([was = repair.was](const Space &, BoolVar, int i) {
+               return was[static_cast<size_t>(i)];
+           }));
+    RequestStop restartsStop(clock);
+    Search::Options restartOptions = searchOptions(&restartsStop);
+    restartOptions.cutoff = Search::Cutoff::luby(64);
+    restartOptions.c_d = options.c_d; // its states lie as deep
+    RBS<OSpace, BAB> restarts(space.get(), restartOptions);
+    while (OSpace *solution = restarts.next())
+        best.reset(solution);
+    *stopped = restarts.stopped();
     return best;
 }
 
@@ -1272,6 +1378,14 @@ std::unique_ptr<OSpace> fewestChanges(ZarkWorkSpace &ws, RequestClock &clock, bo
     return best;
 }
 
+// Whether the current statuses break a rule among the searched elements.
+bool breaksRule(const ZarkWorkSpace &ws)
+{
+    return std::any_of(ws.order.begin(), ws.order.end(), [&ws](KElement *e) {
+        return ruleOf(e) && checkElt(ws.file, e, nullptr) > 0;
+    });
+}
+
 // `noneBroken`: the caller knows that the current statuses break no rule, so only the requested
 // element's component can need a change and the rest of the project is not looked at.
 GSList *solveStatus(KFile *file, KElement *requested, bool noneBroken)
@@ -1280,25 +1394,49 @@ GSList *solveStatus(KFile *file, KElement *requested, bool noneBroken)
     ZarkWorkSpace ws = noneBroken ? ZarkWorkSpace(file, componentOf(file, requested))
                                   : ZarkWorkSpace(file, activeElements(file, requested));
     OSpace &root = *ws.root;
+    // A request that also repairs rules broken before it (the first of a session, from
+    // everything stopped) often needs many changes: the search in creation order answers it.
+    ws.statusIndicators = breaksRule(ws);
     const int wanted = postRequest(ws, requested);
     std::unique_ptr<Neighbourhood> neighbourhood; // read by every space's branching
+    KeepOrder keepOrder;                          // read by every space's branching
+    RepairModel repair;
     bool repairs = false;
-    if (ws.indicators.size() > 0) {
+    if (ws.indicators.size() > 0 && ws.statusIndicators) {
+        // Each track kept first, in creation order: its status is tried at the value it has.
+        repairs = true;
+        IntArgs coefficients;
+        int silent = 0;
+        for (int i = 0; i < ws.weights.size(); ++i) {
+            const bool keptPlaying = ws.keptValues[static_cast<size_t>(i)] == 1;
+            coefficients << (keptPlaying ? ws.weights[i] : -ws.weights[i]);
+            silent += keptPlaying ? 0 : ws.weights[i];
+        }
+        root.cost = expr(root, sum(coefficients, ws.indicators) + silent);
+        for (size_t i = 0; i < ws.indicatorElts.size(); ++i) {
+            keepOrder.vars.push_back(ws.varOf[static_cast<size_t>(ws.indicatorElts[i]->id)]);
+            keepOrder.values.push_back(ws.keptValues[i]);
+        }
+        for (int v = 0; v < root.statusVars.size(); ++v) {
+            keepOrder.vars.push_back(v);
+            keepOrder.values.push_back(0);
+        }
+        if (root.status() != SS_FAILED)
+            repair.unbranched.reset(static_cast<OSpace *>(root.clone()));
+        for (KElement *e : ws.order)
+            repair.was.push_back(plays(e) ? 1 : 0);
+        KeepOrderBrancher::post(root, &keepOrder);
+    } else if (ws.indicators.size() > 0) {
         root.indicators = BoolVarArray(root, ws.indicators);
         root.cost = expr(root, sum(ws.weights, ws.indicators));
         neighbourhood = std::make_unique<Neighbourhood>(ws);
-        // A request that also repairs rules broken before it (the first of a session, from
-        // everything stopped) often needs many changes: the search in creation order answers it.
-        repairs = neighbourhood->repairs();
-        if (repairs)
-            branch(root, root.indicators, BOOL_VAR_NONE(), BOOL_VAL_MAX());
-        else
-            TouchedBrancher::post(root, neighbourhood.get());
+        TouchedBrancher::post(root, neighbourhood.get());
     }
-    // Every status is decided, whatever the indicators leave open.
-    branch(root, root.statusVars, BOOL_VAR_NONE(), BOOL_VAL_MIN());
+    // Every status is decided, whatever the indicators leave open (the order above ends so).
+    if (!repairs)
+        branch(root, root.statusVars, BOOL_VAR_NONE(), BOOL_VAL_MIN());
     bool stopped = false;
-    std::unique_ptr<OSpace> best = repairs ? fewestChangesInOrder(root, clock, &stopped)
+    std::unique_ptr<OSpace> best = repairs ? fewestChangesInOrder(root, repair, clock, &stopped)
                                            : fewestChanges(ws, clock, &stopped);
     if (stopped)
         limitHits.fetch_add(1);

@@ -943,6 +943,46 @@ TEST(StatusSolverUnderPressure, StarvedFirstRequestIsAnsweredWithItsGreedyRepair
     EXPECT_GE(answered, 3);
 }
 
+// First requests on a large game's project, everything stopped, where the greedy repair in
+// creation order at its floor of failures is not the fewest changes: with time left past the
+// floor (a clock of one millisecond a look, 3,000 looks), the search goes on and answers with
+// fewer changes than on a clock past every limit, and both answers break no rule.
+TEST(StatusSolverFirstRequest, TimeLeftPastTheFloorFindsFewerChanges)
+{
+    struct Case {
+        int elements, rules;
+        unsigned seed;
+    };
+    for (const Case &c : {Case{500, 100, 9 * 7919 + 500}, Case{500, 200, 5 * 7919 + 500}}) {
+        SCOPED_TRACE("seed " + std::to_string(c.seed));
+        std::mt19937 rng(c.seed);
+        KFile *f = gameproject::make(c.elements, c.rules, rng);
+        const std::string name = gameproject::trackName(
+            static_cast<int>(rng() % static_cast<unsigned>(tracksNbr(f))));
+        ASSERT_FALSE(solvercheck::statusViolations(f).empty()); // the request repairs too
+        long changes[2] = {0, 0};
+        const unsigned long steps[2] = {1000000, 1};
+        k_setStatusSolverTimeLimit(3000);
+        for (int s = 0; s < 2; ++s) {
+            KFile *copy = KFile_clone(f);
+            ASSERT_NE(nullptr, copy);
+            k_setStatusSolverClockStep(steps[s]);
+            const std::vector<std::string> changed = takeList(checkStatus(copy, name.c_str()));
+            k_setStatusSolverClockStep(0);
+            ASSERT_FALSE(changed.empty()) << name;
+            EXPECT_EQ(1, isPlaying(copy, name.c_str())) << name;
+            EXPECT_TRUE(solvercheck::statusViolations(copy).empty()) << name;
+            changes[s] = std::count_if(
+                changed.begin(), changed.end(),
+                [copy](const std::string &n) { return isATrack(copy, n.c_str()) == 1; });
+            _freeZark(copy);
+        }
+        k_setStatusSolverTimeLimit(0);
+        EXPECT_LT(changes[1], changes[0]) << name;
+        _freeZark(f);
+    }
+}
+
 // Requests whose fewest changes are exactly the forced ones plus k, where the first state found
 // changes one track more: P is switched off, which turns off the f tracks that imply it and
 // leaves the group Outer {P, B, C} needing B or C. Keeping B (the first candidate) plays C and
