@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "KAudioFile.h"
@@ -51,7 +52,11 @@ typedef struct SOSlot {
     int16_t *in;           // read buffer (inCapacity frames)
     int inCapacity;
     int16_t *resampled; // one output block of this track's channels
-    // The block being mixed, planned under the project lock and read without it.
+    // Taken from the project under its lock at the start of the block: whether the track has an
+    // element, and the element's status.
+    int hasElt;
+    int eltStatus;
+    // The block being mixed, planned from what was taken and read without the lock.
     int active;         // the track lies in the block and has an element
     int wantSeek;       // its reader is placed at the block's date before reading
     int seekStatus;     // the element's status when the seek was planned
@@ -60,7 +65,13 @@ typedef struct SOSlot {
     int count;          // output frames of the track in the block
     int last;           // output frame after the track's last in the block
     const int16_t *ready; // the block's samples once read (and heard), else null
-    // How the block is summed, taken from the project under its lock.
+    // The element's fade weight, gain, total pan pair and own pan, taken under the project lock
+    // once the fade moved on; the block's gains and pairs are made from them without it.
+    double weight;
+    double eltGain;
+    double totalPan[2];
+    double eltPan;
+    // How the block is summed.
     double mixGain;
     double mixPair[2];
     double meterGain;     // the track meters' gain and pan pair
@@ -94,6 +105,10 @@ typedef struct ESOMixAudioArg {
     char *masterMix;
     double masterRate;
     int masterFrames;
+    // The mastering curve's points and mix name, copied under the project lock when the states
+    // are to be built or reloaded, which is then done from the copy without the lock.
+    std::vector<double> curveFrequencies, curveAmplitudes;
+    std::string curveMix;
     std::atomic<int> masteringMoved;
     std::atomic<int> masteringLatency; // output frames the mastering delays the stream by
     std::atomic<int64_t> blocksMixed;  // blocks handed to the ring so far
