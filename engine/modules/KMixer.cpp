@@ -351,6 +351,8 @@ bool hasAudioPath(const KTrack *track)
 // its reader is open.
 bool prepareSlot(ESOMixAudioArg *m, SOSlot *s, int64_t date, int64_t length)
 {
+    // Its resampler and buffers are made while the other threads go on with the project.
+    k_checkProjectLockFree("prepareSlot");
     const double out = m->format->rate;
     const double ratio = out / s->rate;
     s->outStart = static_cast<int64_t>(std::floor(static_cast<double>(date) * ratio));
@@ -1013,10 +1015,22 @@ void loadTracks(ESOMixAudioArg *m)
 } // namespace
 
 // --- State ---------------------------------------------------------------------------------------
-ESOMixAudioArg *init_ESOMixAudioArg(KFile *file, double rate, int frames, int exportMode,
-                                    KProgress *progress)
+void so_takeMixerShape(KFile *file, double rate, SOMixerShape *shape)
 {
-    if (!file || frames < 1)
+    shape->trackCount = tracksNbr(file);
+    shape->sourceMode = k_isAProject(file) ? 0 : 1;
+    shape->codec = file->format ? (file->format->code & KAUDIOFMT_MAJOR_MASK) : 0;
+    if (!(rate > 0.0))
+        rate = (file->format && file->format->rate > 0.0) ? file->format->rate : 44100.0;
+    shape->rate = rate;
+    shape->named = file->name != nullptr;
+    shape->name.assign(file->name ? file->name : "");
+}
+
+ESOMixAudioArg *so_newMixer(KFile *file, const SOMixerShape *shape, int frames, int exportMode,
+                            KProgress *progress)
+{
+    if (!file || !shape || frames < 1)
         return nullptr;
     ESOMixAudioArg *m = new (std::nothrow) ESOMixAudioArg();
     if (!m)
@@ -1025,28 +1039,27 @@ ESOMixAudioArg *init_ESOMixAudioArg(KFile *file, double rate, int frames, int ex
     m->frames = frames;
     m->exportMode = exportMode;
     m->progress = exportMode ? nullptr : progress;
-    m->sourceMode = k_isAProject(file) ? 0 : 1;
-    m->codec = file->format ? (file->format->code & KAUDIOFMT_MAJOR_MASK) : 0;
-    m->trackCount = tracksNbr(file);
+    m->sourceMode = shape->sourceMode;
+    m->codec = shape->codec;
+    m->trackCount = shape->trackCount;
     m->masteringMoved = 0;
     m->masteringLatency = 0;
     m->blocksMixed = 0;
     m->silencedBlocks = 0;
     m->reselect = 0;
-    if (!(rate > 0.0))
-        rate = (file->format && file->format->rate > 0.0) ? file->format->rate : 44100.0;
+    double rate = shape->rate;
     // Rates the readers accept; anything else would size the track buffers without bound.
     if (rate < 1000.0 || rate > KAUDIOFILE_MAX_RATE)
         rate = 44100.0;
     m->format = KStreamFormat_new();
-    m->name = file->name ? _tvr_strcpy(file->name) : nullptr;
+    m->name = shape->named ? _tvr_strcpy(shape->name.c_str()) : nullptr;
     m->slots = static_cast<SOSlot *>(
         tvr_calloc(static_cast<size_t>(std::max(1, m->trackCount)), sizeof(SOSlot)));
     m->mix = static_cast<int32_t *>(tvr_calloc(static_cast<size_t>(frames) * 2, sizeof(int32_t)));
     m->eqLeft = static_cast<double *>(tvr_calloc(static_cast<size_t>(frames), sizeof(double)));
     m->eqRight = static_cast<double *>(tvr_calloc(static_cast<size_t>(frames), sizeof(double)));
     m->sem = KSemaphore_create(0);
-    if (!m->format || (file->name && !m->name) || !m->slots || !m->mix || !m->eqLeft ||
+    if (!m->format || (shape->named && !m->name) || !m->slots || !m->mix || !m->eqLeft ||
         !m->eqRight || !m->sem) {
         _delete_Memory(&m);
         return nullptr;
@@ -1055,6 +1068,16 @@ ESOMixAudioArg *init_ESOMixAudioArg(KFile *file, double rate, int frames, int ex
     m->format->channels = 2;
     m->format->rate = rate;
     return m;
+}
+
+ESOMixAudioArg *init_ESOMixAudioArg(KFile *file, double rate, int frames, int exportMode,
+                                    KProgress *progress)
+{
+    if (!file || frames < 1)
+        return nullptr;
+    SOMixerShape shape;
+    so_takeMixerShape(file, rate, &shape);
+    return so_newMixer(file, &shape, frames, exportMode, progress);
 }
 
 void _delete_Memory(ESOMixAudioArg **mixer)

@@ -124,6 +124,20 @@ typedef struct ESOMixAudioArg {
 // size; null on memory failure. Player thread.
 ESOMixAudioArg *init_ESOMixAudioArg(KFile *file, double rate, int frames, int exportMode,
                                     KProgress *progress);
+// The same in two steps, for a shared project: what the state is made of, taken from the project
+// under its lock (nothing allocated once `name` has room for the project's name), then the state
+// made from it without the lock.
+typedef struct SOMixerShape {
+    int trackCount;
+    int sourceMode; // 0 each track's own file, 1 tracks inside a container
+    int codec;
+    double rate;    // the output rate asked for, else the project's
+    bool named;
+    std::string name;
+} SOMixerShape;
+void so_takeMixerShape(KFile *file, double rate, SOMixerShape *shape);
+ESOMixAudioArg *so_newMixer(KFile *file, const SOMixerShape *shape, int frames, int exportMode,
+                            KProgress *progress);
 // Closes every reader and frees the state; clears the caller's pointer.
 void _delete_Memory(ESOMixAudioArg **mixer);
 
