@@ -517,7 +517,7 @@ void takeSlotStatus(ESOMixAudioArg *m, int i)
     SOSlot *s = &m->slots[i];
     if (!s->track || (!s->file && !s->raw && !s->vorbis))
         return;
-    const KElement *elt = s->track->elt;
+    const KElement *elt = s->elt;
     s->hasElt = elt ? 1 : 0;
     s->eltStatus = elt ? elt->status : 0;
 }
@@ -610,7 +610,7 @@ void readSlot(ESOMixAudioArg *m, int i, int64_t date)
 void weighSlot(ESOMixAudioArg *m, int i)
 {
     SOSlot *s = &m->slots[i];
-    KElement *elt = s->active ? s->track->elt : nullptr;
+    KElement *elt = s->active ? s->elt : nullptr;
     if (!elt)
         return;
     // A placed track starts its fade-in, unless its status changed while it was read.
@@ -710,6 +710,7 @@ void mixSlot(ESOMixAudioArg *m, int i, double blockGain, const double basePair[2
 struct SlotSource {
     int slot;
     KTrack *track;
+    KElement *elt; // the track's (made with it, kept for its life)
     size_t pathAt; // the path's first character in its list's `paths`
     int stream;
     int64_t date;   // the track's, in its own frames
@@ -782,7 +783,7 @@ void addSource(SourceList &list, int slot, KTrack *track, const char *path)
         at = list.items.back().pathAt;
     else
         list.paths.append(path).push_back('\0');
-    list.items.push_back(SlotSource{slot, track, at, track->stream,
+    list.items.push_back(SlotSource{slot, track, track->elt, at, track->stream,
                                     static_cast<int64_t>(track->date),
                                     static_cast<int64_t>(track->length)});
 }
@@ -891,6 +892,7 @@ bool openReader(ESOMixAudioArg *m, SOSlot *s, const SlotSource &source, const ch
 bool installReader(ESOMixAudioArg *m, SOSlot *s, const SlotSource &source, SOSlot *opened)
 {
     s->track = source.track;
+    s->elt = source.elt;
     s->file = opened->file;
     s->raw = opened->raw;
     s->vorbis = opened->vorbis;

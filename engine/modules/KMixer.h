@@ -34,6 +34,7 @@
 // One track slot of the mixer.
 typedef struct SOSlot {
     KTrack *track;        // null for an unused slot
+    KElement *elt;        // the track's element, taken with it under the project lock
     KAudioFile *file;     // source mode 0 reader
     SOggSF *raw;          // source mode 1 uncompressed reader
     KCodecVorbis *vorbis; // source mode 1 Vorbis reader
