@@ -1404,31 +1404,31 @@ void set_stats_ready(int ready)
 
 double so_getDataView(const char *name, int channel)
 {
-    // Lock order as on the filler: the project, then the meters.
-    k_lockProject();
-    ESOMixAudioArg *m = g_mixer.load();
-    const int slot = getReadBufferId();
+    // The element's meter is looked up under the project lock, and read under the meters' own
+    // once that is given back: the editor never holds the project while it waits for the filler.
+    bool playing = false;
     int id = -1;
     int count = 0;
-    if (m && name) {
-        const KElement *elt = giveElt(m->file, name);
-        id = elt ? elt->id : -1;
-        count = m->file->eltCount;
-    }
-    double value = 0.0;
     {
-        std::lock_guard<std::mutex> guard(g_meters.lock);
-        const int c = channel == 0 ? 0 : 1;
-        if (m && slot >= 0 && g_meters.ready && slot < g_meters.slots &&
-            count <= g_meters.elements) {
-            if (id >= 0)
-                value = g_meters.elts[(static_cast<size_t>(slot) * g_meters.elements + id) * 2 + c];
-            else
-                value = g_meters.master[2 * slot + c];
+        const KProjectLock lock;
+        const ESOMixAudioArg *m = g_mixer.load();
+        playing = m != nullptr;
+        if (m && name) {
+            const KElement *elt = giveElt(m->file, name);
+            id = elt ? elt->id : -1;
+            count = m->file->eltCount;
         }
     }
-    k_unlockProject();
-    return value;
+    if (!playing)
+        return 0.0;
+    const int slot = getReadBufferId();
+    std::lock_guard<std::mutex> guard(g_meters.lock);
+    const int c = channel == 0 ? 0 : 1;
+    if (slot < 0 || !g_meters.ready || slot >= g_meters.slots || count > g_meters.elements)
+        return 0.0;
+    if (id >= 0)
+        return g_meters.elts[(static_cast<size_t>(slot) * g_meters.elements + id) * 2 + c];
+    return g_meters.master[2 * slot + c];
 }
 
 // --- Mastering -----------------------------------------------------------------------------------

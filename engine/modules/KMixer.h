@@ -7,13 +7,16 @@
 //
 // Threads: the mixer state, the track readers and the mastering run on the filler thread
 // ("bufferingProc"); it never runs a solver search. For each block the filler takes the project
-// lock twice for short steps: to decide the transport (with mutexStatus) and which tracks read,
-// then to apply the statuses, take each track's gains, pans and meter targets and ready the
-// mastering (its curve sampled when it changed). Seeking, decoding and resampling the tracks,
-// summing them, their meters and the mastering run without the lock, so another thread waits
-// for it no longer than a step that costs a few operations per track, whatever the tracks cost
-// to decode. The first block opens the track readers without the project lock (see
-// so_mixaudio). The meters are written by the filler and read by the GUI under their own lock.
+// lock twice for short steps that only take values from the project and move its statuses on:
+// to decide the transport (with mutexStatus) and take each track's element status, then to move
+// the fades' statuses on, take each heard track's weight, gain, pans and meter targets, and copy
+// the mastering curve's points when its equaliser must be built or reloaded. Planning the block,
+// seeking, decoding and resampling the tracks, their gains, summing them, their meters, and
+// building and running the mastering equaliser run without the lock, so another thread waits
+// for it no longer than a step that costs a few reads per track, whatever the tracks cost to
+// decode. The first block opens the track readers and makes their buffers without the project
+// lock (see so_mixaudio). The meters are written by the filler and read by the GUI under their
+// own lock, never while the project lock is held.
 #ifndef KMIXER_H
 #define KMIXER_H
 
