@@ -276,6 +276,8 @@ bool readyMastering(ESOMixAudioArg *m, const MasterStep &step)
     _KEqualization *curve =
         KEqual_initAmplitudes(m->curveFrequencies.data(), m->curveAmplitudes.data(),
                               static_cast<int>(m->curveFrequencies.size()));
+    if (!curve && !step.build)
+        return true; // the states keep the amplitudes they had, as when a curve cannot be sampled
     bool ok = curve != nullptr;
     if (ok && step.build) {
         freeMastering(m);
