@@ -273,9 +273,9 @@ bool readyMastering(ESOMixAudioArg *m, const MasterStep &step)
     if (!step.build && !step.reload)
         return true;
     k_checkProjectLockFree("readyMastering");
-    _KEqualization *curve =
-        KEqual_initAmplitudes(m->curveFrequencies.data(), m->curveAmplitudes.data(),
-                              static_cast<int>(m->curveFrequencies.size()));
+    _KEqualization *curve = KEqual_initAmplitudes(m->curveFrequencies.data(),
+                                                  m->curveAmplitudes.data(),
+                                                  static_cast<int>(m->curveFrequencies.size()));
     if (!curve && !step.build)
         return true; // the states keep the amplitudes they had, as when a curve cannot be sampled
     bool ok = curve != nullptr;

@@ -135,7 +135,7 @@ typedef struct SOMixerShape {
     int trackCount;
     int sourceMode; // 0 each track's own file, 1 tracks inside a container
     int codec;
-    double rate;    // the output rate asked for, else the project's
+    double rate; // the output rate asked for, else the project's
     bool named;
     std::string name;
 } SOMixerShape;
