@@ -6,8 +6,9 @@
 // stop avoids by leaving the close to another thread.
 // Start of a Vorbis container of the same 64 tracks: the longest wait of another thread (the
 // editor) for the project lock while the play opens its readers and mixes its first 20 blocks,
-// goal under 10 ms, and the lock's own record of its longest hold while 16 or 64 Vorbis tracks
-// start, goal under 1 ms, beside the time opening the 64 readers one after another takes.
+// goal under 10 ms, and the lock's own record of its longest hold while 16, 32 or 64 Vorbis
+// tracks start, play their first 20 blocks under the editor's meters and stop, goal under 1 ms,
+// beside the time opening the 64 readers one after another takes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "KCodecVorbis.h"
 #include "KContainer.h"
 #include "KMix.h"
+#include "KMixer.h"
 #include "KPlayer.h"
 #include "KProjectLock.h"
 #include "tvr_utils.h"
@@ -191,7 +193,8 @@ const std::string &vorbisContainer()
 }
 
 // Starts the container's play once per iteration and calls `poll` until its readers are open and
-// its first 20 blocks reached the device; `after` then gives the iteration's figure.
+// its first 20 blocks reached the device, then stops it; `after` then gives the iteration's
+// figure.
 template <typename Poll, typename After>
 std::vector<double> startsOfContainer(benchmark::State &state, const std::string &path, Poll poll,
                                       After after)
@@ -221,8 +224,8 @@ std::vector<double> startsOfContainer(benchmark::State &state, const std::string
             poll();
         }
         state.SetIterationTime(ms(std::chrono::steady_clock::now() - start) / 1000.0);
-        figures.push_back(after());
         so_stop();
+        figures.push_back(after());
         KProgress_delete(&progress);
         _freeZark(file);
     }
@@ -252,9 +255,11 @@ void BM_LockWaitAtStartVorbis64(benchmark::State &state)
     state.counters["goal_ms"] = 10;
 }
 
-// The project lock's longest hold, by its own record, while a Vorbis container of 16 or 64
-// tracks starts: its readers opened and its first 20 blocks mixed, goal under 1 ms at 64 (the
-// comparison below: what opening the 64 readers costs, which the lock never covers).
+// The project lock's longest hold, by its own record, while a Vorbis container of 16, 32 or 64
+// tracks starts, plays and stops: its readers opened, its first 20 blocks mixed while the editor
+// reads the master's and a track's meter every millisecond (as the console does), and the play
+// stopped. Median and maximum over the starts of each start's longest hold, goal under 1 ms at
+// 64 (the comparison below: what opening the 64 readers costs, which the lock never covers).
 void BM_LongestLockHoldAtVorbisStart(benchmark::State &state)
 {
     const int tracks = static_cast<int>(state.range(0));
@@ -262,7 +267,12 @@ void BM_LongestLockHoldAtVorbisStart(benchmark::State &state)
     if (paths[tracks].empty())
         paths[tracks] = writeVorbisContainer(tracks);
     const std::vector<double> holds = startsOfContainer(
-        state, paths[tracks], [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); },
+        state, paths[tracks],
+        [] {
+            benchmark::DoNotOptimize(so_getDataView(nullptr, 0));
+            benchmark::DoNotOptimize(so_getDataView("T0", 1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
         [] { return static_cast<double>(k_projectLockLongestHoldNs()) / 1e6; });
     state.counters["max_hold_ms"] = holds.empty() ? 0.0 : holds.back();
     state.counters["median_hold_ms"] = holds.empty() ? 0.0 : holds[holds.size() / 2];
@@ -286,7 +296,7 @@ void BM_OpenVorbis64Readers(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_LockWaitAtStartVorbis64)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LongestLockHoldAtVorbisStart)->Arg(16)->Arg(64)->Iterations(16)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongestLockHoldAtVorbisStart)->Arg(16)->Arg(32)->Arg(64)->Iterations(16)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenVorbis64Readers)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StopWhilePlaying64)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestartWhilePlaying64)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -57,6 +57,14 @@ EXPONENTS = [
      sizes("BM_LoadImplicationChain", [2000, 6000, 20000]), "goal exponent 1"),
 ]
 
+# (what is measured, [(size, run)], the counter, goal): a counter of one benchmark at growing sizes.
+COUNTER_EXPONENTS = [
+    ("project lock's longest hold per start of N Vorbis tracks, median",
+     sizes("BM_LongestLockHoldAtVorbisStart", [16, 32, 64]), "median_hold_ms", "goal under 1 ms at 64"),
+    ("project lock's longest hold per start of N Vorbis tracks, max",
+     sizes("BM_LongestLockHoldAtVorbisStart", [16, 32, 64]), "max_hold_ms", "goal under 1 ms at 64"),
+]
+
 
 def main(paths):
     times = {}
@@ -104,6 +112,16 @@ def main(paths):
             f"{math.log(b[1][0] / a[1][0]) / math.log(b[0] / a[0]):.2f}"
             for a, b in zip(present, present[1:]) if a[1][0] > 0 and b[1][0] > 0)
         print(f"  {title}: {figures}; exponent {exponents} ({goal})")
+    for title, runs, counter, goal in COUNTER_EXPONENTS:
+        present = [(size, counters[run][counter]) for size, run in runs
+                   if counter in counters.get(run, {})]
+        if len(present) < 2:
+            continue
+        figures = " / ".join(f"{size:,}: {value:.4f}" for size, value in present)
+        exponents = ", ".join(
+            f"{math.log(b[1] / a[1]) / math.log(b[0] / a[0]):.2f}"
+            for a, b in zip(present, present[1:]) if a[1] > 0 and b[1] > 0)
+        print(f"  {title}: {figures} ({counter}); exponent {exponents} ({goal})")
     for title, run, smaller, goal in LIMITS:
         if run not in times:
             continue

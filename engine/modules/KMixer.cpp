@@ -224,35 +224,83 @@ const _KEqualization *masteringCurve(KFile *file, const char **mixName)
     return mix->mastering;
 }
 
-// Readies the mastering equaliser of the mix on play for the block (project lock held): builds
-// its states for this mix, rate and frame count, and samples the curve again once it moved.
-// Returns whether the block is mastered.
-bool prepareMastering(ESOMixAudioArg *m)
+// What the block's mastering needs done to its equaliser states.
+struct MasterStep {
+    bool on = false;     // the mix on play has a mastering curve
+    bool build = false;  // the states are made for this mix, rate and frame count
+    bool reload = false; // the curve moved: the states sample it again
+};
+
+// Decides the block's mastering (project lock held): whether the mix on play has a curve, and
+// whether its states must be built or reloaded, in which case the curve's points and the mix's
+// name are copied into the mixer (their room reserved beforehand) for readyMastering.
+MasterStep takeMastering(ESOMixAudioArg *m)
 {
+    MasterStep step;
     const char *name = nullptr;
     const _KEqualization *curve = masteringCurve(m->file, &name);
     if (!curve)
-        return false;
-    const double rate = m->format->rate;
-    if (!m->masterLeft || !m->masterMix || std::strcmp(m->masterMix, name) != 0 ||
-        m->masterRate != rate || m->masterFrames != m->frames) {
-        freeMastering(m);
-        m->masterLeft = SEqFx_init(rate, m->frames, curve);
-        m->masterRight = SEqFx_init(rate, m->frames, curve);
-        m->masterMix = _tvr_strcpy(name);
-        if (!m->masterLeft || !m->masterRight || !m->masterMix) {
-            freeMastering(m);
-            return false;
-        }
-        m->masterRate = rate;
-        m->masterFrames = m->frames;
+        return step;
+    step.on = true;
+    step.build = !m->masterLeft || !m->masterMix || std::strcmp(m->masterMix, name) != 0 ||
+                 m->masterRate != m->format->rate || m->masterFrames != m->frames;
+    step.reload = m->masteringMoved.exchange(0) != 0;
+    if (!step.build && !step.reload)
+        return step;
+    const int n = KEqual_getNbFreq(curve);
+    m->curveFrequencies.resize(static_cast<size_t>(n));
+    m->curveAmplitudes.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        m->curveFrequencies[static_cast<size_t>(i)] = KEqual_getFreqAt(curve, i);
+        m->curveAmplitudes[static_cast<size_t>(i)] = KEqual_getAmplAt(curve, i);
+    }
+    if (step.build) {
+        m->curveMix.assign(name);
+        // Named under the project lock, with the curve taken: a move made after it asks again.
         std::lock_guard<std::mutex> guard(g_masterNameLock);
         std::snprintf(g_masterName, sizeof g_masterName, "%s", name);
     }
-    if (m->masteringMoved.exchange(0)) {
+    return step;
+}
+
+// Builds or reloads the mastering states as takeMastering decided, from the curve it copied (no
+// project lock: sampling the curve and making the states cost a block's worth of work). Returns
+// whether the block is mastered.
+bool readyMastering(ESOMixAudioArg *m, const MasterStep &step)
+{
+    if (!step.on)
+        return false;
+    if (!step.build && !step.reload)
+        return true;
+    k_checkProjectLockFree("readyMastering");
+    _KEqualization *curve = KEqual_initAmplitudes(m->curveFrequencies.data(),
+                                                  m->curveAmplitudes.data(),
+                                                  static_cast<int>(m->curveFrequencies.size()));
+    if (!curve && !step.build)
+        return true; // the states keep the amplitudes they had, as when a curve cannot be sampled
+    bool ok = curve != nullptr;
+    if (ok && step.build) {
+        freeMastering(m);
+        const double rate = m->format->rate;
+        m->masterLeft = SEqFx_init(rate, m->frames, curve);
+        m->masterRight = SEqFx_init(rate, m->frames, curve);
+        m->masterMix = _tvr_strcpy(m->curveMix.c_str());
+        ok = m->masterLeft && m->masterRight && m->masterMix;
+        if (ok) {
+            m->masterRate = rate;
+            m->masterFrames = m->frames;
+        }
+    }
+    if (!ok) {
+        freeMastering(m);
+        KEqual_delete(&curve);
+        return false;
+    }
+    if (step.reload) {
         kfx_resetEqual(m->masterLeft, curve);
         kfx_resetEqual(m->masterRight, curve);
     }
+    KEqual_delete(&curve);
     return true;
 }
 
@@ -305,6 +353,8 @@ bool hasAudioPath(const KTrack *track)
 // its reader is open.
 bool prepareSlot(ESOMixAudioArg *m, SOSlot *s, int64_t date, int64_t length)
 {
+    // Its resampler and buffers are made while the other threads go on with the project.
+    k_checkProjectLockFree("prepareSlot");
     const double out = m->format->rate;
     const double ratio = out / s->rate;
     s->outStart = static_cast<int64_t>(std::floor(static_cast<double>(date) * ratio));
@@ -462,9 +512,21 @@ bool decideBlock(ESOMixAudioArg *m, double &blockGain)
     return true;
 }
 
-// Decides what the slot does in the block starting at output frame `date` (project lock held):
-// whether the track lies in the block, and whether its reader must be placed first. Clears
-// `ended` when the track has audio at or after the block.
+// Takes what planning the slot's block needs from the project (project lock held): whether its
+// track has an element, and the element's status.
+void takeSlotStatus(ESOMixAudioArg *m, int i)
+{
+    SOSlot *s = &m->slots[i];
+    if (!s->track || (!s->file && !s->raw && !s->vorbis))
+        return;
+    const KElement *elt = s->elt;
+    s->hasElt = elt ? 1 : 0;
+    s->eltStatus = elt ? elt->status : 0;
+}
+
+// Decides what the slot does in the block starting at output frame `date`, from what
+// takeSlotStatus took (no project lock): whether the track lies in the block, and whether its
+// reader must be placed first. Clears `ended` when the track has audio at or after the block.
 void planSlot(ESOMixAudioArg *m, int i, int64_t date, bool &ended)
 {
     SOSlot *s = &m->slots[i];
@@ -482,8 +544,7 @@ void planSlot(ESOMixAudioArg *m, int i, int64_t date, bool &ended)
     ended = false;
     if (date + frames <= s->outStart)
         return; // not yet begun
-    const KElement *elt = s->track->elt;
-    if (!elt)
+    if (!s->hasElt)
         return;
     const int64_t offset = std::max<int64_t>(0, s->outStart - date);
     const int64_t last = std::min<int64_t>(frames, s->outEnd - date);
@@ -495,9 +556,9 @@ void planSlot(ESOMixAudioArg *m, int i, int64_t date, bool &ended)
         return;
     }
     s->active = 1;
-    if (elt->status > 0 && !s->started) {
+    if (s->eltStatus > 0 && !s->started) {
         s->wantSeek = 1;
-        s->seekStatus = elt->status;
+        s->seekStatus = s->eltStatus;
     }
 }
 
@@ -545,14 +606,13 @@ void readSlot(ESOMixAudioArg *m, int i, int64_t date)
         s->started = 0; // the track's last block: a restart seeks it again
 }
 
-// Decides how the slot's block read by readSlot is mixed (project lock held): the track's fade
-// follows its status, then its level and pans give the slot's gains and its meters' targets.
-// Clears the slot's block when it is not heard.
-void weighSlot(ESOMixAudioArg *m, int i, double blockGain, const double basePair[2],
-               double masterPan)
+// Moves the fade of the slot's block read by readSlot on (project lock held): the track's status
+// follows its fade, and the fade's weight, the element's gain, pans and meter targets are taken
+// for gainSlot. Clears the slot's block when it is not heard.
+void weighSlot(ESOMixAudioArg *m, int i)
 {
     SOSlot *s = &m->slots[i];
-    KElement *elt = s->active ? s->track->elt : nullptr;
+    KElement *elt = s->active ? s->elt : nullptr;
     if (!elt)
         return;
     // A placed track starts its fade-in, unless its status changed while it was read.
@@ -595,17 +655,11 @@ void weighSlot(ESOMixAudioArg *m, int i, double blockGain, const double basePair
         std::fprintf(stderr, "!!! WARNING : unknown status (%d) !!!\n", elt->status);
         return;
     }
-    w = std::clamp(w, 0.0, 1.0);
-    const double eltGain = elt->levels ? elt->levels->gain : 1.0;
-    double pair[2] = {basePair[0], basePair[1]};
-    double pl = 1.0, pr = 1.0;
-    k_getTotalPan(elt, &pl, &pr);
-    pair[0] *= pl;
-    pair[1] *= pr;
-    s->meterGain = w * eltGain;
-    s->meterPair[0] = pair[0];
-    s->meterPair[1] = pair[1];
-    panFactors(elt->pan, s->meterPan[0], s->meterPan[1]);
+    s->weight = std::clamp(w, 0.0, 1.0);
+    s->eltGain = elt->levels ? elt->levels->gain : 1.0;
+    s->totalPan[0] = s->totalPan[1] = 1.0;
+    k_getTotalPan(elt, &s->totalPan[0], &s->totalPan[1]);
+    s->eltPan = elt->pan;
     s->meterId = elt->id;
     s->meterParentFirst = static_cast<int>(m->meterParents.size());
     for (GList *l = elt->parents.head; l; l = l->next) {
@@ -614,19 +668,35 @@ void weighSlot(ESOMixAudioArg *m, int i, double blockGain, const double basePair
             m->meterParents.push_back(parent->id);
     }
     s->meterParentCount = static_cast<int>(m->meterParents.size()) - s->meterParentFirst;
-    double ql, qr;
-    panFactors(masterPan, ql, qr);
+    s->ready = block;
+}
+
+// Makes the slot's gains and pan pairs, for the sums and for its meters, from what weighSlot took
+// (no project lock), the block's gain, its pan pair and the master pan factors (ql, qr).
+void gainSlot(SOSlot *s, double blockGain, const double basePair[2], double ql, double qr)
+{
+    if (!s->ready)
+        return;
+    const double w = s->weight;
+    double pair[2] = {basePair[0], basePair[1]};
+    pair[0] *= s->totalPan[0];
+    pair[1] *= s->totalPan[1];
+    s->meterGain = w * s->eltGain;
+    s->meterPair[0] = pair[0];
+    s->meterPair[1] = pair[1];
+    panFactors(s->eltPan, s->meterPan[0], s->meterPan[1]);
     s->mixPair[0] = pair[0] * ql;
     s->mixPair[1] = pair[1] * qr;
-    s->mixGain = blockGain * w * eltGain;
-    s->ready = block;
+    s->mixGain = blockGain * w * s->eltGain;
 }
 
 // Adds the slot's weighed block into the sums and its meters (no project lock: it reads only
 // what weighSlot took from the project).
-void mixSlot(ESOMixAudioArg *m, int i)
+void mixSlot(ESOMixAudioArg *m, int i, double blockGain, const double basePair[2], double ql,
+             double qr)
 {
     SOSlot *s = &m->slots[i];
+    gainSlot(s, blockGain, basePair, ql, qr);
     const int16_t *block = s->ready;
     s->ready = nullptr;
     if (!block)
@@ -642,31 +712,50 @@ void mixSlot(ESOMixAudioArg *m, int i)
 struct SlotSource {
     int slot;
     KTrack *track;
-    std::string path; // empty: a track without audio, which stays silent
+    KElement *elt; // the track's (made with it, kept for its life)
+    size_t pathAt; // the path's first character in its list's `paths`
     int stream;
     int64_t date;   // the track's, in its own frames
     int64_t length;
 };
 
-bool sameSource(const SlotSource &a, const SlotSource &b)
+// The sources of a play's slots, their paths (each ended by a zero; an empty one is a track
+// without audio, which stays silent) kept one after another in a single string so that taking
+// them under the project lock allocates nothing once their room is reserved.
+struct SourceList {
+    std::vector<SlotSource> items;
+    std::string paths;
+    std::vector<char> taken; // by slot, while collecting
+
+    const char *path(const SlotSource &source) const { return paths.c_str() + source.pathAt; }
+
+    // Room for `count` tracks (without the project lock).
+    void reserve(int count)
+    {
+        const size_t n = static_cast<size_t>(std::max(0, count));
+        items.reserve(n);
+        paths.reserve(4096 + 128 * n);
+        taken.reserve(n);
+    }
+};
+
+// The path the slot of `track` reads (null for a track without audio): its own file, or inside a
+// container the file the project was read from.
+const char *sourcePath(const ESOMixAudioArg *m, const KTrack *track)
 {
-    return a.slot == b.slot && a.track == b.track && a.path == b.path && a.stream == b.stream &&
-           a.date == b.date && a.length == b.length;
+    if (hasAudioPath(track))
+        return track->path;
+    return m->sourceMode == 1 ? m->file->name : nullptr;
 }
 
-SlotSource sourceOf(int slot, KTrack *track)
+// Calls visit(slot, track) for the track of each slot in the project's order (the slot keeps the
+// first track given to it and a slot already loaded is passed over), with `taken` as the record
+// of the slots given. The caller holds the project lock. False, with a message, for a track
+// without a valid slot.
+template <typename Visit>
+bool forEachSource(const ESOMixAudioArg *m, std::vector<char> &taken, Visit visit)
 {
-    return SlotSource{slot,       track, std::string(), track->stream, static_cast<int64_t>(track->date),
-                      static_cast<int64_t>(track->length)};
-}
-
-// The readers each track's slot needs, in the project's order (the slot keeps the first track
-// given to it). The caller holds the project lock. False, with a message, for a track without a
-// valid slot.
-bool collectSources(ESOMixAudioArg *m, std::vector<SlotSource> &sources)
-{
-    sources.clear();
-    std::vector<char> taken(static_cast<size_t>(std::max(0, m->trackCount)), 0);
+    taken.assign(static_cast<size_t>(std::max(0, m->trackCount)), 0);
     int next = 0;
     for (KElement *e = m->file->firstCreated; e; e = e->nextCreated) {
         KTrack *track = KElement_track(e);
@@ -681,31 +770,80 @@ bool collectSources(ESOMixAudioArg *m, std::vector<SlotSource> &sources)
         if (taken[static_cast<size_t>(slot)] || m->slots[slot].track)
             continue;
         taken[static_cast<size_t>(slot)] = 1;
-        SlotSource source = sourceOf(slot, track);
-        if (m->sourceMode == 1) {
-            // Tracks inside the container the project was read from.
-            const char *path = hasAudioPath(track) ? track->path : m->file->name;
-            source.path = path ? path : "";
-        } else if (hasAudioPath(track)) {
-            source.path = track->path;
-        }
-        sources.push_back(std::move(source));
+        visit(slot, track);
     }
     return true;
 }
 
+// Adds the source of `track` in `slot` to the list (tracks of a container share its path).
+void addSource(SourceList &list, int slot, KTrack *track, const char *path)
+{
+    if (!path)
+        path = "";
+    size_t at = list.paths.size();
+    if (!list.items.empty() && std::strcmp(list.path(list.items.back()), path) == 0)
+        at = list.items.back().pathAt;
+    else
+        list.paths.append(path).push_back('\0');
+    list.items.push_back(SlotSource{slot, track, track->elt, at, track->stream,
+                                    static_cast<int64_t>(track->date),
+                                    static_cast<int64_t>(track->length)});
+}
+
+// The readers each track's slot needs, in the project's order. The caller holds the project
+// lock; nothing is allocated when the list's room was reserved for the project's tracks.
+bool collectSources(ESOMixAudioArg *m, SourceList &list)
+{
+    list.items.clear();
+    list.paths.clear();
+    return forEachSource(m, list.taken, [&](int slot, KTrack *track) {
+        addSource(list, slot, track, sourcePath(m, track));
+    });
+}
+
+bool sameSource(const SourceList &la, const SlotSource &a, const SourceList &lb,
+                const SlotSource &b)
+{
+    return a.slot == b.slot && a.track == b.track && a.stream == b.stream && a.date == b.date &&
+           a.length == b.length && std::strcmp(la.path(a), lb.path(b)) == 0;
+}
+
+// Whether the project still gives exactly the listed sources (project lock held; allocates
+// nothing).
+bool sourcesStillHold(ESOMixAudioArg *m, SourceList &list)
+{
+    size_t k = 0;
+    bool same = true;
+    const bool ok = forEachSource(m, list.taken, [&](int slot, KTrack *track) {
+        if (!same)
+            return;
+        if (k >= list.items.size()) {
+            same = false;
+            return;
+        }
+        const SlotSource &source = list.items[k++];
+        const char *path = sourcePath(m, track);
+        same = source.slot == slot && source.track == track && source.stream == track->stream &&
+               source.date == static_cast<int64_t>(track->date) &&
+               source.length == static_cast<int64_t>(track->length) &&
+               std::strcmp(list.path(source), path ? path : "") == 0;
+    });
+    return ok && same && k == list.items.size();
+}
+
 // Opens the reader of one source into `s` (reader, channels and rate); touches nothing of the
 // project, so it runs without the project lock. False, with a message, on failure.
-bool openReader(ESOMixAudioArg *m, SOSlot *s, const SlotSource &source)
+bool openReader(ESOMixAudioArg *m, SOSlot *s, const SlotSource &source, const char *readPath)
 {
+    const bool none = !readPath || !readPath[0];
     // Every other thread would wait for the disk and the decoder.
     k_checkProjectLockFree("openReader");
     if (m->sourceMode == 0) {
-        if (source.path.empty())
+        if (none)
             return true; // a track without audio stays silent
         KStreamFormat format = {};
         int frames = 0;
-        s->file = openKAudioFile(source.path.c_str(), &format, &frames);
+        s->file = openKAudioFile(readPath, &format, &frames);
         if (!s->file) {
             KStreamFormat_init(&format);
             return false;
@@ -717,7 +855,7 @@ bool openReader(ESOMixAudioArg *m, SOSlot *s, const SlotSource &source)
         // The reader follows what the container stores (MPEG tracks cannot be read); a
         // description that does not name the codec lets the file tell, and when even the file
         // cannot, each reader is tried.
-        const char *path = source.path.empty() ? nullptr : source.path.c_str();
+        const char *path = none ? nullptr : readPath;
         if (path && m->codec == 0)
             m->codec = KContainer_trackCodec(path);
         const bool unknown = m->codec == 0;
@@ -756,6 +894,7 @@ bool openReader(ESOMixAudioArg *m, SOSlot *s, const SlotSource &source)
 bool installReader(ESOMixAudioArg *m, SOSlot *s, const SlotSource &source, SOSlot *opened)
 {
     s->track = source.track;
+    s->elt = source.elt;
     s->file = opened->file;
     s->raw = opened->raw;
     s->vorbis = opened->vorbis;
@@ -793,16 +932,22 @@ void loadTracks(ESOMixAudioArg *m)
     const int count = m->trackCount;
     SOSlot *table = static_cast<SOSlot *>(tvr_calloc(static_cast<size_t>(std::max(1, count)),
                                                      sizeof(SOSlot)));
-    std::vector<SlotSource> sources, now;
+    SourceList sources, now;
+    sources.reserve(count);
     std::vector<char> ready(static_cast<size_t>(std::max(0, count)), 0);
+    // Room for what the blocks take under the lock: the meter targets and a mastering curve.
+    m->meterParents.reserve(static_cast<size_t>(2 * std::max(0, count) + 16));
+    m->curveFrequencies.reserve(256);
+    m->curveAmplitudes.reserve(256);
+    m->curveMix.reserve(256);
     k_lockProject();
     bool ok = table && collectSources(m, sources);
     k_unlockProject();
     bool stopped = false;
     bool installed = false;
     while (ok && !stopped && !installed) {
-        for (size_t i = 0; ok && i < sources.size(); ++i) {
-            const SlotSource &source = sources[i];
+        for (size_t i = 0; ok && i < sources.items.size(); ++i) {
+            const SlotSource &source = sources.items[i];
             if (ready[static_cast<size_t>(source.slot)])
                 continue;
             // A stop while loading: the play ends without the other tracks.
@@ -811,46 +956,46 @@ void loadTracks(ESOMixAudioArg *m)
                 break;
             }
             SOSlot opened{};
-            ok = openReader(m, &opened, source) &&
+            ok = openReader(m, &opened, source, sources.path(source)) &&
                  installReader(m, &table[source.slot], source, &opened);
             closeSlot(&opened);
             ready[static_cast<size_t>(source.slot)] = 1;
             // The last one is told by the finished state, which comes with the playing message
             // (a count reaching the total would finish the progress without it).
-            if (ok && m->progress && i + 1 < sources.size())
+            if (ok && m->progress && i + 1 < sources.items.size())
                 KProgress_setIProg(m->progress, static_cast<int64_t>(i + 1));
         }
         if (!ok || stopped)
             break;
         KProgress_holdPoint(m->progress, "load");
+        // Tracks changed meanwhile are taken again (rarely: the list then grows under the lock).
         k_lockProject();
-        ok = collectSources(m, now);
-        bool same = ok && now.size() == sources.size();
-        for (size_t i = 0; same && i < now.size(); ++i)
-            same = sameSource(now[i], sources[i]);
+        const bool same = sourcesStillHold(m, sources);
         if (same) {
             // A pointer swap: the empty table goes, the ready one takes its place.
             std::swap(m->slots, table);
-            m->slotCount = static_cast<int>(sources.size());
+            m->slotCount = static_cast<int>(sources.items.size());
             installed = true;
+        } else {
+            ok = collectSources(m, now);
         }
         k_unlockProject();
         if (!ok || installed)
             break;
         // Slots whose track changed are made again; the others keep their readers.
-        for (const SlotSource &source : now) {
+        for (const SlotSource &source : now.items) {
             size_t i = 0;
-            while (i < sources.size() && sources[i].slot != source.slot)
+            while (i < sources.items.size() && sources.items[i].slot != source.slot)
                 ++i;
-            if (i == sources.size() || !sameSource(sources[i], source)) {
+            if (i == sources.items.size() || !sameSource(sources, sources.items[i], now, source)) {
                 closeSlot(&table[source.slot]);
                 table[source.slot] = SOSlot{};
                 ready[static_cast<size_t>(source.slot)] = 0;
             }
         }
-        for (const SlotSource &source : sources) {
+        for (const SlotSource &source : sources.items) {
             bool kept = false;
-            for (const SlotSource &n : now)
+            for (const SlotSource &n : now.items)
                 kept = kept || n.slot == source.slot;
             if (!kept) {
                 closeSlot(&table[source.slot]);
@@ -858,7 +1003,7 @@ void loadTracks(ESOMixAudioArg *m)
                 ready[static_cast<size_t>(source.slot)] = 0;
             }
         }
-        sources.swap(now);
+        std::swap(sources, now);
     }
     // Whatever table is not in use is freed without the lock.
     freeSlotTable(table, count);
@@ -874,10 +1019,22 @@ void loadTracks(ESOMixAudioArg *m)
 } // namespace
 
 // --- State ---------------------------------------------------------------------------------------
-ESOMixAudioArg *init_ESOMixAudioArg(KFile *file, double rate, int frames, int exportMode,
-                                    KProgress *progress)
+void so_takeMixerShape(KFile *file, double rate, SOMixerShape *shape)
 {
-    if (!file || frames < 1)
+    shape->trackCount = tracksNbr(file);
+    shape->sourceMode = k_isAProject(file) ? 0 : 1;
+    shape->codec = file->format ? (file->format->code & KAUDIOFMT_MAJOR_MASK) : 0;
+    if (!(rate > 0.0))
+        rate = (file->format && file->format->rate > 0.0) ? file->format->rate : 44100.0;
+    shape->rate = rate;
+    shape->named = file->name != nullptr;
+    shape->name.assign(file->name ? file->name : "");
+}
+
+ESOMixAudioArg *so_newMixer(KFile *file, const SOMixerShape *shape, int frames, int exportMode,
+                            KProgress *progress)
+{
+    if (!file || !shape || frames < 1)
         return nullptr;
     ESOMixAudioArg *m = new (std::nothrow) ESOMixAudioArg();
     if (!m)
@@ -886,28 +1043,27 @@ ESOMixAudioArg *init_ESOMixAudioArg(KFile *file, double rate, int frames, int ex
     m->frames = frames;
     m->exportMode = exportMode;
     m->progress = exportMode ? nullptr : progress;
-    m->sourceMode = k_isAProject(file) ? 0 : 1;
-    m->codec = file->format ? (file->format->code & KAUDIOFMT_MAJOR_MASK) : 0;
-    m->trackCount = tracksNbr(file);
+    m->sourceMode = shape->sourceMode;
+    m->codec = shape->codec;
+    m->trackCount = shape->trackCount;
     m->masteringMoved = 0;
     m->masteringLatency = 0;
     m->blocksMixed = 0;
     m->silencedBlocks = 0;
     m->reselect = 0;
-    if (!(rate > 0.0))
-        rate = (file->format && file->format->rate > 0.0) ? file->format->rate : 44100.0;
+    double rate = shape->rate;
     // Rates the readers accept; anything else would size the track buffers without bound.
     if (rate < 1000.0 || rate > KAUDIOFILE_MAX_RATE)
         rate = 44100.0;
     m->format = KStreamFormat_new();
-    m->name = file->name ? _tvr_strcpy(file->name) : nullptr;
+    m->name = shape->named ? _tvr_strcpy(shape->name.c_str()) : nullptr;
     m->slots = static_cast<SOSlot *>(
         tvr_calloc(static_cast<size_t>(std::max(1, m->trackCount)), sizeof(SOSlot)));
     m->mix = static_cast<int32_t *>(tvr_calloc(static_cast<size_t>(frames) * 2, sizeof(int32_t)));
     m->eqLeft = static_cast<double *>(tvr_calloc(static_cast<size_t>(frames), sizeof(double)));
     m->eqRight = static_cast<double *>(tvr_calloc(static_cast<size_t>(frames), sizeof(double)));
     m->sem = KSemaphore_create(0);
-    if (!m->format || (file->name && !m->name) || !m->slots || !m->mix || !m->eqLeft ||
+    if (!m->format || (shape->named && !m->name) || !m->slots || !m->mix || !m->eqLeft ||
         !m->eqRight || !m->sem) {
         _delete_Memory(&m);
         return nullptr;
@@ -916,6 +1072,16 @@ ESOMixAudioArg *init_ESOMixAudioArg(KFile *file, double rate, int frames, int ex
     m->format->channels = 2;
     m->format->rate = rate;
     return m;
+}
+
+ESOMixAudioArg *init_ESOMixAudioArg(KFile *file, double rate, int frames, int exportMode,
+                                    KProgress *progress)
+{
+    if (!file || frames < 1)
+        return nullptr;
+    SOMixerShape shape;
+    so_takeMixerShape(file, rate, &shape);
+    return so_newMixer(file, &shape, frames, exportMode, progress);
 }
 
 void _delete_Memory(ESOMixAudioArg **mixer)
@@ -956,10 +1122,10 @@ int so_sLForeach(ESOMixAudioArg *m)
     SOTransport &tr = so_transport();
     if (tr.status.load() == SO_STOPPED)
         return 1;
-    std::vector<SlotSource> sources;
+    SourceList sources;
     if (!collectSources(m, sources))
         return 0;
-    for (const SlotSource &source : sources) {
+    for (const SlotSource &source : sources.items) {
         if (tr.status.load() == SO_STOPPED)
             return 1; // a stop while loading: the play ends without the other tracks
         m->slotCount++;
@@ -975,13 +1141,11 @@ int so_LoadSamplesFromMeskFile(ESOMixAudioArg *m, int slot, KTrack *track)
 {
     if (!m || !m->slots || !track || slot < 0 || slot >= m->trackCount)
         return 0;
-    SlotSource source = sourceOf(slot, track);
-    const char *path = hasAudioPath(track) ? track->path
-                       : m->sourceMode == 1 ? m->file->name
-                                            : nullptr;
-    source.path = path ? path : "";
+    SourceList list;
+    addSource(list, slot, track, sourcePath(m, track));
+    const SlotSource &source = list.items.front();
     SOSlot opened{};
-    const bool ok = openReader(m, &opened, source) &&
+    const bool ok = openReader(m, &opened, source, list.path(source)) &&
                     installReader(m, &m->slots[slot], source, &opened);
     closeSlot(&opened);
     if (!ok)
@@ -1082,14 +1246,7 @@ void so_mixaudio(ESOMixAudioArg *m, uint8_t *out, int bytes)
     if (first) {
         m->blockBytes = bytes;
         loadTracks(m);
-    }
-    k_lockProject();
-    if (first) {
-        if (m->slots) {
-            // The message first: whoever sees the finished state reads it.
-            KProgress_setMsg(m->progress, "Playing...");
-            KProgress_setState(m->progress, KPROGRESS_FINISHED);
-        } else {
+        if (!m->slots) {
             if (KMutex_lock(tr.mutexStatus)) {
                 tr.status.store(SO_STOPPED);
                 KMutex_unlock(tr.mutexStatus);
@@ -1097,17 +1254,22 @@ void so_mixaudio(ESOMixAudioArg *m, uint8_t *out, int bytes)
             KProgress_setMsg(m->progress, "Error during playing initialization...");
             KProgress_setState(m->progress, KPROGRESS_FAILED);
         }
-        const char *name = nullptr;
-        m->masteringLatency = masteringCurve(m->file, &name) ? m->frames / 2 : 0;
     }
     // The block size is fixed by the first call.
     const int frames = std::min(m->frames, bytes / 4);
     int16_t *block = reinterpret_cast<int16_t *>(out);
+    // Under the lock: the transport's decision, the master level and pan, and each track's
+    // element status; the block is planned from them without it.
+    k_lockProject();
+    if (first) {
+        const char *name = nullptr;
+        m->masteringLatency = masteringCurve(m->file, &name) ? m->frames / 2 : 0;
+    }
     if (!m->slots) {
         // Nothing to play: end at once.
+        k_unlockProject();
         std::memset(out, 0, static_cast<size_t>(bytes));
         KSemaphore_post(m->sem);
-        k_unlockProject();
         return;
     }
     double blockGain = 0.0;
@@ -1117,24 +1279,33 @@ void so_mixaudio(ESOMixAudioArg *m, uint8_t *out, int bytes)
     }
     const bool mixIt = decideBlock(m, blockGain);
     KMutex_unlock(tr.mutexStatus);
-    if (!mixIt) {
-        std::memset(out, 0, static_cast<size_t>(bytes));
-        k_unlockProject();
-        return;
-    }
     // Master level and pan: the mix on play's, else the project's.
     double pan = m->file->masterPan, level = m->file->masterGain;
-    if (m->file->mixes && MixManager_MixOnPlay(m->file->mixes)) {
-        const KMix *mix = MixManager_getMix(m->file->mixes, MixManager_MixOnPlay(m->file->mixes));
+    if (mixIt) {
+        const char *onPlay = m->file->mixes ? MixManager_MixOnPlay(m->file->mixes) : nullptr;
+        const KMix *mix = onPlay ? MixManager_getMix(m->file->mixes, onPlay) : nullptr;
         if (mix) {
             pan = mix->masterPan;
             level = mix->masterGain;
         }
+        for (int i = 0; i < m->trackCount; ++i)
+            takeSlotStatus(m, i);
+    }
+    k_unlockProject();
+    if (first) {
+        // The message first: whoever sees the finished state reads it.
+        KProgress_setMsg(m->progress, "Playing...");
+        KProgress_setState(m->progress, KPROGRESS_FINISHED);
+    }
+    if (!mixIt) {
+        std::memset(out, 0, static_cast<size_t>(bytes));
+        return;
     }
     double pair[2];
     panFactors(pan, pair[0], pair[1]);
     blockGain *= level;
-    const double masterPan = tr.masterPan.load();
+    double ql, qr;
+    panFactors(tr.masterPan.load(), ql, qr);
 
     const int64_t date = m->counter * m->frames;
     tr.date.store(date);
@@ -1145,18 +1316,23 @@ void so_mixaudio(ESOMixAudioArg *m, uint8_t *out, int bytes)
         planSlot(m, i, date, ended);
     // The tracks are placed and decoded without the project lock: another thread waits for it
     // no longer than the block's planning and weighing, however long the tracks take to decode.
-    k_unlockProject();
     for (int i = 0; i < m->trackCount; ++i)
         readSlot(m, i, date);
-    k_lockProject();
     m->meterParents.clear();
+    // Under the lock again: the fades move the statuses on, and each heard track's weight,
+    // gain, pans and meter targets are taken, with what the mastering needs of its curve.
+    k_lockProject();
     for (int i = 0; i < m->trackCount; ++i)
-        weighSlot(m, i, blockGain, pair, masterPan);
-    const bool mastered = prepareMastering(m);
+        weighSlot(m, i);
+    const MasterStep masterStep = takeMastering(m);
     k_unlockProject();
+    // Room for the next block's meter targets, made here rather than under the lock.
+    if (m->meterParents.capacity() < 2 * m->meterParents.size())
+        m->meterParents.reserve(2 * m->meterParents.size());
+    const bool mastered = readyMastering(m, masterStep);
     // The sums, the track meters and the mastering, from what was taken under the lock.
     for (int i = 0; i < m->trackCount; ++i)
-        mixSlot(m, i);
+        mixSlot(m, i, blockGain, pair, ql, qr);
     k_saturate_KInt16(m->mix, block, 2 * frames);
     const bool end = m->counter > 0 && ended;
     if (mastered)
@@ -1230,31 +1406,31 @@ void set_stats_ready(int ready)
 
 double so_getDataView(const char *name, int channel)
 {
-    // Lock order as on the filler: the project, then the meters.
-    k_lockProject();
-    ESOMixAudioArg *m = g_mixer.load();
-    const int slot = getReadBufferId();
+    // The element's meter is looked up under the project lock, and read under the meters' own
+    // once that is given back: the editor never holds the project while it waits for the filler.
+    bool playing = false;
     int id = -1;
     int count = 0;
-    if (m && name) {
-        const KElement *elt = giveElt(m->file, name);
-        id = elt ? elt->id : -1;
-        count = m->file->eltCount;
-    }
-    double value = 0.0;
     {
-        std::lock_guard<std::mutex> guard(g_meters.lock);
-        const int c = channel == 0 ? 0 : 1;
-        if (m && slot >= 0 && g_meters.ready && slot < g_meters.slots &&
-            count <= g_meters.elements) {
-            if (id >= 0)
-                value = g_meters.elts[(static_cast<size_t>(slot) * g_meters.elements + id) * 2 + c];
-            else
-                value = g_meters.master[2 * slot + c];
+        const KProjectLock lock;
+        const ESOMixAudioArg *m = g_mixer.load();
+        playing = m != nullptr;
+        if (m && name) {
+            const KElement *elt = giveElt(m->file, name);
+            id = elt ? elt->id : -1;
+            count = m->file->eltCount;
         }
     }
-    k_unlockProject();
-    return value;
+    if (!playing)
+        return 0.0;
+    const int slot = getReadBufferId();
+    std::lock_guard<std::mutex> guard(g_meters.lock);
+    const int c = channel == 0 ? 0 : 1;
+    if (slot < 0 || !g_meters.ready || slot >= g_meters.slots || count > g_meters.elements)
+        return 0.0;
+    if (id >= 0)
+        return g_meters.elts[(static_cast<size_t>(slot) * g_meters.elements + id) * 2 + c];
+    return g_meters.master[2 * slot + c];
 }
 
 // --- Mastering -----------------------------------------------------------------------------------

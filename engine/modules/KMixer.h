@@ -7,18 +7,22 @@
 //
 // Threads: the mixer state, the track readers and the mastering run on the filler thread
 // ("bufferingProc"); it never runs a solver search. For each block the filler takes the project
-// lock twice for short steps: to decide the transport (with mutexStatus) and which tracks read,
-// then to apply the statuses, take each track's gains, pans and meter targets and ready the
-// mastering (its curve sampled when it changed). Seeking, decoding and resampling the tracks,
-// summing them, their meters and the mastering run without the lock, so another thread waits
-// for it no longer than a step that costs a few operations per track, whatever the tracks cost
-// to decode. The first block opens the track readers without the project lock (see
-// so_mixaudio). The meters are written by the filler and read by the GUI under their own lock.
+// lock twice for short steps that only take values from the project and move its statuses on:
+// to decide the transport (with mutexStatus) and take each track's element status, then to move
+// the fades' statuses on, take each heard track's weight, gain, pans and meter targets, and copy
+// the mastering curve's points when its equaliser must be built or reloaded. Planning the block,
+// seeking, decoding and resampling the tracks, their gains, summing them, their meters, and
+// building and running the mastering equaliser run without the lock, so another thread waits
+// for it no longer than a step that costs a few reads per track, whatever the tracks cost to
+// decode. The first block opens the track readers and makes their buffers without the project
+// lock (see so_mixaudio). The meters are written by the filler and read by the GUI under their
+// own lock, never while the project lock is held.
 #ifndef KMIXER_H
 #define KMIXER_H
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "KAudioFile.h"
@@ -33,6 +37,7 @@
 // One track slot of the mixer.
 typedef struct SOSlot {
     KTrack *track;        // null for an unused slot
+    KElement *elt;        // the track's element, taken with it under the project lock
     KAudioFile *file;     // source mode 0 reader
     SOggSF *raw;          // source mode 1 uncompressed reader
     KCodecVorbis *vorbis; // source mode 1 Vorbis reader
@@ -51,7 +56,11 @@ typedef struct SOSlot {
     int16_t *in;           // read buffer (inCapacity frames)
     int inCapacity;
     int16_t *resampled; // one output block of this track's channels
-    // The block being mixed, planned under the project lock and read without it.
+    // Taken from the project under its lock at the start of the block: whether the track has an
+    // element, and the element's status.
+    int hasElt;
+    int eltStatus;
+    // The block being mixed, planned from what was taken and read without the lock.
     int active;         // the track lies in the block and has an element
     int wantSeek;       // its reader is placed at the block's date before reading
     int seekStatus;     // the element's status when the seek was planned
@@ -60,7 +69,13 @@ typedef struct SOSlot {
     int count;          // output frames of the track in the block
     int last;           // output frame after the track's last in the block
     const int16_t *ready; // the block's samples once read (and heard), else null
-    // How the block is summed, taken from the project under its lock.
+    // The element's fade weight, gain, total pan pair and own pan, taken under the project lock
+    // once the fade moved on; the block's gains and pairs are made from them without it.
+    double weight;
+    double eltGain;
+    double totalPan[2];
+    double eltPan;
+    // How the block is summed.
     double mixGain;
     double mixPair[2];
     double meterGain;     // the track meters' gain and pan pair
@@ -94,6 +109,10 @@ typedef struct ESOMixAudioArg {
     char *masterMix;
     double masterRate;
     int masterFrames;
+    // The mastering curve's points and mix name, copied under the project lock when the states
+    // are to be built or reloaded, which is then done from the copy without the lock.
+    std::vector<double> curveFrequencies, curveAmplitudes;
+    std::string curveMix;
     std::atomic<int> masteringMoved;
     std::atomic<int> masteringLatency; // output frames the mastering delays the stream by
     std::atomic<int64_t> blocksMixed;  // blocks handed to the ring so far
@@ -109,6 +128,20 @@ typedef struct ESOMixAudioArg {
 // size; null on memory failure. Player thread.
 ESOMixAudioArg *init_ESOMixAudioArg(KFile *file, double rate, int frames, int exportMode,
                                     KProgress *progress);
+// The same in two steps, for a shared project: what the state is made of, taken from the project
+// under its lock (nothing allocated once `name` has room for the project's name), then the state
+// made from it without the lock.
+typedef struct SOMixerShape {
+    int trackCount;
+    int sourceMode; // 0 each track's own file, 1 tracks inside a container
+    int codec;
+    double rate; // the output rate asked for, else the project's
+    bool named;
+    std::string name;
+} SOMixerShape;
+void so_takeMixerShape(KFile *file, double rate, SOMixerShape *shape);
+ESOMixAudioArg *so_newMixer(KFile *file, const SOMixerShape *shape, int frames, int exportMode,
+                            KProgress *progress);
 // Closes every reader and frees the state; clears the caller's pointer.
 void _delete_Memory(ESOMixAudioArg **mixer);
 

@@ -307,20 +307,24 @@ int so_play(void *data)
     ESOMixAudioArg *m = nullptr;
     double seconds = 0.0;
     int elements = 0;
+    SOMixerShape shape;
+    shape.name.reserve(4096);
     {
-        // From here on the filler reads this project: it is shared, and read under the lock.
+        // From here on the filler reads this project: it is shared, and read under the lock,
+        // which covers only what the mixer state is made of; the state is made without it.
         KProjectLock lock;
         k_setSharedProject(arg.file);
-        if (card) {
-            KProgress_setITotal(progress, tracksNbr(arg.file));
-            KProgress_setState(progress, KPROGRESS_RUNNING);
-            KProgress_setMsg(progress, "Loading");
-            KProgress_setIProg(progress, 0);
-        }
-        m = init_ESOMixAudioArg(arg.file, arg.rate, SO_FRAMES_PER_BLOCK, card ? 0 : 1, progress);
+        so_takeMixerShape(arg.file, arg.rate, &shape);
         seconds = computeLengthFile(arg.file);
         elements = arg.file->eltCount;
     }
+    if (card) {
+        KProgress_setITotal(progress, shape.trackCount);
+        KProgress_setState(progress, KPROGRESS_RUNNING);
+        KProgress_setMsg(progress, "Loading");
+        KProgress_setIProg(progress, 0);
+    }
+    m = so_newMixer(arg.file, &shape, SO_FRAMES_PER_BLOCK, card ? 0 : 1, progress);
     if (!m) {
         so_renderSetPlayResult(-999);
         return endPlay(-999, progress, "*** ERROR so_play : memory ***");

@@ -1,6 +1,8 @@
 // The first block of a play opens its track readers without the project lock: no decoder is ever
 // opened while the lock is held (the lock's debug check stops the program if one is), also for a
-// track changed while the readers were being opened, which is opened again and then plays.
+// track changed while the readers were being opened, which is opened again and then plays. Nor
+// are a track's resampler and buffers made, or the mastering equaliser built or reloaded, under
+// the lock (the same check, where they are made).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "KContainer.h"
+#include "KEqual.h"
 #include "KMix.h"
 #include "KProjectLock.h"
 #include "MixerFixtures.h"
@@ -38,7 +41,11 @@ struct LoadCase {
     const char *name;
     bool container; // the project read back from its Vorbis container
     bool changeA;   // track A switched to the mono file while the readers are opened
+    bool mastered;  // played at another rate than the files', in a mix with a mastering curve
+                    // that moves while it plays
 };
+
+constexpr double kMasteringHz = 1000.0;
 
 class TrackLoading : public ::testing::TestWithParam<LoadCase>
 {
@@ -61,13 +68,21 @@ TEST_P(TrackLoading, OpensNoDecoderUnderTheLockAndPlaysWhatTheProjectHolds)
         ASSERT_NE(nullptr, opened);
         file = opened;
     }
+    if (c.mastered) {
+        ASSERT_EQ(1, createDefaultSlctWithAllTracks(file, "M"));
+        const double amplitude = 0.5;
+        _KEqualization *curve = KEqual_initAmplitudes(&kMasteringHz, &amplitude, 1);
+        ASSERT_EQ(1, k_setMixMastering(file, "M", curve));
+        KEqual_delete(&curve);
+        MixManager_setMixOnPlay(file->mixes, "M");
+    }
     initializeStatus(file);
     computeLengthFile(file);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_EQ(1, so_init());
     KProgress *progress = KProgress_new();
     KProgress_holdStage("load");
-    ASSERT_EQ(1, so_outThread(file, progress, SO_MODE_SOUNDCARD));
+    ASSERT_EQ(1, so_outThreadAtRate(file, progress, SO_MODE_SOUNDCARD, c.mastered ? 48000.0 : 0.0));
     const bool held = KProgress_waitHeld(kPollDeadlineMs) == 1;
     EXPECT_TRUE(held) << "the readers were never opened";
     if (c.changeA) {
@@ -88,6 +103,28 @@ TEST_P(TrackLoading, OpensNoDecoderUnderTheLockAndPlaysWhatTheProjectHolds)
         EXPECT_EQ(2, mixer->slotCount);
         // The changed track plays its new, mono file.
         EXPECT_EQ(c.changeA ? 1 : 2, mixer->slots[0].channels);
+        EXPECT_EQ(c.mastered, mixer->slots[0].resampler != nullptr);
+    }
+    if (c.mastered) {
+        // The curve moves: the block that takes the move reloads the equaliser from it, done
+        // once the block after it has begun.
+        {
+            const KProjectLock lock;
+            KEqual_setAmplitude(k_getMixMastering(file, "M"), kMasteringHz, 0.25);
+        }
+        so_mixEqualMoved("M");
+        int64_t taken = 0;
+        EXPECT_TRUE(pollUntil([&] {
+            const KProjectLock lock;
+            const ESOMixAudioArg *mixer = so_currentMixer();
+            taken = mixer ? mixer->blocksMixed.load() : 0;
+            return mixer && mixer->masteringMoved.load() == 0;
+        }));
+        EXPECT_TRUE(pollUntil([&] {
+            const KProjectLock lock;
+            const ESOMixAudioArg *mixer = so_currentMixer();
+            return mixer && mixer->blocksMixed.load() > taken;
+        }));
     }
     so_stop();
     so_waitEndPlay();
@@ -97,9 +134,10 @@ TEST_P(TrackLoading, OpensNoDecoderUnderTheLockAndPlaysWhatTheProjectHolds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, TrackLoading,
-                         ::testing::Values(LoadCase{"Files", false, false},
-                                           LoadCase{"FileChangedWhileOpening", false, true},
-                                           LoadCase{"VorbisContainer", true, false}),
+                         ::testing::Values(LoadCase{"Files", false, false, false},
+                                           LoadCase{"FileChangedWhileOpening", false, true, false},
+                                           LoadCase{"VorbisContainer", true, false, false},
+                                           LoadCase{"MasteredAtAnotherRate", false, false, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
