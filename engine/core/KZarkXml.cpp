@@ -1377,6 +1377,58 @@ public:
 
     void finish() { m_out.resize(m_used); }
 
+    // Tag names are literals: their lengths are known where these are expanded, so the tags are
+    // copied by plain stores rather than by calls.
+    template <size_t N> void open(const char (&tag)[N]) { open(std::string_view(tag, N - 1)); }
+    template <size_t N> void close(const char (&tag)[N]) { close(std::string_view(tag, N - 1)); }
+    template <size_t N> bool text(const char (&tag)[N], const char *value)
+    {
+        return text(std::string_view(tag, N - 1), value);
+    }
+    template <size_t N> bool integer(const char (&tag)[N], long long value)
+    {
+        open(tag);
+        char *p = room(kNumberRoom);
+        m_used += static_cast<size_t>(std::to_chars(p, p + kNumberRoom, value).ptr - p);
+        close(tag);
+        return true;
+    }
+    // "%f" in the C locale, as doubleToString writes it.
+    template <size_t N> bool real(const char (&tag)[N], double value)
+    {
+        open(tag);
+        char *p = room(kNumberRoom);
+        const std::to_chars_result r =
+            std::to_chars(p, p + kNumberRoom, value, std::chars_format::fixed, 6);
+        if (r.ec != std::errc())
+            return false;
+        m_used += static_cast<size_t>(r.ptr - p);
+        close(tag);
+        return true;
+    }
+    // A text under a tag named at run time (a song key).
+    bool text(std::string_view tag, const char *value)
+    {
+        if (!value)
+            return false;
+        open(tag);
+        escape(value);
+        close(tag);
+        return true;
+    }
+    // A subtree built by its own writer (the equaliser curve), written as XmlToString2 writes it.
+    bool tree(XmlObject *node)
+    {
+        char *written = node ? XmlToString2(nullptr, node) : nullptr;
+        DeleteRecXmlObject(node);
+        if (!written)
+            return false;
+        put(written, std::strlen(written));
+        tvr_free(written);
+        return true;
+    }
+
+private:
     void open(std::string_view tag)
     {
         char *p = room(tag.size() + 2);
@@ -1394,49 +1446,7 @@ public:
         p[tag.size() + 2] = '>';
         m_used += tag.size() + 3;
     }
-    bool text(std::string_view tag, const char *text)
-    {
-        if (!text)
-            return false;
-        open(tag);
-        escape(text);
-        close(tag);
-        return true;
-    }
-    bool integer(std::string_view tag, long long value)
-    {
-        open(tag);
-        char *p = room(kNumberRoom);
-        m_used += static_cast<size_t>(std::to_chars(p, p + kNumberRoom, value).ptr - p);
-        close(tag);
-        return true;
-    }
-    // "%f" in the C locale, as doubleToString writes it.
-    bool real(std::string_view tag, double value)
-    {
-        open(tag);
-        char *p = room(kNumberRoom);
-        const std::to_chars_result r =
-            std::to_chars(p, p + kNumberRoom, value, std::chars_format::fixed, 6);
-        if (r.ec != std::errc())
-            return false;
-        m_used += static_cast<size_t>(r.ptr - p);
-        close(tag);
-        return true;
-    }
-    // A subtree built by its own writer (the equaliser curve), written as XmlToString2 writes it.
-    bool tree(XmlObject *node)
-    {
-        char *written = node ? XmlToString2(nullptr, node) : nullptr;
-        DeleteRecXmlObject(node);
-        if (!written)
-            return false;
-        put(written, std::strlen(written));
-        tvr_free(written);
-        return true;
-    }
 
-private:
     // The longest "%f" of a double: 309 integer digits, sign, point, six decimals.
     static constexpr size_t kNumberRoom = 400;
 
@@ -1444,7 +1454,7 @@ private:
     char *room(size_t n)
     {
         if (m_out.size() - m_used < n)
-            m_out.resize(std::max(m_out.size() * 2, m_used + n + 4096));
+            m_out.resize(std::max({m_out.capacity(), m_out.size() * 2, m_used + n + 4096}));
         return &m_out[m_used];
     }
     void put(const char *bytes, size_t n)
@@ -1505,7 +1515,8 @@ bool writeSong(DescTextWriter &w, KFile *file)
     return true;
 }
 
-bool writeMixEntry(DescTextWriter &w, const char *tag, const char *name, double level)
+template <size_t N>
+bool writeMixEntry(DescTextWriter &w, const char (&tag)[N], const char *name, double level)
 {
     w.open(tag);
     const bool ok = w.text("NAME", name) && w.real("LEVEL", level);
@@ -1647,7 +1658,13 @@ bool appendXmlDescText(KFile *file, int clean, std::string *out)
     if (clean)
         omitted = cleanOmissions(file);
     const size_t start = out->size();
+    // About what a track or a rule takes, and a mix entry, so that the buffer rarely grows.
+    size_t elements = 0;
+    for (const KElement *e = file->firstCreated; e; e = e->nextCreated)
+        ++elements;
+    const size_t mixes = file->mixes ? file->mixes->order.length : 0;
     try {
+        out->reserve(start + 1024 + elements * (300 + 60 * mixes));
         DescTextWriter w(*out);
         w.open("TOVRA-2.0");
         bool ok = w.real("VERSION", kFormatVersion) && w.text("FKEY", file->fileId) &&

@@ -1038,9 +1038,21 @@ int MeskToOgg5(KFile *file, const char *path, KStreamFormat *format, const char 
     // With Vorbis tracks the description's continuation pages follow track 0's first page, so
     // that the beginning pages of the first link come first.
     const size_t firstBatch = (vorbis && n > 0) ? 1 : pages.size();
-    bool ok = true;
-    for (size_t p = 0; ok && p < firstBatch; ++p)
-        ok = writeScrambled(pages[p], stream);
+    // Those pages go to the file in one write.
+    std::string batch;
+    if (firstBatch > 1) {
+        size_t length = 0;
+        for (size_t p = 0; p < firstBatch; ++p)
+            length += pages[p].size();
+        batch.reserve(length);
+        for (size_t p = 0; p < firstBatch; ++p) {
+            batch += pages[p];
+            std::string().swap(pages[p]);
+        }
+    } else if (firstBatch == 1) {
+        batch.swap(pages[0]);
+    }
+    bool ok = writeScrambled(batch, stream);
     if (!ok) {
         const std::string message =
             KSafeFile_message("Error during Xml stream writing", KSafeFile_error(target));
