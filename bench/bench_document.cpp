@@ -82,11 +82,7 @@ BENCHMARK(SaveReopen)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMilliseco
 // The editor's save: the description wrapped in the project root, written to the file.
 bool saveProject(const KCtrlFile& doc, const QString& path)
 {
-    KXml root("SONARIC_PROJECT", QString());
-    KXml* description = doc.exportToXmlDesc(false);
-    const bool added = description && root.addSubObject(description);
-    delete description;
-    return added && TovraOLib::writeStreamInFile(root.exportToStream(), path);
+    return doc.saveProjectFile("SONARIC_PROJECT", path);
 }
 
 void ProjectSave(benchmark::State& state)

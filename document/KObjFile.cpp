@@ -77,6 +77,18 @@ KXml* KObjFile::exportToXmlDesc(bool clean) const
     return tree ? new KXml(tree) : nullptr;
 }
 
+bool KObjFile::saveProjectFile(const char* rootTag, const QString& path) const
+{
+    if (!m_file || !rootTag || !*rootTag)
+        return false;
+    std::string text;
+    text.append("<").append(rootTag).append(">");
+    if (!appendXmlDescText(m_file, 0, &text))
+        return false;
+    text.append("</").append(rootTag).append(">");
+    return TovraOLib::writeEngineTextInFile(std::move(text), path);
+}
+
 bool KObjFile::loadFromXmlObj(KXml* description)
 {
     if (!m_file || !description || description->isNull())

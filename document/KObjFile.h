@@ -58,6 +58,12 @@ public:
     bool fileIsValid() const { return m_file != nullptr; }
     // The description tree in a new KXml the caller owns; null when the engine refuses.
     KXml* exportToXmlDesc(bool clean) const;
+    // Saves the project file: the description (ordinary form) inside a root element named
+    // rootTag, written by TovraOLib::writeEngineTextInFile. The bytes are those of that root
+    // holding exportToXmlDesc's tree, written by writeStreamInFile; the description's text goes
+    // straight from the project into one buffer. False, nothing written, when the engine
+    // refuses the description or the file cannot be written.
+    bool saveProjectFile(const char* rootTag, const QString& path) const;
     // Replaces the project's contents by the description; a refused one changes nothing.
     bool loadFromXmlObj(KXml* description);
     // Opens the project file into a new project that replaces the current one only on success.

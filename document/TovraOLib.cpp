@@ -24,6 +24,15 @@ bool TovraOLib::writeStreamInFile(const QString& text, const QString& path)
     return MeskToOgg5(nullptr, kPath.constData(), nullptr, bytes.constData(), nullptr) > 0;
 }
 
+bool TovraOLib::writeEngineTextInFile(std::string text, const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    AppServices::engineTextToUtf8(text);
+    return MeskToOgg5(nullptr, QFile::encodeName(path).constData(), nullptr, text.c_str(), nullptr)
+           > 0;
+}
+
 QString TovraOLib::readStreamFromFile(const QString& path)
 {
     if (path.isEmpty())

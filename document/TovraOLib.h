@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <string>
+
 // An engine result code: 1 success, 0 or a negative code for failure.
 typedef int EReturn;
 
@@ -16,6 +18,9 @@ public:
 
     // Writes a container holding only the text; the old file stays until the new one is complete.
     static bool writeStreamInFile(const QString& text, const QString& path);
+    // The same for a text in the engine's bytes, written as writeStreamInFile writes the string
+    // AppServices::KStringToQString makes of it (see AppServices::engineTextToUtf8).
+    static bool writeEngineTextInFile(std::string text, const QString& path);
     // The description text of a container file; empty when it cannot be read or holds none.
     static QString readStreamFromFile(const QString& path);
     static QString getMsgError(EReturn code);

@@ -912,15 +912,8 @@ bool ZazuzoziZadiviDU::saveTovraProject(const QString& path)
     if (!document)
         return false;
     const bool metadataStored = getProjectProp()->saveMediaSong(document);
-    KXml root("SONARIC_PROJECT", QString());
-    if (root.isNull())
-        return false;
-    KXml* engineDescription = document->exportToXmlDesc(false);
-    // Once appended, the description's tree belongs to the root; its wrapper is ours to delete.
-    const bool added = metadataStored && engineDescription && root.addSubObject(engineDescription);
-    delete engineDescription;
     // The container writer replaces the file only once the new one is complete.
-    const bool written = added && TovraOLib::writeStreamInFile(root.exportToStream(), path);
+    const bool written = metadataStored && document->saveProjectFile("SONARIC_PROJECT", path);
     setSavedProject(written);
     return written;
 }

@@ -1,9 +1,10 @@
 // Loads arbitrary bytes as a project description. Whatever loads must write, load and write
-// again to the same text, and its clean form must load and write back as itself; whatever is
-// refused must leave the project empty. Stderr diagnostics of refused inputs are expected.
+// again to the same text, written straight from the project as through its tree, and its clean
+// form must load and write back as itself; whatever is refused must leave the project empty. Stderr diagnostics of refused inputs are expected.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "KFile.h"
@@ -40,6 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     char *first = describe(file);
     if (!first)
         std::abort(); // a loaded project must be writable
+    std::string direct;
+    if (!appendXmlDescText(file, 0, &direct) || direct != first)
+        std::abort(); // the text written without the tree differs from the tree's
     KFile *again = newZark("fuzz", 2.0);
     if (LoadFromXmlDesc(again, first) != 1)
         std::abort();

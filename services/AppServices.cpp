@@ -51,6 +51,28 @@ QString AppServices::KStringToQString(const char* text)
     return QString::fromLatin1(bytes);
 }
 
+void AppServices::engineTextToUtf8(std::string& text)
+{
+    if (QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8()) {
+        // The decoder drops a leading byte-order mark.
+        if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            text.erase(0, 3);
+        return;
+    }
+    std::string utf8;
+    utf8.reserve(text.size() * 2);
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            utf8.push_back(c);
+        } else {
+            utf8.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+            utf8.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+        }
+    }
+    text.swap(utf8);
+}
+
 void AppServices::freeKString(char* text)
 {
     if (!text)

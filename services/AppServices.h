@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 class KItem;
 class KSingleApp;
 class QObject;
@@ -28,6 +30,9 @@ public:
     // Text out of the engine: UTF-8, or Latin-1 for bytes that are not valid UTF-8 (older files).
     // A null pointer gives a null string.
     static QString KStringToQString(const char* text);
+    // The UTF-8 bytes of KStringToQString(text) without the string in between: a text that is
+    // valid UTF-8 stays as it is, any other has each of its bytes read as Latin-1.
+    static void engineTextToUtf8(std::string& text);
     // Releases a byte string made by the engine's allocator: tells the engine, then frees it.
     static void freeKString(char* text);
 

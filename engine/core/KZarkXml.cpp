@@ -13,10 +13,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <charconv>
 #include <cstring>
 #include <new>
 #include <queue>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -1358,6 +1360,331 @@ char *exportToCleanXmlDesc(KFile *file)
     char *text = XmlToString2(nullptr, tree);
     DeleteRecXmlObject(tree);
     return text;
+}
+
+// --- Writing the text straight from the project ----------------------------------------------
+
+namespace {
+
+// Writes the description's text form into one buffer as the project is walked: the same bytes as
+// the tree of exportXmlDesc written by XmlToString2, without a node, a string or a number
+// allocated on the way. Every method returns false where the tree's builder fails.
+class DescTextWriter
+{
+public:
+    // Writes after the end of out; finish() gives out its final length.
+    explicit DescTextWriter(std::string &out) : m_out(out), m_used(out.size()) {}
+
+    void finish() { m_out.resize(m_used); }
+
+    // Tag names are literals: their lengths are known where these are expanded, so the tags are
+    // copied by plain stores rather than by calls.
+    template <size_t N> void open(const char (&tag)[N]) { open(std::string_view(tag, N - 1)); }
+    template <size_t N> void close(const char (&tag)[N]) { close(std::string_view(tag, N - 1)); }
+    template <size_t N> bool text(const char (&tag)[N], const char *value)
+    {
+        return text(std::string_view(tag, N - 1), value);
+    }
+    template <size_t N> bool integer(const char (&tag)[N], long long value)
+    {
+        open(tag);
+        char *p = room(kNumberRoom);
+        m_used += static_cast<size_t>(std::to_chars(p, p + kNumberRoom, value).ptr - p);
+        close(tag);
+        return true;
+    }
+    // "%f" in the C locale, as doubleToString writes it.
+    template <size_t N> bool real(const char (&tag)[N], double value)
+    {
+        open(tag);
+        char *p = room(kNumberRoom);
+        const std::to_chars_result r =
+            std::to_chars(p, p + kNumberRoom, value, std::chars_format::fixed, 6);
+        if (r.ec != std::errc())
+            return false;
+        m_used += static_cast<size_t>(r.ptr - p);
+        close(tag);
+        return true;
+    }
+    // A text under a tag named at run time (a song key).
+    bool text(std::string_view tag, const char *value)
+    {
+        if (!value)
+            return false;
+        open(tag);
+        escape(value);
+        close(tag);
+        return true;
+    }
+    // A subtree built by its own writer (the equaliser curve), written as XmlToString2 writes it.
+    bool tree(XmlObject *node)
+    {
+        char *written = node ? XmlToString2(nullptr, node) : nullptr;
+        DeleteRecXmlObject(node);
+        if (!written)
+            return false;
+        put(written, std::strlen(written));
+        tvr_free(written);
+        return true;
+    }
+
+private:
+    void open(std::string_view tag)
+    {
+        char *p = room(tag.size() + 2);
+        p[0] = '<';
+        std::memcpy(p + 1, tag.data(), tag.size());
+        p[tag.size() + 1] = '>';
+        m_used += tag.size() + 2;
+    }
+    void close(std::string_view tag)
+    {
+        char *p = room(tag.size() + 3);
+        p[0] = '<';
+        p[1] = '/';
+        std::memcpy(p + 2, tag.data(), tag.size());
+        p[tag.size() + 2] = '>';
+        m_used += tag.size() + 3;
+    }
+
+    // The longest "%f" of a double: 309 integer digits, sign, point, six decimals.
+    static constexpr size_t kNumberRoom = 400;
+
+    // Room for n more bytes after the written ones; the buffer grows geometrically.
+    char *room(size_t n)
+    {
+        if (m_out.size() - m_used < n)
+            m_out.resize(std::max({m_out.capacity(), m_out.size() * 2, m_used + n + 4096}));
+        return &m_out[m_used];
+    }
+    void put(const char *bytes, size_t n)
+    {
+        std::memcpy(room(n), bytes, n);
+        m_used += n;
+    }
+    // "&", "<" and ">" escaped as the tree's writer escapes them.
+    void escape(const char *p)
+    {
+        for (;;) {
+            const size_t run = std::strcspn(p, "&<>");
+            put(p, run);
+            p += run;
+            switch (*p) {
+            case '&': put("&amp;", 5); break;
+            case '<': put("&lt;", 4); break;
+            case '>': put("&gt;", 4); break;
+            default: return;
+            }
+            ++p;
+        }
+    }
+
+    std::string &m_out;
+    size_t m_used;
+};
+
+using Omitted = std::unordered_set<const KElement *>;
+
+bool writeSFormat(DescTextWriter &w, const KStreamFormat *format)
+{
+    if (!format)
+        return false;
+    w.open("SFORMAT");
+    const bool ok = (format->code == 0 || w.integer("MFORMAT", format->code)) &&
+                    (format->channels < 0 || w.integer("MCHANNELS", format->channels)) &&
+                    (format->rate < 0.0 || w.real("MRATE", format->rate)) &&
+                    (format->bits < 0 || w.integer("MBITS", format->bits));
+    w.close("SFORMAT");
+    return ok;
+}
+
+bool writeSong(DescTextWriter &w, KFile *file)
+{
+    w.open("SONG");
+    for (GList *l = file->songKeys.head; l; l = l->next) {
+        const char *key = static_cast<const char *>(l->data);
+        if (!isValidSongKey(key)) {
+            std::fprintf(stderr, "!!! ERROR exportXmlSong : song key \"%s\" cannot be written\n",
+                         key ? key : "");
+            return false;
+        }
+        if (!w.text(key, giveSongField(file, key)))
+            return false;
+    }
+    w.close("SONG");
+    return true;
+}
+
+template <size_t N>
+bool writeMixEntry(DescTextWriter &w, const char (&tag)[N], const char *name, double level)
+{
+    w.open(tag);
+    const bool ok = w.text("NAME", name) && w.real("LEVEL", level);
+    w.close(tag);
+    return ok;
+}
+
+// The entries in the order of exportXmlMixElts.
+bool writeMixElts(DescTextWriter &w, KFile *file, const KMix *mix, const Omitted *omitted)
+{
+    std::unordered_set<const KElement *> listed;
+    for (GSList *l = mix->tracks; l; l = l->next) {
+        const KTrack *track = static_cast<const KTrack *>(l->data);
+        const KElement *elt = track ? track->elt : nullptr;
+        if (!elt || !listed.insert(elt).second)
+            continue;
+        const double *gain = static_cast<const double *>(g_hash_table_lookup(mix->levels, elt->name));
+        if (!writeMixEntry(w, "S_TRACK", elt->name, gain ? *gain : elt->levels->defaultGain))
+            return false;
+    }
+    for (const KElement *elt = file->firstCreated; elt; elt = elt->nextCreated) {
+        if (listed.count(elt) || (omitted && omitted->count(elt)))
+            continue;
+        const double *gain = static_cast<const double *>(g_hash_table_lookup(mix->levels, elt->name));
+        if (gain && !writeMixEntry(w, "S_ELT", elt->name, *gain))
+            return false;
+    }
+    return true;
+}
+
+bool writeMix(DescTextWriter &w, KFile *file, const KMix *mix, bool isDefault,
+              const Omitted *omitted)
+{
+    w.open("TOVIX");
+    bool ok = w.text("DEFAULT", isDefault ? "YES" : "NO") && w.text("NAME", mix->name) &&
+              writeMixElts(w, file, mix, omitted);
+    if (ok && mix->mastering)
+        ok = w.tree(exportXmlEqual(mix->mastering));
+    ok = ok && w.real("MASTERLEVEL", mix->masterGain) && w.real("PANO", mix->masterPan);
+    w.close("TOVIX");
+    return ok;
+}
+
+bool writeEltTail(DescTextWriter &w, const KElement *elt)
+{
+    const KLevels *levels = elt->levels;
+    if (!levels)
+        return false;
+    w.open("LEVELS");
+    const bool ok = w.integer("LMIX", levels->minLevel) && w.integer("LMAX", levels->maxLevel) &&
+                    w.integer("LDEF", levels->defaultLevel);
+    w.close("LEVELS");
+    return ok && w.text("S_VISIBLE", elt->visible ? "YES" : "NO") &&
+           w.integer("COLOR", elt->color) && w.real("PANO", elt->pan);
+}
+
+bool writeTrack(DescTextWriter &w, const KElement *elt)
+{
+    const KTrack *track = static_cast<const KTrack *>(elt->data);
+    w.open("TRCK");
+    bool ok = w.text("NAME", elt->name) && (!elt->comment || w.text("COMMENT", elt->comment)) &&
+              w.integer("SIZE", track->length) && w.integer("DATE", track->date);
+    if (ok && track->stream >= 0)
+        ok = w.integer("STREAM", track->stream);
+    else if (ok && track->path)
+        ok = w.text("FILE", track->path);
+    if (ok && track->format)
+        ok = writeSFormat(w, track->format);
+    const KPoint *p = track->position;
+    if (ok && p && (p->x != 0.0 || p->y != 0.0 || p->z != 0.0)) {
+        w.open("POSITION");
+        ok = w.real("POS_X", p->x) && w.real("POS_Y", p->y) && w.real("POS_Z", p->z);
+        w.close("POSITION");
+    }
+    ok = ok && writeEltTail(w, elt);
+    w.close("TRCK");
+    return ok;
+}
+
+bool writeConst(DescTextWriter &w, const KElement *elt, const Omitted &omitted)
+{
+    const KGroupData *group = static_cast<const KGroupData *>(elt->data);
+    if (group->kind != KCONST_GROUP && group->kind != KCONST_IMPLY && group->kind != KCONST_EQUIV) {
+        std::fprintf(stderr, "!!! ERROR exportXmlConst : rule \"%s\" of kind %d cannot be written\n",
+                     elt->name, group->kind);
+        return false;
+    }
+    w.open("CNST");
+    bool ok = w.text("NAME", elt->name) && (!elt->comment || w.text("COMMENT", elt->comment));
+    for (GList *l = group->members.head; ok && l; l = l->next) {
+        const KElement *member = static_cast<const KElement *>(l->data);
+        if (!omitted.count(member))
+            ok = w.text("SUB_ELT", member->name);
+    }
+    if (ok && group->kind == KCONST_IMPLY) {
+        ok = w.text("S_CONST", "IMPL") &&
+             w.text("S_IMPLY", static_cast<const char *>(group->kindData));
+    } else if (ok && group->kind == KCONST_EQUIV) {
+        ok = w.text("S_CONST", "EQUIV");
+    } else if (ok) {
+        const int *bounds = static_cast<const int *>(group->kindData);
+        ok = bounds && w.text("S_CONST", "GRP ") && w.integer("S_MIN", bounds[0]) &&
+             w.integer("S_MAX", bounds[1]);
+    }
+    ok = ok && writeEltTail(w, elt);
+    w.close("CNST");
+    return ok;
+}
+
+bool writeElts(DescTextWriter &w, KFile *file, const Omitted &omitted)
+{
+    for (const KElement *e = file->firstCreated; e; e = e->nextCreated) {
+        if (!e->data || omitted.count(e))
+            continue;
+        if (e->type == KELT_TRACK) {
+            if (!writeTrack(w, e))
+                return false;
+        } else if (e->type == KELT_GROUP) {
+            if (!writeConst(w, e, omitted))
+                return false;
+        } else {
+            std::fprintf(stderr, "!!! ERROR exportXmlDesc : element \"%s\" of type %d cannot be written\n",
+                         e->name, e->type);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool appendXmlDescText(KFile *file, int clean, std::string *out)
+{
+    if (!out || !file || isValid(file) == 0)
+        return false;
+    if ((clean || !file->fileId) && !TovraGenerateFileId(file))
+        return false;
+    Omitted omitted;
+    if (clean)
+        omitted = cleanOmissions(file);
+    const size_t start = out->size();
+    // About what a track or a rule takes, and a mix entry, so that the buffer rarely grows.
+    size_t elements = 0;
+    for (const KElement *e = file->firstCreated; e; e = e->nextCreated)
+        ++elements;
+    const size_t mixes = file->mixes ? file->mixes->order.length : 0;
+    try {
+        out->reserve(start + 1024 + elements * (300 + 60 * mixes));
+        DescTextWriter w(*out);
+        w.open("TOVRA-2.0");
+        bool ok = w.real("VERSION", kFormatVersion) && w.text("FKEY", file->fileId) &&
+                  writeSFormat(w, file->format) && w.real("MASTERLEVEL", file->masterGain) &&
+                  w.real("PANO", file->masterPan) && writeSong(w, file);
+        if (ok && file->mixes) {
+            for (GList *l = file->mixes->order.head; ok && l; l = l->next) {
+                const KMix *mix = static_cast<const KMix *>(l->data);
+                ok = writeMix(w, file, mix, mix == file->mixes->defaultMix, &omitted);
+            }
+        }
+        ok = ok && writeElts(w, file, omitted);
+        w.close("TOVRA-2.0");
+        w.finish();
+        if (ok)
+            return true;
+    } catch (const std::bad_alloc &) {
+    }
+    out->resize(start);
+    return false;
 }
 
 // --- Public readers ---------------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 #ifndef KZARKXML_H
 #define KZARKXML_H
 
+#include <string>
+
 #include "KFile.h"
 #include "XmlObject.h"
 
@@ -35,6 +37,10 @@ const char *getXmlDescErrorReason(void);
 // none. Null for a null project, a rule of a kind other than 10, 11 or 14, a working element, a
 // song key that cannot be a tag name, or a memory failure. Released with DeleteRecXmlObject.
 XmlObject *exportXmlDesc(KFile *file, int clean);
+// The same description as text (the bytes XmlToString2 writes for that tree) appended to *out,
+// written straight from the project without building the tree. False, *out as it was, where
+// exportXmlDesc gives null; the file ID is generated in the same cases.
+bool appendXmlDescText(KFile *file, int clean, std::string *out);
 // The clean description as one text (tvr_malloc'd, freed by the caller); null as above.
 char *exportToCleanXmlDesc(KFile *file);
 // The TOVIX element of one stored mix, as in the description; null for an unknown mix.

@@ -103,14 +103,17 @@ int exportChannels(KFile *file, KTrack *track, int formatChannels)
     return formatChannels >= 1 ? formatChannels : k_getTrackChannels(file, track);
 }
 
-// The pages of the description stream, unscrambled, in the order libogg makes them.
+// Appends one page, header and body.
 void appendPage(std::string *out, const ogg_page &page)
 {
     out->append(reinterpret_cast<const char *>(page.header), page.header_len);
     out->append(reinterpret_cast<const char *>(page.body), page.body_len);
 }
 
-bool descriptionPages(int serial, const char *text, size_t length, std::vector<std::string> *pages)
+// The pages of the description stream, unscrambled, in the order libogg makes them; with `joined`
+// all of them in one string (they are written together).
+bool descriptionPages(int serial, const char *text, size_t length, bool joined,
+                      std::vector<std::string> *pages)
 {
     ogg_stream_state state;
     if (ogg_stream_init(&state, serial) != 0)
@@ -126,8 +129,15 @@ bool descriptionPages(int serial, const char *text, size_t length, std::vector<s
     bool ok = ogg_stream_packetin(&state, &packet) == 0;
     ogg_page page;
     while (ok && ogg_stream_pageout(&state, &page) > 0) {
+        if (joined && !pages->empty()) {
+            appendPage(&pages->back(), page);
+            continue;
+        }
         std::string bytes;
-        bytes.reserve(static_cast<size_t>(page.header_len + page.body_len));
+        // A joined string holds the whole text and the page headers (27 bytes and at most 255
+        // lacing values for each page of at most 65,025 bytes).
+        bytes.reserve(joined ? length + (length / 65025 + 1) * 282 + 512
+                             : static_cast<size_t>(page.header_len + page.body_len));
         appendPage(&bytes, page);
         pages->push_back(std::move(bytes));
     }
@@ -1003,14 +1013,17 @@ int MeskToOgg5(KFile *file, const char *path, KStreamFormat *format, const char 
             return failExport(progress, "Error during export Xml", KCONTAINER_ERR_DESC);
         text = ownText;
     }
+    const int major = file ? (format->code & KAUDIOFMT_MAJOR_MASK) : 0;
+    const bool vorbis = major == KAUDIOFMT_VORBIS;
+    // With Vorbis tracks the description's continuation pages follow track 0's first page, so
+    // that the beginning pages of the first link come first; otherwise every page comes first,
+    // and they are written together.
+    const bool leadingOnly = vorbis && n > 0;
     std::vector<std::string> pages;
-    const bool paged = descriptionPages(n, text, std::strlen(text), &pages);
+    const bool paged = descriptionPages(n, text, std::strlen(text), !leadingOnly, &pages);
     tvr_free(ownText);
     if (!paged)
         return failExport(progress, "Error during Xml stream writing", KCONTAINER_ERR_TRACKS);
-
-    const int major = file ? (format->code & KAUDIOFMT_MAJOR_MASK) : 0;
-    const bool vorbis = major == KAUDIOFMT_VORBIS;
     if (file && !vorbis) {
         if (major == SF_FORMAT_RAW)
             format->code =
@@ -1035,12 +1048,7 @@ int MeskToOgg5(KFile *file, const char *path, KStreamFormat *format, const char 
         return KCONTAINER_ERR_FILE;
     }
     FILE *stream = KSafeFile_stream(target);
-    // With Vorbis tracks the description's continuation pages follow track 0's first page, so
-    // that the beginning pages of the first link come first.
-    const size_t firstBatch = (vorbis && n > 0) ? 1 : pages.size();
-    bool ok = true;
-    for (size_t p = 0; ok && p < firstBatch; ++p)
-        ok = writeScrambled(pages[p], stream);
+    bool ok = writeScrambled(pages[0], stream);
     if (!ok) {
         const std::string message =
             KSafeFile_message("Error during Xml stream writing", KSafeFile_error(target));

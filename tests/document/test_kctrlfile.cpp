@@ -592,12 +592,7 @@ TEST(SavedText, AProjectSavesTheBytesItWasLoadedFrom)
 
     fixtures::TempDir dir;
     const QString path = QString::fromStdString(dir.file("saved.tvprj"));
-    KXml root("SONARIC_PROJECT", QString());
-    KXml* engineDescription = document.exportToXmlDesc(false);
-    ASSERT_NE(engineDescription, nullptr);
-    ASSERT_TRUE(root.addSubObject(engineDescription));
-    delete engineDescription;
-    ASSERT_TRUE(TovraOLib::writeStreamInFile(root.exportToStream(), path));
+    ASSERT_TRUE(document.saveProjectFile("SONARIC_PROJECT", path));
 
     char* saved = extractXmlDescFromOgg(QFile::encodeName(path).constData());
     ASSERT_NE(saved, nullptr);
