@@ -13,6 +13,7 @@
 
 #include "KButton.h"
 #include "KCtrlFile.h"
+#include "KDragDropTreeView.h"
 #include "KMasterMix.h"
 #include "KSuperUI.h"
 #include "KVolumeUI.h"
@@ -361,7 +362,8 @@ void doubleClick(QTableWidget* table, QPoint at)
 // A rule of k of the 5,000 tracks, among 200 rules, opened in the rule editor as a person does
 // it: a double click on its row in the rule list, which opens it in the console (members
 // switched on, row of strips built, laid out and painted, the closed rule's row deleted) and
-// refreshes the list. An empty rule is opened the same way between turns.
+// refreshes the list, while the element tree beside follows the play statuses. An empty rule
+// is opened the same way between turns.
 void BM_OpenRule(benchmark::State& state)
 {
     app();
@@ -380,12 +382,18 @@ void BM_OpenRule(benchmark::State& state)
         if (!doc.contains(other))
             doc.createRuleGroup(other, trackNames(5000).mid(i * 25, 25), QStringLiteral("o"));
     }
+    // The mixing-rules page: the rule list above, the project's element tree beside the console.
     QWidget page;
     auto* box = new QVBoxLayout(&page);
     auto* rules = new RulesListView(&doc, &page);
+    auto* tree = new KDragDropTreeView(&doc, &page);
+    tree->setKFile(&doc);
     auto* console = new KSuperUI(&doc, 184, KVirtualUI::RuleEdit, &page);
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(tree, 1);
+    lower->addWidget(console, 4);
     box->addWidget(rules);
-    box->addWidget(console);
+    box->addLayout(lower);
     QObject::connect(rules, &RulesListView::switchRule, console, &KSuperUI::switchRule_slot);
     page.resize(1200, 700);
     page.show();
