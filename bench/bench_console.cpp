@@ -13,11 +13,13 @@
 
 #include "KButton.h"
 #include "KCtrlFile.h"
+#include "KDragDropTreeView.h"
 #include "KMasterMix.h"
 #include "KSuperUI.h"
 #include "KVolumeUI.h"
 
 #include "KPictureCache.h"
+#include "RulesListView.h"
 
 #include <QApplication>
 #include <QDial>
@@ -31,12 +33,14 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
 #include <QMimeData>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <map>
@@ -318,8 +322,48 @@ void BM_DropOntoRow(benchmark::State& state)
     }
 }
 
-// A rule of k of the 5,000 tracks opened in the rule editor: its members switched on, its row
-// built, laid out and painted. An empty rule is opened between turns.
+// Where a person double-clicks the row of `group` in the rule list: the centre of its name.
+QPoint ruleRowPoint(QTableWidget* table, const QString& group)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QTableWidgetItem* item = table->item(row, 0);
+        if (item && item->data(Qt::UserRole).toString() == group) {
+            table->scrollToItem(item);
+            return table->visualItemRect(item).center();
+        }
+    }
+    return {-1, -1};
+}
+
+// A double click of the left button at `at` on the table's rows, as the mouse sends it.
+void doubleClick(QTableWidget* table, QPoint at)
+{
+    QWidget* viewport = table->viewport();
+    const QPointF local(at);
+    const QPointF global(viewport->mapToGlobal(at));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const bool release = type == QEvent::MouseButtonRelease;
+        QMouseEvent event(type, local, global, Qt::LeftButton,
+                          release ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    }
+}
+
+// The person's double click and what the event loop does after it, up to the closed row's
+// deletion; a function of its own, so that a profiler can count its instructions alone.
+[[gnu::noinline]] void openByDoubleClick(QTableWidget* table, QPoint at)
+{
+    doubleClick(table, at);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A rule of k of the 5,000 tracks, among 200 rules, opened in the rule editor as a person does
+// it: a double click on its row in the rule list, which opens it in the console (members
+// switched on, row of strips built, laid out and painted, the closed rule's row deleted) and
+// refreshes the list, while the element tree beside follows the play statuses. An empty rule
+// is opened the same way between turns.
 void BM_OpenRule(benchmark::State& state)
 {
     app();
@@ -331,20 +375,41 @@ void BM_OpenRule(benchmark::State& state)
         doc.createRuleGroup(rule, trackNames(5000).mid(0, members), QStringLiteral("r"));
     if (!doc.contains(empty))
         doc.createRuleGroup(empty, {}, QStringLiteral("r"));
-    KSuperUI console(&doc, 184, KVirtualUI::RuleEdit);
-    console.resize(1200, 360);
-    console.show();
+    // The other rules of the project, of 25 tracks each.
+    for (int i = 0; i < 196; ++i) {
+        const QString other =
+            QStringLiteral("__UnusefullGrp__other%1").arg(i, 3, 10, QLatin1Char('0'));
+        if (!doc.contains(other))
+            doc.createRuleGroup(other, trackNames(5000).mid(i * 25, 25), QStringLiteral("o"));
+    }
+    // The mixing-rules page: the rule list above, the project's element tree beside the console.
+    QWidget page;
+    auto* box = new QVBoxLayout(&page);
+    auto* rules = new RulesListView(&doc, &page);
+    auto* tree = new KDragDropTreeView(&doc, &page);
+    tree->setKFile(&doc);
+    auto* console = new KSuperUI(&doc, 184, KVirtualUI::RuleEdit, &page);
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(tree, 1);
+    lower->addWidget(console, 4);
+    box->addWidget(rules);
+    box->addLayout(lower);
+    QObject::connect(rules, &RulesListView::switchRule, console, &KSuperUI::switchRule_slot);
+    page.resize(1200, 700);
+    page.show();
     QApplication::processEvents();
     for (auto _ : state) {
+        const QPoint at = ruleRowPoint(rules->table(), rule);
         QElapsedTimer timer;
         timer.start();
-        console.switchRule_slot(rule);
-        QApplication::processEvents();
+        openByDoubleClick(rules->table(), at);
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-        if (!doc.isPlay(trackNames(5000).at(members - 1)))
-            state.SkipWithError("the rule's last member does not play");
-        console.switchRule_slot(empty);
+        if (!doc.isPlay(trackNames(5000).at(members - 1)) || !console->row()
+            || console->row()->getNbElt() != members)
+            state.SkipWithError("the rule's row does not show its last member playing");
+        doubleClick(rules->table(), ruleRowPoint(rules->table(), empty));
         QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     doc.resetEltsStatus();
 }

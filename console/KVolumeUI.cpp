@@ -7,6 +7,7 @@
 #include "KCtrlFile.h"
 #include "KPictureCache.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -309,6 +310,13 @@ KVolumeWdg* KVolumeUI::addStrip(const QString& name, const KStructVol& record, i
 {
     column = std::clamp(column, 0, int(m_strips.size()));
     auto* shown = new KVolumeWdg(name, record, m_origin, m_mode, this, m_container);
+    // A strip stays hidden, keeping its column, until it comes into view (buildShownStrips) or
+    // Tab reaches it (focusNextPrevChild): a hidden strip is neither shown, laid out on screen
+    // nor painted, so a row of thousands costs what its view shows.
+    QSizePolicy policy = shown->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    shown->setSizePolicy(policy);
+    shown->hide();
     m_stripLayout->insertWidget(column, shown);
     m_strips.insert(column, shown);
     m_byName.insert(name, shown);
@@ -347,8 +355,30 @@ void KVolumeUI::buildShownStrips()
     const int last = int(m_strips.size()) - 1;
     const int from = std::clamp(left / ColumnWidth, 0, last);
     const int to = std::clamp((left + m_scroll->viewport()->width()) / ColumnWidth + 1, 0, last);
-    for (int column = from; column <= to; ++column)
+    for (int column = from; column <= to; ++column) {
         m_strips[column]->build();
+        m_strips[column]->show();
+    }
+    // The row's first and last strips take Tab's focus from the widgets before and after the
+    // row wherever it is scrolled.
+    m_strips.first()->show();
+    m_strips.last()->show();
+}
+
+bool KVolumeUI::focusNextPrevChild(bool next)
+{
+    // The neighbour of the strip holding the focus is shown first: Tab then reaches it in the
+    // focus chain even while it is out of view, and the scroll area brings it into view.
+    for (QWidget* at = QApplication::focusWidget(); at && at != this; at = at->parentWidget()) {
+        auto* shown = qobject_cast<KVolumeWdg*>(at);
+        if (!shown || strip(shown->getElt()) != shown)
+            continue;
+        const int column = int(m_strips.indexOf(shown)) + (next ? 1 : -1);
+        if (column >= 0 && column < m_strips.size())
+            m_strips[column]->show();
+        break;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void KVolumeUI::orderFocus()
@@ -397,7 +427,7 @@ void KVolumeUI::switchWidgets(const QMap<QString, KStructVol>& records, bool fro
                 m_stripLayout->insertWidget(to, shown);
                 shown->show();
             } else {
-                addStrip(name, it.value(), target)->show();
+                addStrip(name, it.value(), target);
             }
         } else if (!m_document) {
             continue;
@@ -406,7 +436,7 @@ void KVolumeUI::switchWidgets(const QMap<QString, KStructVol>& records, bool fro
                 removeStrip(shown);
             continue;
         } else if (!shown) {
-            addStrip(name, it.value(), target)->show();
+            addStrip(name, it.value(), target);
         } else {
             continue;
         }
@@ -441,7 +471,7 @@ void KVolumeUI::showRecords(const QMap<QString, KStructVol>& records)
     for (auto it = records.cbegin(); it != records.cend(); ++it, ++column) {
         KVolumeWdg* shown = strip(it.key());
         if (!shown) {
-            addStrip(it.key(), it.value(), column)->show();
+            addStrip(it.key(), it.value(), column);
             continue;
         }
         shown->showRecord(it.value());

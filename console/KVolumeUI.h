@@ -82,6 +82,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     KVolumeUI(QMap<QString, KStructVol> records, bool closable, int verticalOrigin,

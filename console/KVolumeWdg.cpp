@@ -116,9 +116,14 @@ KVolumeWdg::KVolumeWdg(QString name, KVirtualUI::KStructVol record, int vertical
     // The strip's background pictures are painted by the strip itself (see paintEvent): the
     // background covers it whole, so nothing beneath needs painting.
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void KVolumeWdg::makeMeters()
+{
+    if (m_meterLeft)
+        return;
     // The strip draws its two meters itself (see paintEvent): a level change takes one paint
     // event for the strip rather than one per meter, which counts with a hundred strips playing.
-    // The meters are there from the start: they take levels whether the strip is built or not.
     m_meterLeft = KStripParts::meter(this, 63, 57);
     m_meterRight = KStripParts::meter(this, 74, 57);
     const auto repaint = [this](const QRect&) { repaintMeters(); };
@@ -319,11 +324,13 @@ void KVolumeWdg::moveHandles()
 
 void KVolumeWdg::setJaugeLeft(double value)
 {
+    makeMeters();
     m_meterLeft->setLevel(int(value));
 }
 
 void KVolumeWdg::setJaugeRight(double value)
 {
+    makeMeters();
     m_meterRight->setLevel(int(value));
 }
 
@@ -547,6 +554,7 @@ void KVolumeWdg::paintEvent(QPaintEvent* event)
     static const QString unit = QStringLiteral("dB");
     // A meter tick repaints the meters alone: where both meters cover an area with opaque
     // pictures, the background, boxes and unit beneath are neither looked up nor painted.
+    makeMeters();
     const QRect meters = m_meterLeft->geometry() | m_meterRight->geometry();
     const bool metersOpaque = m_meterLeft->paintsOpaque() && m_meterRight->paintsOpaque()
                               && m_meterLeft->geometry().right() + 1 >= m_meterRight->x()
@@ -595,9 +603,13 @@ void KVolumeWdg::mousePressEvent(QMouseEvent* event)
     drag->setMimeData(data);
     drag->setPixmap(grab());
     drag->setHotSpot(event->position().toPoint());
-    if (drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction) == Qt::MoveAction)
+    if (drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction) == Qt::MoveAction) {
+        // A moved strip leaves its column to the next.
+        QSizePolicy policy = sizePolicy();
+        policy.setRetainSizeWhenHidden(false);
+        setSizePolicy(policy);
         hide();
-    else
+    } else
         show();
     m_row->endDrop();
 }

@@ -57,9 +57,10 @@ public:
     void zoom();
     void fixVisible(bool pinned);
 
-    // A strip is made with its meters alone, which take levels whether it is built or not. Its
-    // row builds it when it comes into view, and Tab builds it when it reaches it: its controls
-    // then join the focus chain at the strip's own place.
+    // A strip is made bare: its meters are made with the first level, paint or look at them, and
+    // take levels whether it is built or not. Its row builds it when it comes into view, and Tab
+    // builds it when it reaches it: its controls then join the focus chain at the strip's own
+    // place.
     bool isBuilt() const { return m_parts != nullptr; }
     void build();
     // Places what Tab reaches on the strip (its controls, or the strip itself while it is not
@@ -79,8 +80,16 @@ public:
     KButton* soloButton() const { return m_parts ? m_parts->solo : nullptr; }
     KButton* removeButton() const { return m_parts ? m_parts->remove : nullptr; }
     QButtonGroup* lockModes() const { return m_parts ? m_parts->lockModes : nullptr; }
-    KMeter* meterLeft() const { return m_meterLeft; }
-    KMeter* meterRight() const { return m_meterRight; }
+    KMeter* meterLeft()
+    {
+        makeMeters();
+        return m_meterLeft;
+    }
+    KMeter* meterRight()
+    {
+        makeMeters();
+        return m_meterRight;
+    }
 
 public slots:
     void closeWdg();
@@ -127,6 +136,9 @@ private:
     void showName();
     void moveHandles();
     void repaintMeters();
+    // Makes the two meters, once: a strip never painted, given a level nor asked for its meters
+    // has none.
+    void makeMeters();
 
     KVolumeUI* m_row;
     QString m_name;
@@ -134,8 +146,8 @@ private:
     int m_origin;
     KVirtualUI::KStructVol m_held;
     std::unique_ptr<Parts> m_parts;
-    KMeter* m_meterLeft;
-    KMeter* m_meterRight;
+    KMeter* m_meterLeft = nullptr;
+    KMeter* m_meterRight = nullptr;
 };
 
 #endif

@@ -7,10 +7,14 @@
 #include "KPrompt.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 const QString kRulePrefix = QStringLiteral("__UnusefullGrp__");
@@ -22,6 +26,30 @@ QString memberText(const QStringList& names)
         text += name + QStringLiteral("  ");
     return text;
 }
+// Paints a cell from the part of its text that the cell can show: a rule of thousands of
+// members has a text of tens of thousands of characters, which the style would shape whole to
+// lay it out and elide it at every paint. No character is narrower than a pixel, so a cell
+// shows at most its width in characters per line, on at most as many lines as its height holds;
+// the text cut a line and a width after that is laid out and elided as the whole text is.
+class ShownTextDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const int lines = cell.rect.height() / std::max(cell.fontMetrics.lineSpacing(), 1) + 2;
+        const qsizetype shown = qsizetype(lines) * (std::max(cell.rect.width(), 0) + 1);
+        if (cell.text.size() > shown)
+            cell.text.truncate(shown);
+        const QWidget* widget = cell.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    }
+};
 } // namespace
 
 void Ui_RulesListViewClass::setupUi(QWidget* form)
@@ -72,6 +100,7 @@ RulesListView::RulesListView(KCtrlFile* document, QWidget* parent)
     QTableWidget* table = ui.listView;
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setItemDelegate(new ShownTextDelegate(table));
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     // A sixth, a half and a third of the panel's width: a panel built small before its page lays

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QSortFilterProxyModel>
 
+#include <algorithm>
+
 #include "KCtrlFile.h"
 
 KDragDropTreeView::KDragDropTreeView(KCtrlFile* document, QWidget* parent, KTreeModel* model)
@@ -27,6 +29,24 @@ KDragDropTreeView::KDragDropTreeView(KCtrlFile* document, QWidget* parent, KTree
             &KDragDropTreeView::selectionChanged_slot);
     connect(this, &QTreeView::expanded, this, &KDragDropTreeView::expanded_slot);
     connect(this, &QTreeView::collapsed, this, &KDragDropTreeView::collapsed_slot);
+}
+
+void KDragDropTreeView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                    const QList<int>& roles)
+{
+    // Colours and check marks changed over many rows at once (a rule of thousands of elements
+    // switched on or off) repaint the rows in view, once: the tree view would measure and place
+    // every row of the range, in view or not, though these roles change no row's size.
+    constexpr int ManyRows = 64;
+    const bool sizeKept = !roles.isEmpty()
+                          && std::all_of(roles.cbegin(), roles.cend(), [](int role) {
+                                 return role == Qt::ForegroundRole || role == Qt::CheckStateRole;
+                             });
+    if (sizeKept && topLeft.isValid() && bottomRight.row() - topLeft.row() > ManyRows) {
+        viewport()->update();
+        return;
+    }
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
 }
 
 void KDragDropTreeView::setKFile(KCtrlFile* document)

@@ -59,6 +59,8 @@ signals:
 protected:
     using QTreeView::selectionChanged;
     void mousePressEvent(QMouseEvent* event) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
 
 private:
     bool m_colorSelection = false;

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QTest>
@@ -245,4 +246,39 @@ TEST(RulesListViewCatalogue, EnglishCatalogueTranslatesTheView)
     EXPECT_EQ("Stem track(s) associated to rule", table->horizontalHeaderItem(1)->text());
     EXPECT_EQ("Description (optional)", table->horizontalHeaderItem(2)->text());
     EXPECT_EQ("Delete rule", view.deleteAction()->text());
+}
+
+// A cell whose text is far longer than it shows (a rule of thousands of members) looks exactly
+// as a plain item delegate draws the whole text: the same lines, cut and elided at the same
+// place, whatever the cell's width and height.
+TEST_F(RulesProject, ALongMemberListLooksAsTheWholeTextDrawn)
+{
+    RulesListView view(&doc);
+    view.resize(900, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QTableWidget* table = view.table();
+    QString members;
+    for (int i = 0; i < 3000; ++i)
+        members += QStringLiteral("n5000_%1  ").arg(i, 4, 10, QLatin1Char('0'));
+    table->item(0, 1)->setText(members);
+    const struct
+    {
+        int width;
+        int height;
+    } cells[] = {{12, 20}, {60, 20}, {240, 20}, {240, 64}, {700, 20}, {700, 90}};
+    QStyledItemDelegate plain;
+    QAbstractItemDelegate* own = table->itemDelegate();
+    for (const auto& cell : cells) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(cell.width).arg(cell.height).toStdString());
+        table->setColumnWidth(1, cell.width);
+        table->setRowHeight(0, cell.height);
+        QApplication::processEvents();
+        table->setItemDelegate(own);
+        const QImage drawn = table->viewport()->grab().toImage();
+        table->setItemDelegate(&plain);
+        const QImage whole = table->viewport()->grab().toImage();
+        EXPECT_EQ(drawn, whole);
+    }
+    table->setItemDelegate(own);
 }

@@ -641,6 +641,40 @@ TEST_F(WideRow, StripsOutOfViewHoldTheirValuesUntilTheyEnterTheView)
     EXPECT_TRUE(last->muteButton()->isChecked());
 }
 
+// A row of many more strips than its view opens showing only the strips in view and its two
+// ends: the others are neither shown nor painted until scrolling brings them into view, and
+// every strip keeps its own column all along.
+TEST_F(WideRow, ARowOpensShowingOnlyTheStripsInViewAndItsEnds)
+{
+    KVolumeUI* row = wideRow(60, 500);
+    ASSERT_GE(row->getNbElt(), 60);
+    QWidget* viewport = row->findChild<QScrollArea*>()->viewport();
+    for (const int left : {0, bar->maximum() / 2, bar->maximum()}) {
+        SCOPED_TRACE(left);
+        bar->setValue(left);
+        QApplication::processEvents();
+        const QList<KVolumeWdg*>& strips = row->strips();
+        int shown = 0;
+        for (int column = 0; column < strips.size(); ++column) {
+            KVolumeWdg* strip = strips[column];
+            EXPECT_EQ(strip->geometry(),
+                      QRect(column * KVolumeUI::ColumnWidth, 0, KVolumeUI::ColumnWidth,
+                            KVolumeUI::RowHeight))
+                << strip->getElt().toStdString();
+            const bool inView =
+                QRect(strip->mapTo(viewport, QPoint()), strip->size()).intersects(viewport->rect());
+            if (inView)
+                EXPECT_TRUE(strip->isVisible()) << strip->getElt().toStdString();
+            shown += strip->isVisible() ? 1 : 0;
+        }
+        EXPECT_TRUE(strips.first()->isVisible());
+        EXPECT_TRUE(strips.last()->isVisible());
+        // As opened: the view's columns, one more on each side, and the two ends.
+        if (left == 0)
+            EXPECT_LE(shown, viewport->width() / KVolumeUI::ColumnWidth + 4);
+    }
+}
+
 // A reset of the row sends every strip's element back to 0 dB, free, unmuted, over the whole
 // range, and builds no strip for it: strips out of view show the reset once they come into it.
 TEST_F(WideRow, AResetBuildsOnlyTheStripsInView)
@@ -679,20 +713,16 @@ TEST_F(WideRow, AResetBuildsOnlyTheStripsInView)
 }
 
 // Tab walks the strips' controls column by column, left to right, and Backtab walks them back,
-// after the row was scrolled to its end and back, strips never shown included.
+// after the row was scrolled to its end and back, strips never shown included, and from the
+// last strip before the row was ever scrolled.
 TEST_F(WideRow, TabWalksEveryStripInColumnOrderAfterScrollingBothWays)
 {
     KVolumeUI* row = wideRow(30, 700);
     ASSERT_TRUE(bar->isVisible());
     console->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(console.get()));
-    bar->setValue(bar->maximum());
-    QApplication::processEvents();
-    bar->setValue(0);
-    QApplication::processEvents();
     const int count = int(row->strips().size());
     ASSERT_GE(count, 30);
-    ASSERT_FALSE(row->strips().at(count / 2)->isBuilt());
 
     // The columns whose level field Tab or Backtab reaches, in the order reached.
     const auto walk = [&](QWidget* from, Qt::Key key) {
@@ -716,8 +746,21 @@ TEST_F(WideRow, TabWalksEveryStripInColumnOrderAfterScrollingBothWays)
         return levelFields;
     };
     QList<int> columns;
-    for (int column = 0; column < count; ++column)
+    for (int column = count - 1; column >= 0; --column)
         columns << column;
+
+    // Backtab from the last strip's first control, the row never scrolled: it goes on to the
+    // strip before, which was never in view, and on to the first.
+    KVolumeWdg* last = row->strips().last();
+    last->build();
+    ASSERT_FALSE(row->strips().at(count - 2)->isBuilt());
+    EXPECT_EQ(walk(last->panEdit(), Qt::Key_Backtab), columns.mid(1));
+
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    bar->setValue(0);
+    QApplication::processEvents();
+    std::reverse(columns.begin(), columns.end());
     EXPECT_EQ(walk(row->strips().first()->panEdit(), Qt::Key_Tab), columns);
     std::reverse(columns.begin(), columns.end());
     EXPECT_EQ(walk(row->strips().last()->soloButton(), Qt::Key_Backtab), columns);
