@@ -78,8 +78,12 @@ bool KTreeViewNames::setExpanded(const QString& name, bool expanded)
 
 void KTreeViewNames::expandAll()
 {
+    // Nothing is announced: the view's own signal, sent once per row, would reach only the
+    // views' slots, which stay silent while quiet.
     m_quiet = true;
+    const bool blocked = m_view->blockSignals(true);
     m_view->expandAll();
+    m_view->blockSignals(blocked);
     m_quiet = false;
 }
 
