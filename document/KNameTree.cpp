@@ -133,6 +133,7 @@ QList<KNameTree::Node*> KNameTree::rename(const QString& oldName, const QString&
     const QList<Node*> renamed = m_byName.take(oldName);
     for (Node* node : renamed) {
         node->name = newName;
+        node->sortKey = QString();
         m_byName[newName].append(node);
     }
     return renamed;

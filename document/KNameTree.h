@@ -19,6 +19,9 @@ public:
     // without a call per level.
     struct Node {
         QString name;
+        // The name as the views sort it, made on first use by the model and dropped when the
+        // node is renamed.
+        mutable QString sortKey;
         Node* parent = nullptr;
         int row = 0;
         bool settled = false;

@@ -207,6 +207,21 @@ QStringList KObjFile::getEltsInNthDepth(int depth) const
     return takeNames(names, count);
 }
 
+bool KObjFile::hasGroupInNthDepth(int depth) const
+{
+    if (!m_file)
+        return false;
+    int count = 0;
+    const char** names = k_getEltsInNthDepth(m_file, depth, &count);
+    bool found = false;
+    for (int i = 0; names && i < count && !found; ++i) {
+        const KElement* elt = giveElt(m_file, names[i]);
+        found = elt && elt->type == KELT_GROUP;
+    }
+    EngineText::release(static_cast<void*>(names));
+    return found;
+}
+
 QString KObjFile::getEltDesc(const QString& name) const
 {
     if (!m_file)

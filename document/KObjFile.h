@@ -87,6 +87,8 @@ public:
     int getElementDepth(const QString& name) const;
     int getTreeDepth() const;
     QStringList getEltsInNthDepth(int depth) const;
+    // Whether a group lies at that depth (0 for the top level), asked without listing names.
+    bool hasGroupInNthDepth(int depth) const;
     QString getEltDesc(const QString& name) const;
     QColor getEltColor(const QString& name) const;
 

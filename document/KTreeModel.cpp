@@ -114,6 +114,7 @@ void KTreeModel::setKFile(KCtrlFile* document)
         return;
     if (m_doc)
         disconnect(m_doc, nullptr, this, nullptr);
+    m_replacing = document != m_doc;
     beginResetModel();
     m_takesDrops.clear();
     m_doc = document;
@@ -123,6 +124,7 @@ void KTreeModel::setKFile(KCtrlFile* document)
     else
         m_tree.clear();
     endResetModel();
+    m_replacing = false;
     if (!document)
         return;
     for (auto changed :
@@ -350,7 +352,9 @@ void KTreeModel::announce(const QList<KNameTree::Node*>& nodes, const QList<int>
 // The visible tree: top elements without the import group's subtree, then each group's visible
 // members in link order. A member already on the path is skipped, so a damaged graph cannot
 // make the walk endless. The walk keeps its own stack, so a chain of any depth takes no call
-// per level, and the path is a set, so each member is checked at once.
+// per level, and the path is a set, so each member is checked at once. Whether each row takes
+// drops is noted on the way, as flags() would find it, so that the views' first layout does
+// not look every row up in the engine again.
 std::vector<KNameTree::Spec> KTreeModel::projectTree() const
 {
     // An import worker may be adding tracks while the GUI thread redraws the tree.
@@ -379,6 +383,7 @@ std::vector<KNameTree::Spec> KTreeModel::projectTree() const
         if (!elt)
             continue;
         top.emplace_back(EngineText::fromEngine(elt->name));
+        m_takesDrops.insert(top.back().name, elt->type != KELT_TRACK);
         if (elt->type != KELT_GROUP || !elt->data)
             continue;
         // A spec's children only grow while its level is the deepest on the stack, so the
@@ -398,6 +403,7 @@ std::vector<KNameTree::Spec> KTreeModel::projectTree() const
                 continue;
             KNameTree::Spec* parentSpec = level.spec;
             parentSpec->children.emplace_back(EngineText::fromEngine(member->name));
+            m_takesDrops.insert(parentSpec->children.back().name, member->type != KELT_TRACK);
             if (member->type == KELT_GROUP && member->data) {
                 onPath.insert(member);
                 work.push_back({member, membersOf(member), &parentSpec->children.back()});
@@ -450,6 +456,65 @@ QString KTreeModel::getItem(const QModelIndex& index) const
 {
     const KNameTree::Node* n = node(index);
     return n ? n->name : QString();
+}
+
+const QString& KTreeModel::nameAt(const QModelIndex& index) const
+{
+    static const QString none;
+    const KNameTree::Node* n = node(index);
+    return n ? n->name : none;
+}
+
+namespace {
+// Folds each character on its own (QChar::toCaseFolded, the simple folding the case-insensitive
+// comparison uses), so the key keeps the name's length. A surrogate pair is folded as one code
+// point; the cased letters beyond the first plane fold within their own block of 1,024, so the
+// pair's first unit stays as it was, as the comparison sees it.
+QString foldedName(const QString& name)
+{
+    const qsizetype length = name.size();
+    QString key(length, Qt::Uninitialized);
+    const QChar* in = name.constData();
+    QChar* out = key.data();
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t unit = in[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < length && in[i + 1].isLowSurrogate()) {
+            const char32_t folded = QChar::toCaseFolded(
+                QChar::surrogateToUcs4(unit, in[i + 1].unicode()));
+            out[i] = QChar(unit);
+            out[i + 1] = QChar(QChar::lowSurrogate(folded));
+            ++i;
+        } else {
+            out[i] = QChar(char16_t(QChar::toCaseFolded(char32_t(unit))));
+        }
+    }
+    return key;
+}
+} // namespace
+
+const QString& KTreeModel::sortKey(const QModelIndex& index) const
+{
+    static const QString none;
+    const KNameTree::Node* n = node(index);
+    if (!n)
+        return none;
+    if (n->sortKey.isNull() && !n->name.isNull())
+        n->sortKey = foldedName(n->name);
+    return n->sortKey;
+}
+
+QModelIndexList KTreeModel::childIndexes(const QModelIndex& parent, const QString& name) const
+{
+    QModelIndexList found;
+    if (!m_loaded)
+        return found;
+    const KNameTree::Node* p = parent.isValid() ? node(parent) : m_tree.root();
+    if (!p)
+        return found;
+    for (KNameTree::Node* n : m_tree.nodes(name))
+        if (n->parent == p)
+            found.append(indexOf(n));
+    return found;
 }
 
 QModelIndex KTreeModel::getIndex(const QString& name) const

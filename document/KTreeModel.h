@@ -68,6 +68,17 @@ public:
     KCtrlFile* document() const { return m_doc; }
 
     QString getItem(const QModelIndex& index) const;
+    // The row's name as the model holds it (DisplayRole without a copy); empty when invalid.
+    const QString& nameAt(const QModelIndex& index) const;
+    // The row's name folded as a case-insensitive QString::compare folds it, one code unit per
+    // code unit: two keys compared code unit by code unit order as their names compared without
+    // case. Made once per row and kept until the row is renamed.
+    const QString& sortKey(const QModelIndex& index) const;
+    // The rows named `name` directly under `parent` (the top level for an invalid parent).
+    QModelIndexList childIndexes(const QModelIndex& parent, const QString& name) const;
+    // True during the reset that binds the model to another document: the rows that follow are
+    // another project's, so views start them afresh instead of keeping their open branches.
+    bool replacingDocument() const { return m_replacing; }
     // The index of the name when it is shown exactly once, else an invalid index.
     QModelIndex getIndex(const QString& name) const;
     KElement* modelIndexToKElement(const QModelIndex& index) const;
@@ -142,6 +153,7 @@ private:
     bool m_itemBackground = false;
     bool m_colorSelection = false;
     bool m_loaded = false;
+    bool m_replacing = false;
     KNameTree m_tree;
     // Whether the named element takes drops (it exists and is no track), as flags() found it:
     // the views ask for every row's flags on each layout, and the engine's lookup converts the

@@ -5,10 +5,38 @@
 
 #include "KTreeModel.h"
 
+namespace {
+// Sorts the rows by the names the model holds: the same order as comparing their DisplayRole
+// texts, without a QVariant, two string copies and a case folding per comparison (the model
+// keeps each row's folded name).
+class NameSortProxy : public QSortFilterProxyModel
+{
+public:
+    NameSortProxy(KTreeModel* model, QObject* parent)
+        : QSortFilterProxyModel(parent)
+        , m_model(model)
+    {
+    }
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
+    {
+        if (sortRole() != Qt::DisplayRole || isSortLocaleAware())
+            return QSortFilterProxyModel::lessThan(left, right);
+        if (sortCaseSensitivity() == Qt::CaseSensitive)
+            return m_model->nameAt(left) < m_model->nameAt(right);
+        return m_model->sortKey(left) < m_model->sortKey(right);
+    }
+
+private:
+    KTreeModel* m_model;
+};
+} // namespace
+
 KTreeViewNames::KTreeViewNames(QTreeView* view, KTreeModel* model)
     : m_view(view)
     , m_model(model)
-    , m_proxy(new QSortFilterProxyModel(view))
+    , m_proxy(new NameSortProxy(model, view))
 {
     m_proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
     m_proxy->setDynamicSortFilter(true);
@@ -50,8 +78,12 @@ bool KTreeViewNames::setExpanded(const QString& name, bool expanded)
 
 void KTreeViewNames::expandAll()
 {
+    // Nothing is announced: the view's own signal, sent once per row, would reach only the
+    // views' slots, which stay silent while quiet.
     m_quiet = true;
+    const bool blocked = m_view->blockSignals(true);
     m_view->expandAll();
+    m_view->blockSignals(blocked);
     m_quiet = false;
 }
 
@@ -74,45 +106,37 @@ void KTreeViewNames::follow(const KTreeViewNames& other)
     }
 }
 
-namespace {
-// An open branch and its key: the names from the top down to it, so that an element shown under
-// two groups keeps each branch's own state.
-struct Branch
-{
-    QModelIndex index;
-    QString key;
-    bool root = true;
-};
-
-QString childKey(const Branch& parent, const QString& name)
-{
-    return parent.root ? name : parent.key + QChar(0x1f) + name;
-}
-} // namespace
-
-// Both walks carry each branch's path key down to its children, so that a tree of n rows costs
-// n names rather than one walk to the top per row.
+// Each walk step keeps the view index of an open branch and its entry in m_expanded, so that a
+// tree of n rows costs n lookups rather than one walk to the top per row.
 void KTreeViewNames::save()
 {
+    if (m_model->replacingDocument()) {
+        // Another project's rows follow: none of these branches is theirs.
+        m_expanded.clear();
+        m_saved = false;
+        return;
+    }
     if (m_proxy->rowCount() == 0)
         return; // an unloaded model: keep what the last loaded one showed
     m_expanded.clear();
     m_saved = true;
-    QList<Branch> work{Branch{}};
-    while (!work.isEmpty()) {
-        const Branch parent = work.takeLast();
-        const int rows = m_proxy->rowCount(parent.index);
+    std::vector<std::pair<QModelIndex, int>> work{{QModelIndex(), -1}};
+    while (!work.empty()) {
+        const auto [parent, entry] = work.back();
+        work.pop_back();
+        const int rows = m_proxy->rowCount(parent);
         for (int row = 0; row < rows; ++row) {
-            const QModelIndex child = m_proxy->index(row, 0, parent.index);
+            const QModelIndex child = m_proxy->index(row, 0, parent);
             if (m_view->isExpanded(child)) {
-                Branch branch{child, childKey(parent, name(child)), false};
-                m_expanded.insert(branch.key);
-                work.append(std::move(branch));
+                m_expanded.push_back(Branch{name(child), entry});
+                work.emplace_back(child, int(m_expanded.size()) - 1);
             }
         }
     }
 }
 
+// Looks each saved branch up by name under its parent's rows, parents first: the cost is that
+// of the branches kept, whatever the number of rows.
 void KTreeViewNames::restore()
 {
     if (m_proxy->rowCount() == 0)
@@ -122,16 +146,17 @@ void KTreeViewNames::restore()
         return;
     }
     m_quiet = true;
-    QList<Branch> work{Branch{}};
-    while (!work.isEmpty()) {
-        const Branch parent = work.takeLast();
-        const int rows = m_proxy->rowCount(parent.index);
-        for (int row = 0; row < rows; ++row) {
-            const QModelIndex child = m_proxy->index(row, 0, parent.index);
-            QString key = childKey(parent, name(child));
-            if (m_expanded.contains(key)) {
-                m_view->setExpanded(child, true);
-                work.append(Branch{child, std::move(key), false});
+    // The source rows opened for each saved branch; a branch whose parent opened nothing is
+    // not shown open either.
+    std::vector<QModelIndexList> opened(m_expanded.size());
+    for (size_t i = 0; i < m_expanded.size(); ++i) {
+        const Branch& branch = m_expanded[i];
+        const QModelIndexList parents = branch.parent < 0 ? QModelIndexList{QModelIndex()}
+                                                          : opened[size_t(branch.parent)];
+        for (const QModelIndex& parent : parents) {
+            for (const QModelIndex& row : m_model->childIndexes(parent, branch.name)) {
+                m_view->setExpanded(m_proxy->mapFromSource(row), true);
+                opened[i].append(row);
             }
         }
     }

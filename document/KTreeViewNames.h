@@ -5,9 +5,10 @@
 #define KTREEVIEWNAMES_H
 
 #include <QModelIndex>
-#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 class QTreeView;
 class QSortFilterProxyModel;
@@ -17,7 +18,8 @@ class KTreeViewNames
 {
 public:
     // Makes the proxy (a child of the view, case-insensitive, sorted on every change) and keeps
-    // the expanded branches across resets of the model.
+    // the expanded branches across resets of the model; a reset onto another document opens
+    // every branch, as a new view does.
     KTreeViewNames(QTreeView* view, KTreeModel* model);
 
     KTreeModel* model() const { return m_model; }
@@ -40,9 +42,17 @@ private:
     QTreeView* m_view;
     KTreeModel* m_model;
     QSortFilterProxyModel* m_proxy;
+    // An open branch as save() found it: its name and the entry of its parent branch (-1 at
+    // the top level). Parents come before their children.
+    struct Branch
+    {
+        QString name;
+        int parent = -1;
+    };
+
     bool m_quiet = false;
     bool m_saved = false;
-    QSet<QString> m_expanded;
+    std::vector<Branch> m_expanded;
 };
 
 #endif

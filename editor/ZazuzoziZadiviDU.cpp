@@ -794,10 +794,7 @@ int groupDepth(const KCtrlFile& project)
     const int levels = project.getTreeDepth();
     if (levels == 0)
         return 0;
-    const QStringList deepest = project.getEltsInNthDepth(levels - 1);
-    const bool groupAtBottom =
-        std::any_of(deepest.begin(), deepest.end(), [&](const QString& name) { return project.isGroup(name); });
-    return groupAtBottom ? levels : levels - 1;
+    return project.hasGroupInNthDepth(levels - 1) ? levels : levels - 1;
 }
 } // namespace
 

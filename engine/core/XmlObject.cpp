@@ -28,6 +28,26 @@ XmlObject *newNode(char *name)
     return node;
 }
 
+// A parsed node with its tag name in the same block, just after the node: one allocation per
+// tag rather than two, for descriptions of a million tags. DeleteXmlObject knows the place.
+XmlObject *newNamedNode(const char *name, size_t length)
+{
+    XmlObject *node = static_cast<XmlObject *>(tvr_malloc(sizeof(XmlObject) + length + 1));
+    if (!node)
+        return nullptr;
+    char *inside = reinterpret_cast<char *>(node + 1);
+    std::memcpy(inside, name, length);
+    inside[length] = '\0';
+    node->name = inside;
+    return node;
+}
+
+// Whether the node's name lies in the node's own block (newNamedNode).
+bool nameInside(const XmlObject *node)
+{
+    return node->name == reinterpret_cast<const char *>(node + 1);
+}
+
 void appendUtf8(std::string &out, unsigned long code)
 {
     if (code < 0x80) {
@@ -274,7 +294,8 @@ void DeleteXmlObject(XmlObject *node)
 {
     if (!node)
         return;
-    tvr_free(node->name);
+    if (!nameInside(node))
+        tvr_free(node->name);
     tvr_free(node->text);
     tvr_free(node->children);
     tvr_free(node);
@@ -394,7 +415,7 @@ XmlObject *parseElement(const char **cursor, const char *name, bool keepText)
         if (!findTag(p, &open, &close))
             return nullptr;
         p = close + 1;
-        root = newNode(tvr_strndup(open + 1, static_cast<size_t>(close - open - 1)));
+        root = newNamedNode(open + 1, static_cast<size_t>(close - open - 1));
     }
     if (!root || !root->name) {
         DeleteXmlObject(root);
@@ -429,7 +450,7 @@ XmlObject *parseElement(const char **cursor, const char *name, bool keepText)
                 failed = true;
                 break;
             }
-            XmlObject *child = newNode(tvr_strndup(open + 1, static_cast<size_t>(close - open - 1)));
+            XmlObject *child = newNamedNode(open + 1, static_cast<size_t>(close - open - 1));
             if (!child || !child->name) {
                 DeleteXmlObject(child);
                 failed = true;

@@ -6,7 +6,8 @@
 #define XML_OBJECT_H
 
 typedef struct XmlObjectStruct {
-    char *name;                          // tag name, owned
+    char *name;                          // tag name, owned (a parsed node keeps it in its own
+                                         // block, freed with the node: never replaced)
     char *text;                          // raw text between the tags, owned; null when absent
     struct XmlObjectStruct **children;   // owned array of owned children
     int count;                           // number of children

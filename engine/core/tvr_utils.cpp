@@ -113,10 +113,30 @@ template <typename T> char *joinValues(const T *values, int n, const char *forma
 
 // --- Counting allocator ------------------------------------------------------------------------
 
+namespace {
+
+// Blocks up to this size are taken with malloc and cleared here: calloc goes past the
+// allocator's per-thread cache, which serves the many small blocks of a tag tree or an element
+// table. Larger blocks keep calloc, which may hand out fresh zero pages without clearing them.
+constexpr size_t SmallBlock = 1024;
+
+// An uncleared block (the caller fills every byte). A zero-byte request still gets a distinct
+// block so that null always means failure.
+void *allocateRaw(size_t size)
+{
+    return countAllocation(std::malloc(size ? size : 1), size);
+}
+
+} // namespace
+
 void *tvr_malloc(size_t size)
 {
-    // A zero-byte request still gets a distinct block so that null always means failure.
-    return countAllocation(std::calloc(1, size ? size : 1), size);
+    if (size > SmallBlock)
+        return countAllocation(std::calloc(1, size), size);
+    void *block = allocateRaw(size);
+    if (block && size)
+        std::memset(block, 0, size);
+    return block;
 }
 
 void *tvr_calloc(size_t count, size_t size)
@@ -185,7 +205,7 @@ TvrMemoryCounters tvr_memoryCounters(void)
 
 char *tvr_strndup(const char *s, size_t length)
 {
-    char *copy = static_cast<char *>(tvr_malloc(length + 1));
+    char *copy = static_cast<char *>(allocateRaw(length + 1));
     if (copy) {
         if (length)
             std::memcpy(copy, s, length);

@@ -9,6 +9,7 @@
 #include <QSortFilterProxyModel>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 #include "KCheckableTreeView.h"
@@ -118,6 +119,43 @@ TEST_F(ElementViews, ExpansionSurvivesARestoredProject)
     EXPECT_TRUE(expanded("Band"));
     EXPECT_TRUE(expanded("Drums"));
     EXPECT_FALSE(expanded("Keys"));
+}
+
+// Both trees show each level in the order of a case-insensitive comparison of the names, ties
+// in the project's order, whatever the script: letters folding onto others, a letter whose
+// folding is longer than itself, letters beyond the first plane. Renamed rows move.
+TEST_F(ElementViews, TreesOrderNamesAsACaseInsensitiveComparison)
+{
+    const QStringList names{"b", "B", "ä", "A", "ß", "st", "SS", "ςb", "σa",
+                            "ǅ", "dz", "K", "k", "İ", "i", "ı", "ꭰ",
+                            "ア", "Ꭰ", QString::fromUtf8("𐐀b"),
+                            QString::fromUtf8("𐐨a"), "é", "E", "z"};
+    for (const QString& name : names)
+        ASSERT_TRUE(doc.group(name, {})) << name.toStdString();
+    KDragDropTreeView tree(&doc);
+    KCheckableTreeView checkable(&doc);
+    // The names as the model holds them, sorted the way the views' proxies compare texts.
+    auto expected = [](const QAbstractItemModel& model) {
+        QStringList order;
+        for (int row = 0; row < model.rowCount(); ++row)
+            order << model.index(row, 0).data().toString();
+        std::stable_sort(order.begin(), order.end(), [](const QString& a, const QString& b) {
+            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+        });
+        return order.join(",");
+    };
+    auto shown = [](const QAbstractItemModel& proxy) {
+        QStringList order;
+        for (int row = 0; row < proxy.rowCount(); ++row)
+            order << proxy.index(row, 0).data().toString();
+        return order.join(",");
+    };
+    EXPECT_EQ(shown(*tree.proxy()), expected(*tree.getKModel()));
+    EXPECT_EQ(shown(*checkable.model()), expected(*checkable.getKModel()));
+
+    ASSERT_TRUE(doc.renameElt("A", "Σc"));
+    EXPECT_EQ(shown(*tree.proxy()), expected(*tree.getKModel()));
+    EXPECT_EQ(shown(*checkable.model()), expected(*checkable.getKModel()));
 }
 
 TEST_F(ElementViews, SelectionsAreAnnouncedAsNames)

@@ -308,6 +308,9 @@ TEST(KObjFile, TreeQueriesAndTrackSetters)
     // Depths of that list count from 0 where element depths count from 1.
     EXPECT_TRUE(doc.getEltsInNthDepth(doc.getElementDepth("c") - 1).contains("c"));
     EXPECT_TRUE(doc.getEltsInNthDepth(99).isEmpty());
+    // Top at the top level, Sub below it, only tracks at the bottom.
+    for (int depth = 0; depth < 4; ++depth)
+        EXPECT_EQ(doc.hasGroupInNthDepth(depth), depth < 2) << depth;
     EXPECT_EQ(doc.getAllElements(), QStringList({"a", "b", "c", "Sub", "Top"}));
     EXPECT_EQ(doc.getGroupNames(), QStringList({"Sub", "Top"}));
     EXPECT_TRUE(doc.canMixTracks());
