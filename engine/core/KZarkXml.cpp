@@ -159,8 +159,11 @@ bool addMixEntry(XmlObject *mix, const char *tag, const char *name, double level
 // default gain), then S_ELT for every other element the level table holds, in creation order.
 // S_TRACK means "listed" to the reader, so a track that only has a level (a mix whose track list
 // was replaced by k_saveCurrentSlctToMix) is written as S_ELT and stays unlisted.
-bool exportXmlMixElts(KFile *file, const KMix *mix, XmlObject *node,
-                      const std::unordered_set<const KElement *> *omitted)
+// Calls entry(tag, name, level) for each of them in that order (the tag a string literal); false
+// as soon as one call is.
+template <typename Entry>
+bool forEachMixEntry(KFile *file, const KMix *mix,
+                     const std::unordered_set<const KElement *> *omitted, Entry entry)
 {
     std::unordered_set<const KElement *> listed;
     for (GSList *l = mix->tracks; l; l = l->next) {
@@ -169,17 +172,26 @@ bool exportXmlMixElts(KFile *file, const KMix *mix, XmlObject *node,
         if (!elt || !listed.insert(elt).second)
             continue;
         const double *gain = static_cast<const double *>(g_hash_table_lookup(mix->levels, elt->name));
-        if (!addMixEntry(node, "S_TRACK", elt->name, gain ? *gain : elt->levels->defaultGain))
+        if (!entry("S_TRACK", elt->name, gain ? *gain : elt->levels->defaultGain))
             return false;
     }
     for (const KElement *elt = file->firstCreated; elt; elt = elt->nextCreated) {
         if (listed.count(elt) || (omitted && omitted->count(elt)))
             continue;
         const double *gain = static_cast<const double *>(g_hash_table_lookup(mix->levels, elt->name));
-        if (gain && !addMixEntry(node, "S_ELT", elt->name, *gain))
+        if (gain && !entry("S_ELT", elt->name, *gain))
             return false;
     }
     return true;
+}
+
+bool exportXmlMixElts(KFile *file, const KMix *mix, XmlObject *node,
+                      const std::unordered_set<const KElement *> *omitted)
+{
+    return forEachMixEntry(file, mix, omitted,
+                           [node](const auto &tag, const char *name, double level) {
+                               return addMixEntry(node, tag, name, level);
+                           });
 }
 
 XmlObject *exportXmlMix(KFile *file, const KMix *mix, bool isDefault,
@@ -1527,24 +1539,11 @@ bool writeMixEntry(DescTextWriter &w, const char (&tag)[N], const char *name, do
 // The entries in the order of exportXmlMixElts.
 bool writeMixElts(DescTextWriter &w, KFile *file, const KMix *mix, const Omitted *omitted)
 {
-    std::unordered_set<const KElement *> listed;
-    for (GSList *l = mix->tracks; l; l = l->next) {
-        const KTrack *track = static_cast<const KTrack *>(l->data);
-        const KElement *elt = track ? track->elt : nullptr;
-        if (!elt || !listed.insert(elt).second)
-            continue;
-        const double *gain = static_cast<const double *>(g_hash_table_lookup(mix->levels, elt->name));
-        if (!writeMixEntry(w, "S_TRACK", elt->name, gain ? *gain : elt->levels->defaultGain))
-            return false;
-    }
-    for (const KElement *elt = file->firstCreated; elt; elt = elt->nextCreated) {
-        if (listed.count(elt) || (omitted && omitted->count(elt)))
-            continue;
-        const double *gain = static_cast<const double *>(g_hash_table_lookup(mix->levels, elt->name));
-        if (gain && !writeMixEntry(w, "S_ELT", elt->name, *gain))
-            return false;
-    }
-    return true;
+    // The tags reach the writer as the literals they are: it copies them by their known size.
+    return forEachMixEntry(file, mix, omitted,
+                           [&w](const auto &tag, const char *name, double level) {
+                               return writeMixEntry(w, tag, name, level);
+                           });
 }
 
 bool writeMix(DescTextWriter &w, KFile *file, const KMix *mix, bool isDefault,
