@@ -258,7 +258,7 @@ void KTreeModel::refreshTouched()
                 for (const KNameTree::Node* n = shown; n && n != m_tree.root(); n = n->parent)
                     if (const KElement* above = giveElt(file, key(n->name).constData()))
                         onPath.insert(above);
-                members = memberTree(group, std::move(onPath));
+                members = memberTree(group, onPath);
             }
             m_tree.syncBelow(shown, members, *this);
         }
@@ -266,7 +266,7 @@ void KTreeModel::refreshTouched()
 }
 
 std::vector<KNameTree::Spec> KTreeModel::memberTree(
-    const KElement* group, std::unordered_set<const KElement*> onPath) const
+    const KElement* group, std::unordered_set<const KElement*>& onPath) const
 {
     struct Level {
         const KElement* group;
@@ -292,8 +292,11 @@ std::vector<KNameTree::Spec> KTreeModel::memberTree(
         level.next = level.next->next;
         if (!member->visible || onPath.count(member))
             continue;
+        // A spec's children only grow while its level is the deepest on the stack, so the
+        // pointers the stack holds stay valid.
         std::vector<KNameTree::Spec>* specs = level.specs;
         specs->emplace_back(EngineText::fromEngine(member->name));
+        m_takesDrops.insert(specs->back().name, member->type != KELT_TRACK);
         if (member->type == KELT_GROUP && member->data) {
             onPath.insert(member);
             work.push_back({member, membersOf(member), &specs->back().children});
@@ -363,18 +366,7 @@ std::vector<KNameTree::Spec> KTreeModel::projectTree() const
     if (!file)
         return {};
     const QByteArray excluded = key(KObjFile::ImportAudioGrpName);
-    struct Level {
-        const KElement* group;
-        GList* next;           // the member to look at next
-        KNameTree::Spec* spec; // the group's spec, filled in member order
-    };
-    auto membersOf = [](const KElement* elt) -> GList* {
-        return (elt->type == KELT_GROUP && elt->data)
-                   ? static_cast<const KGroupData*>(elt->data)->members.head
-                   : nullptr;
-    };
     std::unordered_set<const KElement*> onPath;
-    std::vector<Level> work;
     std::vector<KNameTree::Spec> top;
     const int count = k_getEltOnTopNbr(file, excluded.constData());
     top.reserve(static_cast<size_t>(std::max(count, 0)));
@@ -386,29 +378,9 @@ std::vector<KNameTree::Spec> KTreeModel::projectTree() const
         m_takesDrops.insert(top.back().name, elt->type != KELT_TRACK);
         if (elt->type != KELT_GROUP || !elt->data)
             continue;
-        // A spec's children only grow while its level is the deepest on the stack, so the
-        // pointers the stack holds stay valid.
         onPath.insert(elt);
-        work.push_back({elt, membersOf(elt), &top.back()});
-        while (!work.empty()) {
-            Level& level = work.back();
-            if (!level.next) {
-                onPath.erase(level.group);
-                work.pop_back();
-                continue;
-            }
-            const auto* member = static_cast<const KElement*>(level.next->data);
-            level.next = level.next->next;
-            if (!member->visible || onPath.count(member))
-                continue;
-            KNameTree::Spec* parentSpec = level.spec;
-            parentSpec->children.emplace_back(EngineText::fromEngine(member->name));
-            m_takesDrops.insert(parentSpec->children.back().name, member->type != KELT_TRACK);
-            if (member->type == KELT_GROUP && member->data) {
-                onPath.insert(member);
-                work.push_back({member, membersOf(member), &parentSpec->children.back()});
-            }
-        }
+        top.back().children = memberTree(elt, onPath);
+        onPath.erase(elt);
     }
     return top;
 }

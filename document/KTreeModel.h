@@ -131,10 +131,11 @@ private:
     // Brings in line the rows below the groups an announced edit changed in place; every row
     // when an element came to or left the top level, or went.
     void refreshTouched();
-    // The visible members of a group, each with its own, as projectTree lists them below it;
-    // `onPath` holds the group and the groups above it.
+    // The visible members of a group, each with its own, as projectTree lists them below it,
+    // noting whether each takes drops; `onPath` holds the group and the groups above it, and
+    // holds just them again on return.
     std::vector<KNameTree::Spec> memberTree(const KElement* group,
-                                            std::unordered_set<const KElement*> onPath) const;
+                                            std::unordered_set<const KElement*>& onPath) const;
     QModelIndex indexOf(KNameTree::Node* node) const;
     void renamed(const QString& oldName, const QString& newName);
     bool dropAllowed(const QStringList& names, const QString& target) const;
