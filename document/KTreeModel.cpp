@@ -279,6 +279,8 @@ std::vector<KNameTree::Spec> KTreeModel::memberTree(
                    : nullptr;
     };
     std::vector<KNameTree::Spec> members;
+    if (!membersOf(group))
+        return members;
     std::vector<Level> work{{group, membersOf(group), &members}};
     while (!work.empty()) {
         Level& level = work.back();
