@@ -165,19 +165,41 @@ void ensureApplication()
     (void)application;
 }
 
+// A project of `tracks` tracks and 200 rules with the element tree and list following it, every
+// question answered as a person who goes on would; the edits' times in ms, whose 95th percentile
+// is put beside the mean at the end.
+struct EditedWithModels {
+    EditedWithModels(benchmark::State& state, int tracks)
+        : state(state), doc((ensureApplication(), makeProject(tracks, 200))), tree(doc.get()),
+          list(doc.get())
+    {
+        KPrompt::setHandler([](const KPrompt::Request&) {
+            KPrompt::Answer answer;
+            answer.button = QMessageBox::Ignore;
+            return answer;
+        });
+    }
+    ~EditedWithModels()
+    {
+        KPrompt::setHandler({});
+        std::sort(times.begin(), times.end());
+        if (!times.empty())
+            state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
+    }
+
+    benchmark::State& state;
+    std::unique_ptr<KCtrlFile> doc;
+    KTreeModel tree;
+    KListModel list;
+    std::vector<double> times;
+};
+
 void RuleWithModels(benchmark::State& state)
 {
-    ensureApplication();
     const int tracks = static_cast<int>(state.range(0));
-    std::unique_ptr<KCtrlFile> doc = makeProject(tracks, 200);
-    KTreeModel tree(doc.get());
-    KListModel list(doc.get());
-    KPrompt::setHandler([](const KPrompt::Request&) {
-        KPrompt::Answer answer;
-        answer.button = QMessageBox::Ignore;
-        return answer;
-    });
-    std::vector<double> times;
+    EditedWithModels bench(state, tracks);
+    KCtrlFile* doc = bench.doc.get();
+    std::vector<double>& times = bench.times;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const QString rule = doc->createExclu({track(0), track(tracks - 1)}, QString());
@@ -192,25 +214,14 @@ void RuleWithModels(benchmark::State& state)
         // Removed as the editor's delete does it, so that the views follow.
         doc->removeElement(rule);
     }
-    KPrompt::setHandler({});
-    std::sort(times.begin(), times.end());
-    if (!times.empty())
-        state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
 }
 
 void EditWithModels(benchmark::State& state)
 {
-    ensureApplication();
     const int edit = static_cast<int>(state.range(0));
     const int tracks = static_cast<int>(state.range(1));
-    std::unique_ptr<KCtrlFile> doc = makeProject(tracks, 200);
-    KTreeModel tree(doc.get());
-    KListModel list(doc.get());
-    KPrompt::setHandler([](const KPrompt::Request&) {
-        KPrompt::Answer answer;
-        answer.button = QMessageBox::Ignore;
-        return answer;
-    });
+    EditedWithModels bench(state, tracks);
+    KCtrlFile* doc = bench.doc.get();
     if (edit == 3) {
         // A mix as a person stores it: a track of every group playing.
         QStringList groups;
@@ -218,7 +229,7 @@ void EditWithModels(benchmark::State& state)
             groups << QString("Group %1").arg(g);
         doc->playElementsAndFirstMembers(groups);
     }
-    std::vector<double> times;
+    std::vector<double>& times = bench.times;
     int n = 0;
     for (auto _ : state) {
         // A track of the first half into a group of the second half; a rule over far tracks.
@@ -255,10 +266,6 @@ void EditWithModels(benchmark::State& state)
             doc->removeMix("Stored mix");
         QCoreApplication::processEvents();
     }
-    KPrompt::setHandler({});
-    std::sort(times.begin(), times.end());
-    if (!times.empty())
-        state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
 }
 
 void editSizes(benchmark::internal::Benchmark* b)
