@@ -285,17 +285,20 @@ XmlObject *exportXmlConst(const KElement *elt, const std::unordered_set<const KE
     return nullptr;
 }
 
-// One TRCK or CNST per element in creation order, the omitted ones left out.
-bool exportXmlElts(KFile *file, XmlObject *root, const std::unordered_set<const KElement *> &omitted)
+// One TRCK or CNST per element in creation order, the omitted ones left out: calls track(e) or
+// group(e) for each; false as soon as one call is, or at an element of another type.
+template <typename Track, typename Group>
+bool forEachDescribedElt(KFile *file, const std::unordered_set<const KElement *> &omitted,
+                         Track track, Group group)
 {
     for (const KElement *e = file->firstCreated; e; e = e->nextCreated) {
         if (!e->data || omitted.count(e))
             continue;
         if (e->type == KELT_TRACK) {
-            if (!addNode(root, exportXmlTrack(e)))
+            if (!track(e))
                 return false;
         } else if (e->type == KELT_GROUP) {
-            if (!addNode(root, exportXmlConst(e, omitted)))
+            if (!group(e))
                 return false;
         } else {
             std::fprintf(stderr, "!!! ERROR exportXmlDesc : element \"%s\" of type %d cannot be written\n",
@@ -304,6 +307,13 @@ bool exportXmlElts(KFile *file, XmlObject *root, const std::unordered_set<const 
         }
     }
     return true;
+}
+
+bool exportXmlElts(KFile *file, XmlObject *root, const std::unordered_set<const KElement *> &omitted)
+{
+    return forEachDescribedElt(
+        file, omitted, [root](const KElement *e) { return addNode(root, exportXmlTrack(e)); },
+        [root, &omitted](const KElement *e) { return addNode(root, exportXmlConst(e, omitted)); });
 }
 
 // Groups and rules that the clean form leaves out: those without members, except an element
@@ -1627,22 +1637,9 @@ bool writeConst(DescTextWriter &w, const KElement *elt, const Omitted &omitted)
 
 bool writeElts(DescTextWriter &w, KFile *file, const Omitted &omitted)
 {
-    for (const KElement *e = file->firstCreated; e; e = e->nextCreated) {
-        if (!e->data || omitted.count(e))
-            continue;
-        if (e->type == KELT_TRACK) {
-            if (!writeTrack(w, e))
-                return false;
-        } else if (e->type == KELT_GROUP) {
-            if (!writeConst(w, e, omitted))
-                return false;
-        } else {
-            std::fprintf(stderr, "!!! ERROR exportXmlDesc : element \"%s\" of type %d cannot be written\n",
-                         e->name, e->type);
-            return false;
-        }
-    }
-    return true;
+    return forEachDescribedElt(
+        file, omitted, [&w](const KElement *e) { return writeTrack(w, e); },
+        [&w, &omitted](const KElement *e) { return writeConst(w, e, omitted); });
 }
 
 } // namespace
