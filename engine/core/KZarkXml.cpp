@@ -100,8 +100,10 @@ bool addUnsigned(XmlObject *parent, const char *name, uint32_t value)
     return addText(parent, name, text);
 }
 
-// One child per song tag, in the order of the project's tag table.
-bool exportXmlSongInfos(KFile *file, XmlObject *song)
+// Calls field(key, value) for each song tag, in the order of the project's tag table; false as
+// soon as one call is, or at a key that cannot be written.
+template <typename Field>
+bool forEachSongField(KFile *file, Field field)
 {
     for (GList *l = file->songKeys.head; l; l = l->next) {
         const char *key = static_cast<const char *>(l->data);
@@ -110,10 +112,18 @@ bool exportXmlSongInfos(KFile *file, XmlObject *song)
                          key ? key : "");
             return false;
         }
-        if (!addText(song, key, giveSongField(file, key)))
+        if (!field(key, giveSongField(file, key)))
             return false;
     }
     return true;
+}
+
+// One child per song tag.
+bool exportXmlSongInfos(KFile *file, XmlObject *song)
+{
+    return forEachSongField(file, [song](const char *key, const char *value) {
+        return addText(song, key, value);
+    });
 }
 
 XmlObject *exportXmlSong(KFile *file)
@@ -1523,16 +1533,10 @@ bool writeSFormat(DescTextWriter &w, const KStreamFormat *format)
 bool writeSong(DescTextWriter &w, KFile *file)
 {
     w.open("SONG");
-    for (GList *l = file->songKeys.head; l; l = l->next) {
-        const char *key = static_cast<const char *>(l->data);
-        if (!isValidSongKey(key)) {
-            std::fprintf(stderr, "!!! ERROR exportXmlSong : song key \"%s\" cannot be written\n",
-                         key ? key : "");
-            return false;
-        }
-        if (!w.text(key, giveSongField(file, key)))
-            return false;
-    }
+    const bool ok = forEachSongField(
+        file, [&w](const char *key, const char *value) { return w.text(key, value); });
+    if (!ok)
+        return false;
     w.close("SONG");
     return true;
 }
