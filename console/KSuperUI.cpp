@@ -287,7 +287,7 @@ void KSuperUI::activeExternConnections(bool on)
     connect(doc, &KCtrlFile::levelChanged, this, &KSuperUI::setChangedVolumes,
             Qt::ConnectionType(Qt::DirectConnection | unique));
     connect(doc, &KCtrlFile::renamedElement, this, &KSuperUI::changeName, unique);
-    connect(doc, &KCtrlFile::removedElement, this, &KSuperUI::resetUI, unique);
+    connect(doc, &KCtrlFile::removedElement, this, &KSuperUI::elementsChanged, unique);
     connect(doc, &KCtrlFile::modifiedElement, this, &KSuperUI::elementsChanged, unique);
     connect(doc, &KCtrlFile::removedEltFromGroup, this, &KSuperUI::elementsChanged, unique);
     connect(doc, &KCtrlFile::addedGroup, this, &KSuperUI::resetUI, unique);

@@ -3,6 +3,8 @@
 #include <system_error>
 #include <utility>
 
+#include <QSet>
+
 #include "EngineText.h"
 #include "KFile.h"
 #include "KFilePlayer.h"
@@ -246,6 +248,7 @@ static void stopPlaybackBeforeFreeing()
 
 template <typename Edit> bool KCtrlFile::checkedEdit(EActCnst act, Edit edit)
 {
+    m_reloadAnnounced = false;
     m_refusalExplained = false;
     copyElts();
     if (!edit()) {
@@ -394,12 +397,54 @@ bool KCtrlFile::removeConstraint(const QString& rule)
     return checkedEdit(ActRemoveConstraint, [&] { return KObjFile::removeConstraint(rule); });
 }
 
+// What removing `name` may delete or change: the element and what goes with it (a group's
+// members and member groups, a rule's members), and the rules and groups that hold any of them.
+static QStringList removalReach(const KObjFile& document, const QString& name)
+{
+    QStringList going{name};
+    QStringList holders;
+    QSet<QString> seen{name};
+    auto add = [&seen](QStringList& to, const QStringList& names) {
+        for (const QString& n : names)
+            if (!seen.contains(n)) {
+                seen.insert(n);
+                to.append(n);
+            }
+    };
+    if (document.getConstraintType(name) <= KObjFile::Exclusion) {
+        add(holders, document.getSubElt(name));
+        return going + holders;
+    }
+    // The list of what goes grows as the member groups are walked down.
+    for (qsizetype i = 0; i < going.size(); ++i) {
+        const QString n = going[i];
+        add(holders, document.getAllParents(n));
+        add(holders, document.getAllImplies(n));
+        if (document.isGroup(n))
+            add(going, document.getSubElt(n));
+    }
+    return going + holders;
+}
+
 bool KCtrlFile::removeElement(const QString& name)
 {
     stopPlaybackBeforeFreeing();
+    const QStringList reach = removalReach(*this, name);
     if (!checkedEdit(ActRemoveElement, [&] { return KObjFile::removeElement(name); }))
         return false;
+    announceEdit([&] {
+        for (const QString& n : reach)
+            if (!contains(n))
+                emit removedElement(n);
+        for (const QString& n : reach)
+            if (contains(n))
+                emit modifiedElement(n);
+    });
+    // The views that reread the whole project on a reload still do; the element models already
+    // followed the signals above.
+    m_reloadAnnounced = true;
     emit reloaded();
+    m_reloadAnnounced = false;
     return true;
 }
 

@@ -119,6 +119,9 @@ public:
     // editAnnounced follows the last of them, so that a view that rereads the whole project
     // may do it once then.
     bool announcing() const { return m_announcing > 0; }
+    // True while reloaded() follows an edit whose signals already told each changed element: a
+    // view that followed them need not read the project again.
+    bool reloadAnnounced() const { return m_reloadAnnounced; }
 
 public slots:
     void setMixPan(const QString& mix, double pan);
@@ -200,6 +203,7 @@ private:
     std::future<void> m_releasing;
     bool m_refusalExplained = false;
     int m_announcing = 0;
+    bool m_reloadAnnounced = false;
     _KFile* m_backup = nullptr;
     KPlayerFunctions* m_player = nullptr;
     QWidget* m_parent;

@@ -51,23 +51,27 @@ void KListModel::setKFile(KCtrlFile* document)
     reset(document != nullptr);
     if (!document)
         return;
-    for (auto changed :
-         {&KCtrlFile::removedElement, &KCtrlFile::addedGroup, &KCtrlFile::addedTrack})
+    for (auto changed : {&KCtrlFile::addedGroup, &KCtrlFile::addedTrack})
         connect(document, changed, this, &KListModel::layoutChanged_slot);
+    connect(document, &KCtrlFile::removedElement, this, &KListModel::elementRemoved);
     for (auto changed : {&KCtrlFile::modifiedElement, &KCtrlFile::removedEltFromGroup})
         connect(document, changed, this, &KListModel::elementChanged);
     connect(document, &KCtrlFile::addedConstraint, this, &KListModel::ruleAdded);
     connect(document, &KCtrlFile::editAnnounced, this, [this] {
         if (std::exchange(m_syncAfterEdit, false)) {
             m_touched.clear();
+            m_gone.clear();
             layoutChanged_slot();
-        } else if (!m_touched.isEmpty()) {
+        } else if (!m_touched.isEmpty() || !m_gone.isEmpty()) {
             readTouched();
         }
     });
     connect(document, &KCtrlFile::renamedElement, this, &KListModel::renamed);
     connect(document, &KCtrlFile::destroyKFile, this, [this] { reset(false); });
-    connect(document, &KCtrlFile::reloaded, this, [this] { reset(true); });
+    connect(document, &KCtrlFile::reloaded, this, [this] {
+        if (!m_loaded || !m_doc->reloadAnnounced())
+            reset(true);
+    });
 }
 
 void KListModel::reset(bool loaded)
@@ -111,11 +115,24 @@ void KListModel::elementChanged(const QString& name)
         layoutChanged_slot();
 }
 
+void KListModel::elementRemoved(const QString& name)
+{
+    if (m_loaded && m_doc && m_doc->announcing())
+        m_gone.append(name);
+    else
+        layoutChanged_slot();
+}
+
 void KListModel::readTouched()
 {
     const QStringList touched = std::exchange(m_touched, {});
+    const QStringList gone = std::exchange(m_gone, {});
     if (!m_loaded || !m_doc)
         return;
+    for (const QString& name : gone) {
+        m_rows.remove(name, *this);
+        m_shown.remove(name);
+    }
     // Rows came or went meanwhile (an import group made for a track that left its last group):
     // every row is brought in line.
     bool listed = projectNameCount() == m_rows.size();

@@ -66,7 +66,10 @@ private:
     // An element changed in place (moved between groups, bounds, colour): its row and the rows
     // below it in the tree are read again; any other change brings every row in line.
     void elementChanged(const QString& name);
-    // After an edit announced by several signals that only changed elements in place.
+    // An element went: during an announced edit its rows are removed at its end.
+    void elementRemoved(const QString& name);
+    // After an edit announced by several signals that only removed elements or changed them in
+    // place: the gone rows are removed and the touched ones read again.
     void readTouched();
     // Lists a hidden rule that is the project's last element without reading the other rows;
     // false when the rows are not the project's but for it.
@@ -88,6 +91,8 @@ private:
     // The elements an edit being announced changed in place; m_syncAfterEdit when rows may
     // have come or gone.
     QStringList m_touched;
+    // The elements an edit being announced removed.
+    QStringList m_gone;
 };
 
 class KTracksModel : public KListModel

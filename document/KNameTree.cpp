@@ -128,6 +128,41 @@ void KNameTree::appendTop(const QString& name, Listener& listener)
     listener.endInsert();
 }
 
+void KNameTree::remove(const QString& name, Listener& listener)
+{
+    // A node below another of that name goes with it: the list is read again after each one.
+    for (QList<Node*> shown = nodes(name); !shown.isEmpty(); shown = nodes(name)) {
+        Node* node = shown.first();
+        Node* parent = node->parent;
+        const int row = node->row;
+        listener.beginRemove(parent, row, row);
+        forget(node);
+        parent->children.erase(parent->children.begin() + row);
+        renumber(parent, row);
+        listener.endRemove();
+    }
+}
+
+bool KNameTree::orderTop(const QStringList& names, Listener& listener)
+{
+    auto& top = m_root.children;
+    if (names.size() != static_cast<qsizetype>(top.size()))
+        return false;
+    QHash<QString, Node*> shown;
+    shown.reserve(names.size());
+    for (const auto& node : top)
+        shown.insert(node->name, node.get());
+    for (const QString& name : names)
+        if (!shown.contains(name))
+            return false;
+    for (int row = 0; row < static_cast<int>(names.size()); ++row) {
+        Node* node = shown.value(names[row]);
+        if (node->row != row)
+            move(node, &m_root, row, listener);
+    }
+    return true;
+}
+
 QList<KNameTree::Node*> KNameTree::rename(const QString& oldName, const QString& newName)
 {
     const QList<Node*> renamed = m_byName.take(oldName);

@@ -75,6 +75,11 @@ public:
     void syncBelow(Node* node, const std::vector<Spec>& children, Listener& listener);
     // Adds a childless node after the last top-level one, reporting it to `listener`.
     void appendTop(const QString& name, Listener& listener);
+    // Removes every node of that name with the nodes below it, reporting each to `listener`.
+    void remove(const QString& name, Listener& listener);
+    // Moves the top-level nodes into the order of `names`, reporting each move to `listener`;
+    // false, with nothing moved, when the top level does not hold exactly those names.
+    bool orderTop(const QStringList& names, Listener& listener);
     // Gives every node of that name the new one; the nodes renamed.
     QList<Node*> rename(const QString& oldName, const QString& newName);
     QList<Node*> nodes(const QString& name) const { return m_byName.value(name); }

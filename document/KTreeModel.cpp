@@ -127,9 +127,9 @@ void KTreeModel::setKFile(KCtrlFile* document)
     m_replacing = false;
     if (!document)
         return;
-    for (auto changed :
-         {&KCtrlFile::removedElement, &KCtrlFile::addedGroup, &KCtrlFile::addedTrack})
+    for (auto changed : {&KCtrlFile::addedGroup, &KCtrlFile::addedTrack})
         connect(document, changed, this, &KTreeModel::refresh);
+    connect(document, &KCtrlFile::removedElement, this, &KTreeModel::elementRemoved);
     for (auto changed : {&KCtrlFile::modifiedElement, &KCtrlFile::removedEltFromGroup})
         connect(document, changed, this, &KTreeModel::elementChanged);
     // A hidden rule changes no row: only what may be dropped where is asked again.
@@ -142,8 +142,9 @@ void KTreeModel::setKFile(KCtrlFile* document)
     connect(document, &KCtrlFile::editAnnounced, this, [this] {
         if (std::exchange(m_syncAfterEdit, false)) {
             m_touched.clear();
+            m_gone.clear();
             refresh();
-        } else if (!m_touched.isEmpty()) {
+        } else if (!m_touched.isEmpty() || !m_gone.isEmpty()) {
             refreshTouched();
         }
     });
@@ -153,7 +154,10 @@ void KTreeModel::setKFile(KCtrlFile* document)
         announce({}, {Qt::ForegroundRole, Qt::CheckStateRole});
     });
     connect(document, &KCtrlFile::eltStatusChanged, this, &KTreeModel::statusChanged);
-    connect(document, &KCtrlFile::reloaded, this, &KTreeModel::reloaded_slot);
+    connect(document, &KCtrlFile::reloaded, this, [this] {
+        if (!m_loaded || !m_doc->reloadAnnounced())
+            reloaded_slot();
+    });
     connect(document, &KCtrlFile::destroyKFile, this, &KTreeModel::cleanAll);
 }
 
@@ -204,12 +208,30 @@ void KTreeModel::elementChanged(const QString& name)
     refresh();
 }
 
+void KTreeModel::elementRemoved(const QString& name)
+{
+    if (m_loaded && m_doc && m_doc->announcing()) {
+        m_takesDrops.clear();
+        m_gone.append(name);
+        return;
+    }
+    refresh();
+}
+
 void KTreeModel::refreshTouched()
 {
     const QStringList touched = std::exchange(m_touched, {});
+    const QStringList gone = std::exchange(m_gone, {});
     m_takesDrops.clear();
     if (!m_loaded || !m_doc)
         return;
+    for (const QString& name : gone)
+        m_tree.remove(name, *this);
+    // The project lists its top elements in its own order, which a removal may change.
+    if (!gone.isEmpty() && !m_tree.orderTop(topNames(), *this)) {
+        m_tree.sync(projectTree(), *this);
+        return;
+    }
     std::vector<const KElement*> groups;
     {
         const KProjectLock lock;
@@ -352,6 +374,22 @@ void KTreeModel::announce(const QList<KNameTree::Node*>& nodes, const QList<int>
         for (auto& child : parent->children)
             work.push_back(child.get());
     }
+}
+
+QStringList KTreeModel::topNames() const
+{
+    const KProjectLock lock;
+    _KFile* file = m_doc ? m_doc->getKFile() : nullptr;
+    QStringList names;
+    if (!file)
+        return names;
+    const QByteArray excluded = key(KObjFile::ImportAudioGrpName);
+    const int count = k_getEltOnTopNbr(file, excluded.constData());
+    names.reserve(std::max(count, 0));
+    for (int i = 0; i < count; ++i)
+        if (const KElement* elt = k_getNthEltOnTop(file, i, excluded.constData()))
+            names.append(EngineText::fromEngine(elt->name));
+    return names;
 }
 
 // The visible tree: top elements without the import group's subtree, then each group's visible

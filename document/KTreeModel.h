@@ -125,11 +125,16 @@ protected:
 
 private:
     std::vector<KNameTree::Spec> projectTree() const;
+    // The names of the top rows, in the project's order.
+    QStringList topNames() const;
     // An element changed in place during an edit announced by several signals: kept for
     // refreshTouched.
     void elementChanged(const QString& name);
-    // Brings in line the rows below the groups an announced edit changed in place; every row
-    // when an element came to or left the top level, or went.
+    // An element went: during an announced edit its rows are removed at its end.
+    void elementRemoved(const QString& name);
+    // Removes the rows of the elements an announced edit removed and brings in line the rows
+    // below the groups it changed in place; every row when an element came to or left the top
+    // level.
     void refreshTouched();
     // The visible members of a group, each with its own, as projectTree lists them below it,
     // noting whether each takes drops; `onPath` holds the group and the groups above it, and
@@ -163,6 +168,7 @@ private:
     mutable QHash<QString, bool> m_takesDrops;
     bool m_syncAfterEdit = false;
     QStringList m_touched;
+    QStringList m_gone;
 };
 
 class KCheckableTreeModel : public KTreeModel

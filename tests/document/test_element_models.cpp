@@ -413,6 +413,71 @@ TEST_F(ElementModels, MovesBetweenGroupsEndAsModelsBuiltAfresh)
     EXPECT_EQ(complaints.count(), 0);
 }
 
+// The editor's delete: a rule, a track held by a rule, a nested group, a group with a member.
+// The rows of what went leave, the rows left show their new place, and nothing is reset.
+TEST_F(ElementModels, RemovalsEndAsModelsBuiltAfresh)
+{
+    TesterComplaints complaints;
+    arrange();
+    ASSERT_TRUE(doc.group("Both", {"Keys"}));
+    const QString kickPad = doc.createExclu({"kick", "pad"}, QString());
+    const QString snareBass = doc.createExclu({"snare", "bass"}, QString());
+    ASSERT_FALSE(kickPad.isEmpty());
+    ASSERT_FALSE(snareBass.isEmpty());
+    KTreeModel tree(&doc);
+    KListModel list(&doc);
+    KTracksModel trackList(&doc);
+    const auto mode = QAbstractItemModelTester::FailureReportingMode::Warning;
+    QAbstractItemModelTester t1(&tree, mode), t2(&list, mode), t3(&trackList, mode);
+    QSignalSpy treeResets(&tree, &QAbstractItemModel::modelReset);
+    QSignalSpy listResets(&list, &QAbstractItemModel::modelReset);
+    auto table = [](const KListModel& model) {
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown << model.index(row, 1).data().toString() + " " + model.index(row, 2).data().toString();
+        return shown;
+    };
+    const struct {
+        QString removed;
+        QString after;
+    } removals[] = {
+        {kickPad, "Drums(kick,snare),Both(Keys(pad))"},
+        // The project's last element takes the removed one's place among the top rows.
+        {"snare", "Both(Keys(pad)),Drums(kick)"},
+        // A member left without a group goes back among the imported tracks.
+        {"Keys", "Both,Drums(kick)"},
+        {"Drums", "Both"},
+    };
+    QSignalSpy listChanges(&list, &QAbstractItemModel::dataChanged);
+    QStringList before = table(list);
+    for (const auto& r : removals) {
+        SCOPED_TRACE(r.removed.toStdString());
+        listChanges.clear();
+        ASSERT_TRUE(doc.removeElement(r.removed));
+        // Each row shown at a new place was announced, so that the views show it.
+        const QStringList now = table(list);
+        QStringList announced;
+        for (const QList<QVariant>& change : listChanges) {
+            const int last = change.at(1).toModelIndex().row();
+            for (int row = change.at(0).toModelIndex().row(); row <= last; ++row)
+                announced << now.value(row);
+        }
+        for (const QString& row : now) {
+            if (!before.contains(row)) {
+                EXPECT_TRUE(announced.contains(row)) << row.toStdString();
+            }
+        }
+        before = now;
+        EXPECT_EQ(rows(tree), r.after);
+        EXPECT_EQ(rows(tree), rows(KTreeModel(&doc)));
+        EXPECT_EQ(table(list), table(KListModel(&doc)));
+        EXPECT_EQ(table(trackList), table(KTracksModel(&doc)));
+    }
+    EXPECT_EQ(treeResets.count(), 0);
+    EXPECT_EQ(listResets.count(), 0);
+    EXPECT_EQ(complaints.count(), 0);
+}
+
 // A move between groups is announced by several signals; a handler of the first may edit the
 // project again before the others come. The views end showing both edits.
 TEST_F(ElementModels, AMoveShowsWithAnEditMadeWhileItWasAnnounced)
