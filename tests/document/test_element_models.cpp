@@ -46,6 +46,61 @@ protected:
     }
     QModelIndex at(const KTreeModel& model, const QString& name) { return model.getIndex(name); }
 
+    // One structural edit and the tree it leaves (as rows() writes it).
+    struct Edit {
+        QString what;
+        std::function<bool()> edit;
+        QString after;
+    };
+    // Makes the edits one after another with the tree, the element list and the track list
+    // following the project. After each, all three show what models built afresh show, and each
+    // list row shown at a new place was announced, so that the views show it. Nothing is reset.
+    void expectViewsFollow(const std::vector<Edit>& edits)
+    {
+        TesterComplaints complaints;
+        KTreeModel tree(&doc);
+        KListModel list(&doc);
+        KTracksModel trackList(&doc);
+        const auto mode = QAbstractItemModelTester::FailureReportingMode::Warning;
+        QAbstractItemModelTester t1(&tree, mode), t2(&list, mode), t3(&trackList, mode);
+        QSignalSpy treeResets(&tree, &QAbstractItemModel::modelReset);
+        QSignalSpy listResets(&list, &QAbstractItemModel::modelReset);
+        auto table = [](const KListModel& model) {
+            QStringList shown;
+            for (int row = 0; row < model.rowCount(); ++row)
+                shown << model.index(row, 1).data().toString() + " "
+                             + model.index(row, 2).data().toString();
+            return shown;
+        };
+        QSignalSpy listChanges(&list, &QAbstractItemModel::dataChanged);
+        QStringList before = table(list);
+        for (const Edit& e : edits) {
+            SCOPED_TRACE(e.what.toStdString());
+            listChanges.clear();
+            ASSERT_TRUE(e.edit());
+            const QStringList now = table(list);
+            QStringList announced;
+            for (const QList<QVariant>& change : listChanges) {
+                const int last = change.at(1).toModelIndex().row();
+                for (int row = change.at(0).toModelIndex().row(); row <= last; ++row)
+                    announced << now.value(row);
+            }
+            for (const QString& row : now) {
+                if (!before.contains(row)) {
+                    EXPECT_TRUE(announced.contains(row)) << row.toStdString();
+                }
+            }
+            before = now;
+            EXPECT_EQ(rows(tree), e.after);
+            EXPECT_EQ(rows(tree), rows(KTreeModel(&doc)));
+            EXPECT_EQ(table(list), table(KListModel(&doc)));
+            EXPECT_EQ(table(trackList), table(KTracksModel(&doc)));
+        }
+        EXPECT_EQ(treeResets.count(), 0);
+        EXPECT_EQ(listResets.count(), 0);
+        EXPECT_EQ(complaints.count(), 0);
+    }
+
     fixtures::TempDir dir;
     Document doc;
     QStringList tracks;
@@ -349,27 +404,9 @@ TEST_F(ElementModels, ANewRuleAddsItsRowAndChangesNoPlace)
 // from the imported ones.
 TEST_F(ElementModels, MovesBetweenGroupsEndAsModelsBuiltAfresh)
 {
-    TesterComplaints complaints;
     arrange();
     ASSERT_TRUE(doc.group("Both", {"Keys"}));
-    KTreeModel tree(&doc);
-    KListModel list(&doc);
-    KTracksModel trackList(&doc);
-    const auto mode = QAbstractItemModelTester::FailureReportingMode::Warning;
-    QAbstractItemModelTester t1(&tree, mode), t2(&list, mode), t3(&trackList, mode);
-    QSignalSpy treeResets(&tree, &QAbstractItemModel::modelReset);
-    QSignalSpy listResets(&list, &QAbstractItemModel::modelReset);
-    auto table = [](const KListModel& model) {
-        QStringList shown;
-        for (int row = 0; row < model.rowCount(); ++row)
-            shown << model.index(row, 1).data().toString() + " " + model.index(row, 2).data().toString();
-        return shown;
-    };
-    const struct {
-        const char* what;
-        std::function<bool()> move;
-        QString after;
-    } moves[] = {
+    expectViewsFollow({
         {"a track to a group shown twice", [&] { return doc.moveEltToGroup("snare", "Keys"); },
          "Drums(kick),Both(Keys(pad,snare))"},
         {"a group into a group", [&] { return doc.moveEltToGroup("Drums", "Keys"); },
@@ -384,98 +421,30 @@ TEST_F(ElementModels, MovesBetweenGroupsEndAsModelsBuiltAfresh)
          "Drums,Both(Keys(pad,snare),kick)"},
         {"a top group into a group", [&] { return doc.moveEltToGroup("Drums", "Both"); },
          "Both(Keys(pad,snare),kick,Drums)"},
-    };
-    QSignalSpy listChanges(&list, &QAbstractItemModel::dataChanged);
-    QStringList before = table(list);
-    for (const auto& m : moves) {
-        SCOPED_TRACE(m.what);
-        listChanges.clear();
-        ASSERT_TRUE(m.move());
-        // Each row whose place changed was announced, so that the views show it.
-        const QStringList now = table(list);
-        QStringList announced;
-        for (const QList<QVariant>& change : listChanges) {
-            const int last = change.at(1).toModelIndex().row();
-            for (int row = change.at(0).toModelIndex().row(); row <= last; ++row)
-                announced << now.value(row);
-        }
-        for (const QString& row : now)
-            if (!before.contains(row) && before.size() == now.size())
-                EXPECT_TRUE(announced.contains(row)) << row.toStdString();
-        before = now;
-        EXPECT_EQ(rows(tree), m.after);
-        EXPECT_EQ(rows(tree), rows(KTreeModel(&doc)));
-        EXPECT_EQ(table(list), table(KListModel(&doc)));
-        EXPECT_EQ(table(trackList), table(KTracksModel(&doc)));
-    }
-    EXPECT_EQ(treeResets.count(), 0);
-    EXPECT_EQ(listResets.count(), 0);
-    EXPECT_EQ(complaints.count(), 0);
+    });
 }
 
 // The editor's delete: a rule, a track held by a rule, a nested group, a group with a member.
 // The rows of what went leave, the rows left show their new place, and nothing is reset.
 TEST_F(ElementModels, RemovalsEndAsModelsBuiltAfresh)
 {
-    TesterComplaints complaints;
     arrange();
     ASSERT_TRUE(doc.group("Both", {"Keys"}));
     const QString kickPad = doc.createExclu({"kick", "pad"}, QString());
     const QString snareBass = doc.createExclu({"snare", "bass"}, QString());
     ASSERT_FALSE(kickPad.isEmpty());
     ASSERT_FALSE(snareBass.isEmpty());
-    KTreeModel tree(&doc);
-    KListModel list(&doc);
-    KTracksModel trackList(&doc);
-    const auto mode = QAbstractItemModelTester::FailureReportingMode::Warning;
-    QAbstractItemModelTester t1(&tree, mode), t2(&list, mode), t3(&trackList, mode);
-    QSignalSpy treeResets(&tree, &QAbstractItemModel::modelReset);
-    QSignalSpy listResets(&list, &QAbstractItemModel::modelReset);
-    auto table = [](const KListModel& model) {
-        QStringList shown;
-        for (int row = 0; row < model.rowCount(); ++row)
-            shown << model.index(row, 1).data().toString() + " " + model.index(row, 2).data().toString();
-        return shown;
+    auto removal = [this](const QString& name) {
+        return [this, name] { return doc.removeElement(name); };
     };
-    const struct {
-        QString removed;
-        QString after;
-    } removals[] = {
-        {kickPad, "Drums(kick,snare),Both(Keys(pad))"},
+    expectViewsFollow({
+        {"a rule", removal(kickPad), "Drums(kick,snare),Both(Keys(pad))"},
         // The project's last element takes the removed one's place among the top rows.
-        {"snare", "Both(Keys(pad)),Drums(kick)"},
+        {"a track held by a rule", removal("snare"), "Both(Keys(pad)),Drums(kick)"},
         // A member left without a group goes back among the imported tracks.
-        {"Keys", "Both,Drums(kick)"},
-        {"Drums", "Both"},
-    };
-    QSignalSpy listChanges(&list, &QAbstractItemModel::dataChanged);
-    QStringList before = table(list);
-    for (const auto& r : removals) {
-        SCOPED_TRACE(r.removed.toStdString());
-        listChanges.clear();
-        ASSERT_TRUE(doc.removeElement(r.removed));
-        // Each row shown at a new place was announced, so that the views show it.
-        const QStringList now = table(list);
-        QStringList announced;
-        for (const QList<QVariant>& change : listChanges) {
-            const int last = change.at(1).toModelIndex().row();
-            for (int row = change.at(0).toModelIndex().row(); row <= last; ++row)
-                announced << now.value(row);
-        }
-        for (const QString& row : now) {
-            if (!before.contains(row)) {
-                EXPECT_TRUE(announced.contains(row)) << row.toStdString();
-            }
-        }
-        before = now;
-        EXPECT_EQ(rows(tree), r.after);
-        EXPECT_EQ(rows(tree), rows(KTreeModel(&doc)));
-        EXPECT_EQ(table(list), table(KListModel(&doc)));
-        EXPECT_EQ(table(trackList), table(KTracksModel(&doc)));
-    }
-    EXPECT_EQ(treeResets.count(), 0);
-    EXPECT_EQ(listResets.count(), 0);
-    EXPECT_EQ(complaints.count(), 0);
+        {"a nested group", removal("Keys"), "Both,Drums(kick)"},
+        {"a group with a member", removal("Drums"), "Both"},
+    });
 }
 
 // A move between groups is announced by several signals; a handler of the first may edit the
