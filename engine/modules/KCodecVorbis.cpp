@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "KAudioFile.h"
 #include "KContainer.h"
 #include "KScramble.h"
 #include "tvr_utils.h"
@@ -161,6 +162,14 @@ bool findLinkBytes(FILE *stream, int link, int64_t *begin, int64_t *end)
     return *end > *begin && fseeko(stream, *begin, SEEK_SET) == 0;
 }
 
+// The player mixes mono and stereo only, and the decoder's first frame is kept in a buffer of
+// one stereo frame: a stream declaring more channels is refused before anything is decoded.
+const char *channelRefusal(int channels, char *text, size_t size)
+{
+    std::snprintf(text, size, "%d channels (only mono and stereo files are handled)", channels);
+    return text;
+}
+
 } // namespace
 
 KCodecVorbis *KCodecVorbis_init(KCodecVorbis *context)
@@ -264,6 +273,7 @@ KCodecVorbis *tvrVorbis_load(const char *path, int link, int channels, int bytes
     }
     const int decoderLink = context->decoderLink;
     const char *refusal = nullptr;
+    char channelText[80];
     vorbis_info *info = nullptr;
     if (tvrVorbis_firstBrokenLink(context->decoder, "tvrVorbis_load", path) >= 0)
         refusal = "the track's codebooks are damaged";
@@ -274,6 +284,8 @@ KCodecVorbis *tvrVorbis_load(const char *path, int link, int channels, int bytes
     else if (!(info = ov_info(context->decoder, decoderLink)) || info->channels < 1 ||
              info->rate < 1)
         refusal = "the track has no usable format";
+    else if (info->channels > KAUDIOFILE_MAX_CHANNELS)
+        refusal = channelRefusal(info->channels, channelText, sizeof(channelText));
     else if ((channels > 0 && channels != info->channels) ||
              (rate > 0.0 && static_cast<long>(rate) != info->rate))
         refusal = "the track's format differs from the description's";
@@ -302,6 +314,7 @@ KCodecVorbis *tvrVorbis_load(const char *path, int link, int channels, int bytes
     // Decoding the first frame now builds the decoder's tables here rather than at the first read
     // (a player opens its tracks ahead, while the reads come block by block).
     const int frameBytes = 2 * context->channels;
+    static_assert(sizeof(context->primed) >= 2 * KAUDIOFILE_MAX_CHANNELS, "one whole frame");
     const int primed = tvrVorbis_read(context, context->primed, frameBytes);
     context->primedBytes = primed == frameBytes ? primed : 0;
     return context;

@@ -537,6 +537,73 @@ TEST(ContainerVorbis, StandardToolsAcceptTheContainers)
     }
 }
 
+// The pages of an Ogg stream given another serial number, their checksums set again.
+std::string withSerial(const std::string &stream, int serial)
+{
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char *buffer = ogg_sync_buffer(&sync, static_cast<long>(stream.size()));
+    std::memcpy(buffer, stream.data(), stream.size());
+    ogg_sync_wrote(&sync, static_cast<long>(stream.size()));
+    std::string out;
+    ogg_page page;
+    while (ogg_sync_pageout(&sync, &page) == 1) {
+        for (int b = 0; b < 4; ++b)
+            page.header[14 + b] = static_cast<unsigned char>(static_cast<uint32_t>(serial) >>
+                                                             (8 * b));
+        ogg_page_checksum_set(&page);
+        out.append(reinterpret_cast<const char *>(page.header), page.header_len);
+        out.append(reinterpret_cast<const char *>(page.body), page.body_len);
+    }
+    ogg_sync_clear(&sync);
+    return out;
+}
+
+// A container whose second track is a stream oggenc made with more channels than the player
+// mixes: the track is refused when it is opened, naming it and the cause, and nothing of it is
+// decoded (the reader keeps one stereo frame when it opens a track); the first track still plays.
+TEST(ContainerVorbis, TracksOfMoreThanTwoChannelsAreRefusedAtOpen)
+{
+    TempDir dir;
+    ContainerProject source(dir, {{"A", 1, 44100, 3000, 200.0}, {"B", 1, 44100, 3000, 500.0}});
+    KStreamFormat format = exportFormat(KAUDIOFMT_VORBIS | 0x105, 1, 44100);
+    const std::string exported = dir.file("song.tvx");
+    ASSERT_EQ(1, MeskToOgg5(source.project.file(), exported.c_str(), &format, nullptr, nullptr));
+    std::string head;
+    for (const PageInfo &page : pagesOf(unscramble(fixtures::readBytes(exported))))
+        if (page.serial == 1) {
+            head = unscramble(fixtures::readBytes(exported))
+                       .substr(0, static_cast<size_t>(page.offset));
+            break;
+        }
+    ASSERT_FALSE(head.empty());
+    for (const int channels : {3, 8, 16}) {
+        const std::string wav = dir.file("many.wav"), ogg = dir.file("many.ogg");
+        const auto [made, output] = runTool("sox -n -b 16 -r 44100 -c " + std::to_string(channels) +
+                                            " '" + wav + "' synth 0.2 sine 440 && oggenc -Q -o '" +
+                                            ogg + "' '" + wav + "'");
+        ASSERT_TRUE(made) << "sox and oggenc make the stream\n" << output;
+        const std::string path = dir.file("many.tvx");
+        fixtures::writeBytes(path, scramble(head + withSerial(fixtures::readBytes(ogg), 1)));
+
+        testing::internal::CaptureStderr();
+        KCodecVorbis *track = tvrVorbis_load(path.c_str(), 1, 0, 2, 0.0);
+        const std::string message = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(nullptr, track) << channels;
+        KCodecVorbis_close(&track);
+        EXPECT_NE(std::string::npos,
+                  message.find("track 1 : " + std::to_string(channels) +
+                               " channels (only mono and stereo files are handled)"))
+            << message;
+
+        KCodecVorbis *first = tvrVorbis_load(path.c_str(), 0, 0, 2, 0.0);
+        ASSERT_NE(nullptr, first) << channels;
+        std::vector<int16_t> samples(3000);
+        EXPECT_EQ(6000, tvrVorbis_read(first, samples.data(), 6000)) << channels;
+        KCodecVorbis_close(&first);
+    }
+}
+
 TEST(ContainerVorbis, EachTrackIsFoundAloneInALargeContainer)
 {
     TempDir dir;
