@@ -8,6 +8,7 @@
 
 #include "AppServices.h"
 #include "EngineText.h"
+#include "KAudioFile.h"
 #include "KContainer.h"
 #include "KEqual.h"
 #include "KFile.h"
@@ -452,6 +453,9 @@ QString KObjFile::addTrack(const QString& name, const QString& path, const KStre
     const QFileInfo info(path);
     // Only a regular file: a FIFO or a device would block the importing thread in the reader.
     if (!m_file || path.isEmpty() || !info.isFile() || !info.isReadable())
+        return QString();
+    // A file the player cannot read would fail every play, render and export of the project.
+    if (!k_audioFilePlayable(QFile::encodeName(path).constData(), nullptr, 0))
         return QString();
     const QString unique = getNewEltName(name.isEmpty() ? info.baseName() : name);
     char* kPath = _tvr_strcpy(QFile::encodeName(path).constData());

@@ -9,11 +9,11 @@ packages=(
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev locales
-  vorbis-tools oggz-tools
+  vorbis-tools oggz-tools sox libsox-fmt-mp3 lame flac opus-tools
   xvfb xauth qt6-qpa-plugins libxcb-cursor0 xdotool imagemagick
 )
 if [ "${1:-}" = bench ]; then
-  packages+=(sox sndfile-programs)
+  packages+=(sndfile-programs)
 fi
 
 missing=()

@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <sndfile.h>
 #include <vorbis/vorbisfile.h>
@@ -50,6 +52,21 @@ long oggTellFunc(void *stream)
     return static_cast<long>(ftello(static_cast<FILE *>(stream)));
 }
 
+// Why the last open on this thread refused its file, in a few words; empty when no cause was
+// named (k_audioFilePlayable reads it).
+thread_local std::string t_refusal;
+
+void setRefusal(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void setRefusal(const char *format, ...)
+{
+    char text[160];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof(text), format, arguments);
+    va_end(arguments);
+    t_refusal = text;
+}
+
 // A FIFO would block and a directory is no audio file: only regular files are opened.
 bool isRegularFile(const char *path, const char *function)
 {
@@ -73,6 +90,8 @@ bool streamIsUsable(const char *function, const char *path, double rate, int cha
     if (!(rate >= 1.0 && rate <= KAUDIOFILE_MAX_RATE)) {
         std::fprintf(stderr, "*** ERROR %s : unsupported sample rate %g in \"%s\"\n", function,
                      rate, path);
+        setRefusal("sample rate of %.10g Hz (only 1 to %d Hz are handled)", rate,
+                   static_cast<int>(KAUDIOFILE_MAX_RATE));
         return false;
     }
     if (channels < 1 || channels > KAUDIOFILE_MAX_CHANNELS) {
@@ -80,6 +99,7 @@ bool streamIsUsable(const char *function, const char *path, double rate, int cha
                      "*** ERROR %s : %d channels in \"%s\" (only mono and stereo files are "
                      "handled)\n",
                      function, channels, path);
+        setRefusal("%d channels (only mono and stereo files are handled)", channels);
         return false;
     }
     if (frames < 0 || frames > INT_MAX) {
@@ -197,6 +217,8 @@ KOggFile *openOggFile(const char *path, KStreamFormat *format, int *frames)
     const int result = ov_open_callbacks(stream, &reader->decoder, nullptr, 0, callbacks);
     if (result < 0) {
         OggVorbisError("Error tvrVorbis_load : Cannot open Tovra File", result);
+        if (result == OV_ENOTVORBIS)
+            setRefusal("the Ogg stream is not Ogg Vorbis");
         std::fclose(stream); // the decoder does not own the stream when it refuses it
         tvr_free(reader);
         return nullptr;
@@ -529,4 +551,16 @@ void convertIntToFloat(const int16_t *in, float *out, int n)
         return;
     for (int i = 0; i < n; ++i)
         out[i] = static_cast<float>(in[i]) * (1.0f / 32768.0f);
+}
+
+int k_audioFilePlayable(const char *path, char *cause, size_t size)
+{
+    t_refusal.clear();
+    KAudioFile *record = openKAudioFile(path, nullptr, nullptr);
+    const bool playable = record != nullptr;
+    closeKAudioReading(&record);
+    if (!playable && cause && size > 0)
+        std::snprintf(cause, size, "%s",
+                      t_refusal.empty() ? "unreadable or damaged audio data" : t_refusal.c_str());
+    return playable ? 1 : 0;
 }

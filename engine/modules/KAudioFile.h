@@ -7,6 +7,7 @@
 #ifndef KAUDIOFILE_H
 #define KAUDIOFILE_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "KTypes.h"
@@ -32,6 +33,10 @@ typedef struct KAudioFile {
 // than INT_MAX frames. format (may be null) receives a copy of the file's stream format and
 // frames (may be null) its frame count.
 KAudioFile *openKAudioFile(const char *path, KStreamFormat *format, int *frames);
+// Whether the player's reader opens the file: 1, or 0 with `cause` (may be null) given why in a
+// few words (more than two channels, a rate out of range, an Ogg stream that is not Vorbis, or
+// unreadable data).
+int k_audioFilePlayable(const char *path, char *cause, size_t size);
 // Closes the reader, frees format and record and clears the caller's pointer.
 void closeKAudioReading(KAudioFile **record);
 // Reads 16-bit signed native-endian interleaved samples, whole frames only; returns the bytes

@@ -11,9 +11,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
-#include <vector>
 #include <mutex>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -76,6 +77,26 @@ protected:
                 sineFile(dir, "pad.ogg", 0.3, 2, SF_FORMAT_OGG | SF_FORMAT_VORBIS)};
     }
 
+    // Files the player cannot read, which other programs make every day (more than two channels,
+    // rates beyond the reader's, an Opus stream named .ogg), and one it reads.
+    QStringList unplayableFiles()
+    {
+        const std::string wav = sineFile(dir, "opus.wav", 0.3, 2).toStdString();
+        const std::string six = dir.file("six.wav");
+        const std::string command = "opusenc --quiet '" + wav + "' '" + dir.file("opus.ogg")
+                                    + "' && sox -n -b 16 -r 44100 -c 6 '" + six
+                                    + "' synth 0.3 sine 440 && oggenc -Q -o '" + dir.file("six.ogg")
+                                    + "' '" + six + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << "opusenc, sox and oggenc make the streams";
+        return {sineFile(dir, "three.wav", 0.3, 3),
+                sineFile(dir, "four.flac", 0.3, 4, SF_FORMAT_FLAC | SF_FORMAT_PCM_16),
+                file("six.ogg"),
+                file("opus.ogg"),
+                sineFile(dir, "fast.wav", 0.01, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 768001),
+                sineFile(dir, "mhz.wav", 0.001, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 4000000),
+                sineFile(dir, "stereo.wav", 0.3, 2)};
+    }
+
     QStringList sines(int count)
     {
         QStringList paths;
@@ -94,24 +115,43 @@ TEST_F(Workers, ImportAddsEveryReadableFileAndNamesTheOthers)
 {
     const struct {
         const char* label;
-        bool mixed;
+        int files; // 0 none, 1 mixedFiles(), 2 unplayableFiles()
         QStringList names, failed;
         int state;
         QString message;
         bool ok;
     } cases[] = {
-        {"empty list", false, {}, {}, 3, "Piste audio importée !", true},
-        {"mixed formats", true, {"kick", "bass", "pad"}, {"notes.wav", "absent.wav", "fake.wav"}, -2,
+        {"empty list", 0, {}, {}, 3, "Piste audio importée !", true},
+        {"mixed formats",
+         1,
+         {"kick", "bass", "pad"},
+         {"notes.wav", "absent.wav", "fake.wav"},
+         -2,
          "3 fichiers importés sur 6. Refusés :\n"
          "\"notes.wav\" : ce n'est pas un fichier audio\n"
          "\"absent.wav\" : fichier introuvable\n"
          "\"fake.wav\" : données audio endommagées ou codage non pris en charge",
          false},
+        {"files the player cannot read",
+         2,
+         {"stereo"},
+         {"three.wav", "four.flac", "six.ogg", "opus.ogg", "fast.wav", "mhz.wav"},
+         -2,
+         "1 fichiers importés sur 7. Refusés :\n"
+         "\"three.wav\" : 3 channels (only mono and stereo files are handled)\n"
+         "\"four.flac\" : 4 channels (only mono and stereo files are handled)\n"
+         "\"six.ogg\" : 6 channels (only mono and stereo files are handled)\n"
+         "\"opus.ogg\" : the Ogg stream is not Ogg Vorbis\n"
+         "\"fast.wav\" : sample rate of 768001 Hz (only 1 to 768000 Hz are handled)\n"
+         "\"mhz.wav\" : sample rate of 4000000 Hz (only 1 to 768000 Hz are handled)",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         KCtrlFile document;
-        const QStringList paths = c.mixed ? mixedFiles() : QStringList();
+        const QStringList paths = c.files == 1   ? mixedFiles()
+                                  : c.files == 2 ? unplayableFiles()
+                                                 : QStringList();
         ImportAudioThread thread(paths, &document);
         Reports reports(thread);
         runToEnd(thread);
