@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,10 @@
 
 #include "KCodecVorbis.h"
 #include "KContainer.h"
+#include "KElement.h"
+#include "KMixer.h"
 #include "KOggSndfile.h"
+#include "KPlayer.h"
 #include "KScramble.h"
 #include "tvr_utils.h"
 
@@ -57,6 +61,32 @@ void readVorbis(const char *path, int link)
     tvrVorbis_seek(track, 5);
     tvrVorbis_read(track, buffer.data(), 100);
     KCodecVorbis_close(&track);
+}
+
+// Plays what the description lists through the player's own track reader, as the filler
+// does: each track held in the container is opened from what its stream declares, read for a
+// bounded while, moved and read again. Tracks naming files of their own are left alone.
+void playTracks(KFile *project)
+{
+    ESOMixAudioArg *mixer = init_ESOMixAudioArg(project, 0.0, SO_FRAMES_PER_BLOCK, 1, nullptr);
+    if (!mixer)
+        return;
+    std::vector<char> buffer(8192);
+    std::set<int> loaded;
+    for (KElement *e = project->firstCreated; e && mixer->sourceMode == 1; e = e->nextCreated) {
+        KTrack *track = KElement_track(e);
+        const int slot = track ? track->stream : -1;
+        if (!track || track->path || slot < 0 || slot >= mixer->trackCount ||
+            !loaded.insert(slot).second || so_LoadSamplesFromMeskFile(mixer, slot, track) != 1)
+            continue;
+        int total = 0, got;
+        while (total < kMaxBytes &&
+               (got = so_ReadSamplesInMeskFile(mixer, slot, buffer.data(), 8192)) > 0)
+            total += got;
+        so_SeekSamplesInMeskFile(mixer, slot, 5);
+        so_ReadSamplesInMeskFile(mixer, slot, buffer.data(), 100);
+    }
+    _delete_Memory(&mixer);
 }
 
 // Sets the checksum of every page found walking the image from its start.
@@ -112,7 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
 
     tvr_free(extractXmlDescFromOgg(path));
+    static const bool locks = so_initLocks() == 1;
     KFile *project = OpenTovraFile(path);
+    if (project && locks)
+        playTracks(project);
     if (project)
         _freeZark(project);
     for (int k = 0; k < 3; ++k)

@@ -681,7 +681,10 @@ void UpdateSonaricPro::startNextRemoval()
 {
     if (m_removals.isEmpty())
         return;
-    const auto [paths, then] = m_removals.takeFirst();
+    // Named copies rather than a structured binding: the lambdas below capture them.
+    const QPair<QStringList, std::function<void()>> removal = m_removals.takeFirst();
+    const QStringList paths = removal.first;
+    const std::function<void()> then = removal.second;
     const QString editor = m_editorFolder;
     m_removalThread = QThread::create([paths, editor] {
         const UpdateTree tree(editor);
