@@ -665,6 +665,18 @@ int checkAudioPath(const char *path, const KStreamFormat *filter)
     return ok ? 1 : 0;
 }
 
+// The frames a file decodes to, read from where it stands to its end; -1 on a read error.
+static sf_count_t decodedFrames(SNDFILE *sound, int channels)
+{
+    if (channels < 1)
+        return -1;
+    std::vector<float> block(static_cast<size_t>(4096) * static_cast<size_t>(channels));
+    sf_count_t frames = 0, got;
+    while ((got = sf_readf_float(sound, block.data(), 4096)) > 0)
+        frames += got;
+    return sf_error(sound) == SF_ERR_NO_ERROR ? frames : -1;
+}
+
 // Reads the rate, channels, code and frame count of a file the audio-file library can open into
 // the track's own format; false when the file cannot be read. An Ogg Vorbis stream is described
 // as the engine's Vorbis reader describes it: code 0x510000, 16 bits; an MPEG stream likewise
@@ -678,10 +690,14 @@ static bool readSndFileInfo(KTrack *track, const char *path, int major, uint32_t
                      path);
         return false;
     }
-    bool ok = sf_format_check(&info) != 0 && info.frames >= 0 && info.frames <= UINT32_MAX;
     // Other content under an MPEG name is refused, as the MPEG reader refuses it.
-    if (major == KAUDIOFMT_MPEG && (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG)
-        ok = false;
+    bool ok = sf_format_check(&info) != 0 &&
+              (major != KAUDIOFMT_MPEG || (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG);
+    // An MPEG header may only estimate the length (from the first frame's bit rate when the
+    // stream carries no frame count): the track's length is what the stream decodes to.
+    if (ok && major == KAUDIOFMT_MPEG)
+        info.frames = decodedFrames(sound, info.channels);
+    ok = ok && info.frames >= 0 && info.frames <= UINT32_MAX;
     sf_close(sound);
     if (!ok)
         return false;

@@ -212,7 +212,8 @@ public:
         m_channels = channels >= 1 ? channels : m_fileChannels;
         m_frames = frames;
         m_length = std::max<int64_t>(0, track->length);
-        if (frames < m_length)
+        // An MPEG header only estimates its count: such a file is found short by its reads.
+        if (frames < m_length && m_audio->type != KAUDIOFMT_MPEG)
             return shortSource();
         if (resampledTo(fileRate, rate)) {
             m_resampler = KResampler_new(fileRate, rate, m_fileChannels);

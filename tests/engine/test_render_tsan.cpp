@@ -549,6 +549,77 @@ INSTANTIATE_TEST_SUITE_P(
                         }}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// MP3 files as sox and lame make them (ID3v2 tags, constant and variable bit rate; sox writes no
+// frame count, so the header only estimates the length). A track's length is what its file
+// decodes to, measured when the file is added and again when a project stored with the estimate
+// is read (which adds its tracks with their stored size the same way); the mix then renders and
+// exports, and a file really cut short still fails naming the track.
+TEST(Render, Mp3TracksTakeTheLengthTheyDecodeTo)
+{
+    const struct {
+        const char *name;
+        const char *encode; // a shell command from in.wav to out.mp3
+    } cases[] = {
+        {"sox, constant bit rate", "sox in.wav --comment Title=Sine out.mp3"},
+        {"lame, variable bit rate", "lame --quiet -V 4 --id3v2-only --tt Sine in.wav out.mp3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::TempDir dir;
+        writeShorts(dir.file("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2,
+                    sine(355600, 2, kRate, 440.0, 12000));
+        const std::string command = "cd '" + dir.path().string() + "' && " + c.encode;
+        ASSERT_EQ(0, std::system(command.c_str())) << command;
+        const std::string mp3 = dir.file("out.mp3");
+        SF_INFO info = {};
+        SNDFILE *file = sf_open(mp3.c_str(), SFM_READ, &info);
+        ASSERT_NE(nullptr, file);
+        std::vector<float> block(8192);
+        int64_t decoded = 0;
+        for (sf_count_t got; (got = sf_readf_float(file, block.data(), 4096)) > 0;)
+            decoded += got;
+        sf_close(file);
+        ASSERT_GT(decoded, 300000);
+
+        for (const int stored : {-1, static_cast<int>(info.frames)}) {
+            ProjectBuilder project;
+            ASSERT_EQ(1, addFilteredTrackWithFilePath(project.file(), "A", 0, nullptr, stored,
+                                                      _tvr_strcpy(mp3.c_str()), nullptr));
+            EXPECT_EQ(decoded, giveTrack(project.file(), "A")->length) << "stored " << stored;
+        }
+        ProjectBuilder project;
+        ASSERT_EQ(1, addFilteredTrackWithFilePath(project.file(), "A", 0, nullptr,
+                                                  static_cast<int>(info.frames),
+                                                  _tvr_strcpy(mp3.c_str()), nullptr));
+        ASSERT_EQ(1, addTrackInCurrentMix(project.file(), "A"));
+        giveElt(project.file(), "A")->status = KSTATUS_ON;
+        ASSERT_EQ(1, createDefaultSlctWithAllTracks(project.file(), "M"));
+        KStreamFormat wav = formatOf(SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate);
+        testing::internal::CaptureStderr();
+        const int rendered = k_exportTovixToAudioFile(project.file(), "M",
+                                                      dir.file("mix.wav").c_str(), &wav, nullptr);
+        KStreamFormat pcm = formatOf(SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate);
+        pcm.channels = 0;
+        const int exported = MeskToOgg5(project.file(), dir.file("song.tvx").c_str(), &pcm, nullptr,
+                                        nullptr);
+        std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(1, rendered) << errors;
+        EXPECT_EQ(1, exported) << errors;
+
+        std::filesystem::resize_file(mp3, std::filesystem::file_size(mp3) / 2);
+        KProgress *progress = KProgress_new();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(0, k_exportTovixToAudioFile(project.file(), "M", dir.file("cut.wav").c_str(),
+                                              &wav, progress));
+        errors = testing::internal::GetCapturedStderr();
+        const char *message = KProgress_getMsg(progress);
+        EXPECT_STREQ("The audio file of track \"A\" ends before the track's length",
+                     message ? message : "")
+            << errors;
+        KProgress_delete(&progress);
+    }
+}
+
 // A project read back from its container plays its tracks from inside it.
 struct ContainerCase {
     const char *name;
