@@ -152,7 +152,7 @@ bool writeScrambled(const std::string &bytes, FILE *stream)
 }
 
 // Opens a track's audio file to be written into the container. On failure, says so on stderr,
-// returns null and leaves in `failure` the progress message naming the file and `number`.
+// returns null and leaves in `failure` the progress message naming the track.
 KAudioFile *openTrackAudio(const KTrack *track, int number, KStreamFormat *fileFormat, int *frames,
                            std::string *failure)
 {
@@ -160,12 +160,9 @@ KAudioFile *openTrackAudio(const KTrack *track, int number, KStreamFormat *fileF
     if (!audio) {
         std::fprintf(
             stderr,
-            "Error MultiBitStreamVorbisEncodage2b::openKAudioFile() : cannot read file %s\n",
-            track->path ? track->path : "(null)");
-        char text[512];
-        std::snprintf(text, sizeof(text), "Cannot read in audio file \"%s\" (%d)",
-                      track->path ? track->path : "", number);
-        *failure = text;
+            "Error MultiBitStreamVorbisEncodage2b::openKAudioFile() : cannot read file %s (%d)\n",
+            track->path ? track->path : "(null)", number);
+        *failure = trackMessage("Cannot read in audio file of track \"%s\"", track);
         KStreamFormat_init(fileFormat);
     }
     return audio;
@@ -1005,10 +1002,8 @@ int MeskToOgg5(KFile *file, const char *path, KStreamFormat *format, const char 
         StoredTrackFields stored;
         std::string failure;
         const int applied = stored.apply(file, numbering->tracks(), *format, &failure);
-        if (applied == KCONTAINER_ERR_FORMAT) {
-            fail(progress, failure.c_str());
-            return failExport(progress, "Error : Export failed!", applied);
-        }
+        if (applied == KCONTAINER_ERR_FORMAT)
+            return failExport(progress, failure.c_str(), applied);
         ownText = applied == 1 ? exportToCleanXmlDesc(file) : nullptr;
         if (!ownText)
             return failExport(progress, "Error during export Xml", KCONTAINER_ERR_DESC);

@@ -889,6 +889,16 @@ bool openReader(ESOMixAudioArg *m, SOSlot *s, const SlotSource &source, const ch
     return true;
 }
 
+// openReader, whose failure a render reports naming the track.
+bool openSourceReader(ESOMixAudioArg *m, SOSlot *s, const SlotSource &source, const char *readPath)
+{
+    if (openReader(m, s, source, readPath))
+        return true;
+    if (m->exportMode)
+        so_renderSourceUnreadable(source.elt ? source.elt->name : nullptr);
+    return false;
+}
+
 // Gives slot `s` its source's track and the reader opened in `opened` (which is left empty), and
 // sets its timing and buffers. Touches nothing of the project.
 bool installReader(ESOMixAudioArg *m, SOSlot *s, const SlotSource &source, SOSlot *opened)
@@ -956,7 +966,7 @@ void loadTracks(ESOMixAudioArg *m)
                 break;
             }
             SOSlot opened{};
-            ok = openReader(m, &opened, source, sources.path(source)) &&
+            ok = openSourceReader(m, &opened, source, sources.path(source)) &&
                  installReader(m, &table[source.slot], source, &opened);
             closeSlot(&opened);
             ready[static_cast<size_t>(source.slot)] = 1;
@@ -1145,7 +1155,7 @@ int so_LoadSamplesFromMeskFile(ESOMixAudioArg *m, int slot, KTrack *track)
     addSource(list, slot, track, sourcePath(m, track));
     const SlotSource &source = list.items.front();
     SOSlot opened{};
-    const bool ok = openReader(m, &opened, source, list.path(source)) &&
+    const bool ok = openSourceReader(m, &opened, source, list.path(source)) &&
                     installReader(m, &m->slots[slot], source, &opened);
     closeSlot(&opened);
     if (!ok)

@@ -38,7 +38,8 @@ std::atomic<int64_t> g_framesWritten{0};
 std::atomic<int> g_playResult{1};
 bool g_writeFloats = false; // set before the export thread starts
 bool g_lastStage = true;     // the render ends its job: its progress record finishes with it
-// The first track whose source ended before its length, reported by the mixer.
+// The first track whose source ended before its length (1) or could not be opened (2), reported
+// by the mixer.
 std::atomic<int> g_sourceShort{0};
 std::mutex g_shortLock;
 std::string g_shortTrack; // guarded by g_shortLock
@@ -188,13 +189,27 @@ void so_renderSetPlayResult(int result)
     g_playResult.store(result);
 }
 
-void so_renderSourceEndedEarly(const char *track)
+namespace {
+
+void reportSource(const char *track, int kind)
 {
     std::lock_guard<std::mutex> guard(g_shortLock);
     if (g_sourceShort.load())
         return;
     g_shortTrack = track ? track : "";
-    g_sourceShort.store(1);
+    g_sourceShort.store(kind);
+}
+
+} // namespace
+
+void so_renderSourceEndedEarly(const char *track)
+{
+    reportSource(track, 1);
+}
+
+void so_renderSourceUnreadable(const char *track)
+{
+    reportSource(track, 2);
 }
 
 int k_renderFormatCode(int code, double rate)
@@ -352,8 +367,10 @@ int renderTovix(KFile *file, const char *mixName, const char *path, const KStrea
     _freeZark(work);
     if (g_sourceShort.load()) {
         std::lock_guard<std::mutex> guard(g_shortLock);
-        const std::string text =
-            "The audio file of track \"" + g_shortTrack + "\" ends before the track's length";
+        const std::string text = g_sourceShort.load() == 2
+                                     ? "Cannot read in audio file of track \"" + g_shortTrack + "\""
+                                     : "The audio file of track \"" + g_shortTrack +
+                                           "\" ends before the track's length";
         std::fprintf(stderr, "*** ERROR k_exportTovixToAudioFile : %s\n", text.c_str());
         KProgress_setMsg(progress, text.c_str());
         KProgress_setState(progress, KPROGRESS_FAILED);

@@ -51,5 +51,8 @@ void so_renderSetPlayResult(int result);
 // The mixer's report, filler thread: the source of the named track ended before the length the
 // track announced. The render stops and fails with a message naming the track.
 void so_renderSourceEndedEarly(const char *track);
+// The mixer's report, player thread: the audio file of the named track cannot be opened (gone,
+// emptied or damaged since it was added). The render fails with a message naming the track.
+void so_renderSourceUnreadable(const char *track);
 
 #endif

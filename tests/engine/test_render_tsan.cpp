@@ -477,6 +477,7 @@ struct ShortSourceCase {
     const char *name;
     const char *held; // null: cut before the writer starts; else the stage it is cut in
     std::function<int(SineProject &, KProgress *)> write;
+    uintmax_t cutTo = 1044; // the source's bytes once cut (0: emptied, so it no longer opens)
 };
 
 class ShortSource : public ::testing::TestWithParam<ShortSourceCase>
@@ -505,14 +506,14 @@ TEST_P(ShortSource, FailsNamingTheTrackAndLeavesNothing)
     testing::internal::CaptureStderr();
     int result = -1;
     if (!c.held) {
-        std::filesystem::resize_file(source, 1044);
+        std::filesystem::resize_file(source, c.cutTo);
         result = c.write(p, progress);
     } else {
         KProgress_holdStage(c.held);
         std::thread writer([&] { result = c.write(p, progress); });
         const bool held = KProgress_waitHeld(60000) == 1;
         EXPECT_TRUE(held) << "the writer never got under way";
-        std::filesystem::resize_file(source, 1044);
+        std::filesystem::resize_file(source, c.cutTo);
         KProgress_holdStage(nullptr);
         writer.join();
     }
@@ -546,7 +547,18 @@ INSTANTIATE_TEST_SUITE_P(
         ShortSourceCase{"VorbisContainerCutDuring", "export",
                         [](SineProject &p, KProgress *progress) {
                             return exportContainer(p, progress, KAUDIOFMT_VORBIS | 0x10A);
-                        }}),
+                        }},
+        ShortSourceCase{"RenderEmptiedBefore", nullptr, renderToWav, 0},
+        ShortSourceCase{"PcmContainerEmptiedBefore", nullptr,
+                        [](SineProject &p, KProgress *progress) {
+                            return exportContainer(p, progress, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+                        },
+                        0},
+        ShortSourceCase{"VorbisContainerEmptiedBefore", nullptr,
+                        [](SineProject &p, KProgress *progress) {
+                            return exportContainer(p, progress, KAUDIOFMT_VORBIS | 0x10A);
+                        },
+                        0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // MP3 files as sox and lame make them (ID3v2 tags, constant and variable bit rate; sox writes no
