@@ -186,17 +186,16 @@ public:
         closeKAudioReading(&m_audio);
     }
 
-    // Opens the track's file; `channels` below 1 keeps the file's. With `pad`, a last block read
-    // without resampling is filled up with silence to a whole block. With `copy16`, 16-bit files
-    // that nothing changes are read as 16-bit samples (next16). False with failure() set.
+    // Opens the track's file; `channels` below 1 keeps the file's. Blocks hold the file's frames
+    // and no more: a stored track ends where its file ends. With `copy16`, 16-bit files that
+    // nothing changes are read as 16-bit samples (next16). False with failure() set.
     bool open(const KTrack *track, int number, int rate, int channels, int blockFrames,
-              const double gains[2], bool pad, bool copy16)
+              const double gains[2], bool copy16)
     {
         m_track = track;
         m_blockFrames = blockFrames;
         m_gains[0] = gains[0];
         m_gains[1] = gains[1];
-        m_pad = pad;
         KStreamFormat fileFormat = {};
         int frames = 0;
         m_audio = openTrackAudio(track, number, &fileFormat, &frames, &m_failure);
@@ -270,8 +269,6 @@ public:
                 count = KResampler_process_KFloat(m_resampler, m_in.data(), got,
                                                   m_resampled.data(), m_capacity);
                 data = m_resampled.data();
-            } else if (m_pad) {
-                count = m_blockFrames;
             }
         } else {
             if (m_read < m_length) {
@@ -348,7 +345,6 @@ private:
     int m_fileChannels = 0;
     int m_channels = 0;
     double m_gains[2] = {1.0, 1.0};
-    bool m_pad = false;
     bool m_copy16 = false;
     bool m_ended = false;
     int64_t m_frames = 0; // what the file said when opened
@@ -378,8 +374,8 @@ int encodeVorbisTrack(VorbisJob *job, const SVorbisEnc &settings, const std::ato
 {
     const int blockLength = settings.blockLength > 0 ? settings.blockLength : 1024;
     TrackBlockReader reader;
-    if (!reader.open(job->track, job->serial, settings.rate, job->channels, blockLength,
-                     job->gains, true, false)) {
+    if (!reader.open(job->track, job->serial, settings.rate, job->channels, blockLength, job->gains,
+                     false)) {
         job->failure = reader.failure();
         return KCONTAINER_ERR_FORMAT;
     }
@@ -732,8 +728,8 @@ int writeRawTrack(KFile *file, KTrack *track, FILE *stream, const KStreamFormat 
     // 16-bit samples that need no change are copied as they are, without a float round trip.
     const bool pcm16 = (format->code & KAUDIOFMT_SUB_MASK) == SF_FORMAT_PCM_16;
     TrackBlockReader reader;
-    if (!reader.open(track, index, rate, exportChannels(file, track, format->channels), 2048,
-                     gains, false, pcm16)) {
+    if (!reader.open(track, index, rate, exportChannels(file, track, format->channels), 2048, gains,
+                     pcm16)) {
         fail(progress, reader.failure().c_str());
         return KCONTAINER_ERR_FORMAT;
     }

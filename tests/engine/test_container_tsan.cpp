@@ -23,6 +23,7 @@
 #include "KCodecVorbis.h"
 #include "KContainer.h"
 #include "KOggSndfile.h"
+#include "KResample.h"
 #include "KSafeFile.h"
 #include "KScramble.h"
 #include "KZarkXml.h"
@@ -366,8 +367,8 @@ TEST(ContainerVorbis, TracksAreLinksOfAValidChainAndDecodeBack)
         EXPECT_EQ(2, links[k].channels);
         EXPECT_EQ(44100, links[k].rate);
     }
-    // Whole blocks of 1024 frames: 1000 frames become 1024.
-    EXPECT_EQ(1024u * 2, links[1].samples.size());
+    // A link ends where its source ends: 1000 frames stay 1000.
+    EXPECT_EQ(1000u * 2, links[1].samples.size());
     // Stereo sources decode close to what they were.
     for (size_t k : {size_t(0), size_t(2)}) {
         const size_t count = std::min(links[k].samples.size(), source.samples[k].size());
@@ -397,7 +398,7 @@ TEST(ContainerVorbis, PlaybackReaderReadsSeeksAndStopsAtTheLinkEnd)
     ASSERT_NE(nullptr, track);
     EXPECT_EQ(2, track->channels);
     const int64_t frames = tvrVorbis_frames(track);
-    EXPECT_EQ(20480, frames);
+    EXPECT_EQ(20000, frames);
     std::vector<int16_t> all(static_cast<size_t>(frames) * 2 + 1000, 0x5555);
     const int bytes = static_cast<int>(all.size() * 2);
     EXPECT_EQ(frames * 4, tvrVorbis_read(track, all.data(), bytes));
@@ -619,7 +620,7 @@ TEST(ContainerVorbis, EachTrackIsFoundAloneInALargeContainer)
         KCodecVorbis *track = tvrVorbis_load(path.c_str(), k, 2, 2, 44100.0);
         ASSERT_NE(nullptr, track) << k;
         EXPECT_EQ(0, track->decoderLink) << k; // the decoder sees this track's bytes alone
-        EXPECT_EQ((sources[k].frames + 1023) / 1024 * 1024, tvrVorbis_frames(track)) << k;
+        EXPECT_EQ(sources[k].frames, tvrVorbis_frames(track)) << k;
         std::vector<int16_t> samples(2 * 4000);
         ASSERT_EQ(static_cast<int>(samples.size() * 2),
                   tvrVorbis_read(track, samples.data(), static_cast<int>(samples.size() * 2)));
@@ -671,6 +672,44 @@ TEST(ContainerVorbis, ResampledTrackKeepsItsDuration)
     ASSERT_EQ(1u, links.size());
     EXPECT_EQ(44100, links[0].rate);
     EXPECT_EQ(44100u, links[0].samples.size());
+}
+
+// Game music loops on its tracks: a Vorbis track ends at the length the description gives (the
+// link's last granule position), not at a whole number of encoder blocks, whether it was
+// resampled or not, for libvorbisfile and for the engine's own reader alike.
+TEST(ContainerVorbis, TracksEndAtTheLengthTheDescriptionGives)
+{
+    TempDir dir;
+    ContainerProject source(dir, {{"Bell", 1, 44100, 6151, 880.0},
+                                  {"Loop", 2, 44100, 176400, 220.0},
+                                  {"Odd", 1, 44100, 1, 440.0},
+                                  {"Fast", 2, 48000, 7001, 330.0}});
+    KStreamFormat format = exportFormat(KAUDIOFMT_VORBIS | 0x104, 0, 44100);
+    const std::string path = dir.file("loops.tvx");
+    ASSERT_EQ(1, MeskToOgg5(source.project.file(), path.c_str(), &format, nullptr, nullptr));
+    KFile *back = OpenTovraFile(path.c_str());
+    ASSERT_NE(nullptr, back);
+    const std::vector<Link> links = decodeLinks(unscramble(fixtures::readBytes(path)));
+    ASSERT_EQ(4u, links.size());
+    const char *names[] = {"Bell", "Loop", "Odd", "Fast"};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(names[k]);
+        const int64_t described = tvr_getTrackSize(back, names[k]);
+        const int64_t sourceFrames[] = {6151, 176400, 1, 7001};
+        EXPECT_EQ(k == 3 ? KResampler_streamFrames(48000, 44100, 7001) : sourceFrames[k],
+                  described);
+        EXPECT_EQ(static_cast<size_t>(described * links[k].channels), links[k].samples.size());
+        KCodecVorbis *track = tvrVorbis_load(path.c_str(), k, 0, 2, 0.0);
+        ASSERT_NE(nullptr, track);
+        EXPECT_EQ(described, tvrVorbis_frames(track));
+        std::vector<int16_t> samples(8192);
+        int64_t frames = 0;
+        for (int got; (got = tvrVorbis_read(track, samples.data(), 16384)) > 0;)
+            frames += got / (2 * track->channels);
+        EXPECT_EQ(described, frames);
+        KCodecVorbis_close(&track);
+    }
+    _freeZark(back);
 }
 
 // --- Uncompressed containers
