@@ -216,17 +216,23 @@ public:
             if (!m_resampler)
                 return failed("Error : Export format not supported!");
         }
-        m_capacity = m_resampler ? std::max(KResampler_outputFor(m_resampler, blockFrames),
-                                            KResampler_flushFrames(m_resampler)) +
-                                       4 + blockFrames
-                                 : blockFrames;
+        m_capacity = blockFrames;
+        if (m_resampler) {
+            // A block reads as many file frames as make about a block once resampled (one at
+            // least), so that the buffers keep the size of a block whatever the rates: the
+            // frames one read completes, and the flush, stay below one more input frame's worth.
+            const double ratio = rate / fileRate;
+            m_blockFrames = static_cast<int>(
+                std::clamp(std::floor(blockFrames / ratio), 1.0, static_cast<double>(blockFrames)));
+            m_capacity = static_cast<int>(std::ceil((m_blockFrames + 1) * ratio)) + 4;
+        }
         m_copy16 = copy16 && file16 && !m_resampler && gains[0] == 1.0 && gains[1] == 1.0 &&
                    m_fileChannels == m_channels;
         try {
             if (m_copy16) {
                 m_samples16.resize(static_cast<size_t>(m_channels) * blockFrames);
             } else {
-                m_in.resize(static_cast<size_t>(m_fileChannels) * blockFrames);
+                m_in.resize(static_cast<size_t>(m_fileChannels) * m_blockFrames);
                 m_resampled.resize(m_resampler ? static_cast<size_t>(m_fileChannels) * m_capacity
                                                : 0);
                 m_out.resize(static_cast<size_t>(m_channels) * m_capacity);
@@ -257,20 +263,26 @@ public:
     {
         if (m_ended)
             return 0;
-        std::fill(m_in.begin(), m_in.end(), 0.0f);
-        const int got = readKAudioSamples_float(m_audio, m_in.data(), m_blockFrames);
-        if (got < 0)
-            return readFailure();
         const float *data = m_in.data();
-        int count = got;
-        if (got > 0) {
-            m_read += got;
-            if (m_resampler) {
-                count = KResampler_process_KFloat(m_resampler, m_in.data(), got,
-                                                  m_resampled.data(), m_capacity);
-                data = m_resampled.data();
+        int got, count;
+        // A read may complete no resampled frame yet (a few frames of a low rate): read on, as
+        // 0 frames means the end.
+        do {
+            std::fill(m_in.begin(), m_in.end(), 0.0f);
+            got = readKAudioSamples_float(m_audio, m_in.data(), m_blockFrames);
+            if (got < 0)
+                return readFailure();
+            count = got;
+            if (got > 0) {
+                m_read += got;
+                if (m_resampler) {
+                    count = KResampler_process_KFloat(m_resampler, m_in.data(), got,
+                                                      m_resampled.data(), m_capacity);
+                    data = m_resampled.data();
+                }
             }
-        } else {
+        } while (got > 0 && count == 0);
+        if (got == 0) {
             if (m_read < m_length) {
                 shortSource();
                 return -1;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -947,6 +948,45 @@ TEST(ContainerRate, ReadBackTracksDescribeTheStoredAudio)
 // A container written with its tracks' source frame counts in the description (as files were
 // before the description followed the export rate) loads as it always did: nothing in it tells
 // the counts apart.
+// The peak of the process's resident memory since the last reset, in kilobytes; resets it.
+long residentPeakKb(bool reset)
+{
+    std::ifstream status("/proc/self/status");
+    long peak = -1;
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            peak = std::stol(line.substr(6));
+    if (reset)
+        std::ofstream("/proc/self/clear_refs") << "5";
+    return peak;
+}
+
+// A source at a very low rate is stored at the export rate block by block: the export's memory
+// is that of a few blocks, not of the ratio of the rates times a block (a 10-frame 1 Hz file
+// stored at 44100 Hz took gigabytes).
+TEST(ContainerRate, ExportMemoryStaysThatOfABlockWhateverTheRates)
+{
+    TempDir dir;
+    ContainerProject source(dir, {{"Slow", 2, 1, 10, 0.1}});
+    const int64_t stored = KResampler_streamFrames(1, 44100, 10);
+    for (const int code : {SF_FORMAT_WAV | SF_FORMAT_PCM_16, KAUDIOFMT_VORBIS | 0x104}) {
+        SCOPED_TRACE(code);
+        KStreamFormat format = exportFormat(code, 0, 44100);
+        const std::string path = dir.file("slow.tvx");
+        residentPeakKb(true);
+        const long before = residentPeakKb(false);
+        ASSERT_EQ(1, MeskToOgg5(source.project.file(), path.c_str(), &format, nullptr, nullptr));
+        EXPECT_LT(residentPeakKb(false) - before, 64 * 1024);
+        KFile *back = OpenTovraFile(path.c_str());
+        ASSERT_NE(nullptr, back);
+        EXPECT_EQ(stored, tvr_getTrackSize(back, "Slow"));
+        _freeZark(back);
+        const StoredAudio audio = storedAudio(path,
+                                              (code & KAUDIOFMT_MAJOR_MASK) == KAUDIOFMT_VORBIS, 0);
+        EXPECT_EQ(stored, audio.frames);
+    }
+}
+
 TEST(ContainerRate, ADescriptionWithSourceCountsLoadsAsWritten)
 {
     TempDir dir;
