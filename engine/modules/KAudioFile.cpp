@@ -452,6 +452,7 @@ KAudioFile *openKAudioFile(const char *path, KStreamFormat *format, int *frames)
     const int type = k_getAudioType(path);
     if (type == 0) {
         std::fprintf(stderr, "*** ERROR openKAudioFile : unknown audio file type \"%s\"\n", path);
+        setRefusal("a file name extension the reader does not know");
         return nullptr;
     }
     KStreamFormat *own = KStreamFormat_new();
