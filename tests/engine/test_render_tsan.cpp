@@ -21,6 +21,7 @@
 #include "KMix.h"
 #include "KRender.h"
 #include "KSafeFile.h"
+#include "KZarkXml.h"
 #include "MixerFixtures.h"
 
 using namespace mixfx;
@@ -603,6 +604,16 @@ TEST(Render, Mp3TracksTakeTheLengthTheyDecodeTo)
         ASSERT_EQ(1, addFilteredTrackWithFilePath(project.file(), "A", 0, nullptr,
                                                   static_cast<int>(info.frames),
                                                   _tvr_strcpy(mp3.c_str()), nullptr));
+        // A description stored with the header's estimate reads back with the decoded length.
+        std::string text;
+        ASSERT_TRUE(appendXmlDescText(project.file(), 0, &text));
+        const std::string size = "<SIZE>" + std::to_string(decoded) + "</SIZE>";
+        ASSERT_NE(std::string::npos, text.find(size));
+        text.replace(text.find(size), size.size(),
+                     "<SIZE>" + std::to_string(info.frames) + "</SIZE>");
+        ProjectBuilder stored;
+        ASSERT_EQ(1, LoadFromXmlDesc(stored.file(), text.c_str()));
+        EXPECT_EQ(decoded, giveTrack(stored.file(), "A")->length);
         ASSERT_EQ(1, addTrackInCurrentMix(project.file(), "A"));
         giveElt(project.file(), "A")->status = KSTATUS_ON;
         ASSERT_EQ(1, createDefaultSlctWithAllTracks(project.file(), "M"));
