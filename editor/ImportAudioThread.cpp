@@ -1,7 +1,5 @@
 #include "ImportAudioThread.h"
 
-#include <cstring>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -47,9 +45,9 @@ QString refusalCause(const QString& path)
     if (!looksLikeAudio(path))
         return ImportAudioThread::tr("ce n'est pas un fichier audio");
     // The player's own reason, when its reader refuses the file (channels, rate, codec).
-    char cause[200];
+    char cause[200] = "";
     if (!k_audioFilePlayable(QFile::encodeName(path).constData(), cause, sizeof(cause))
-        && std::strcmp(cause, "unreadable or damaged audio data") != 0)
+        && cause[0] != '\0')
         return QString::fromUtf8(cause);
     return ImportAudioThread::tr("données audio endommagées ou codage non pris en charge");
 }

@@ -561,7 +561,6 @@ int k_audioFilePlayable(const char *path, char *cause, size_t size)
     const bool playable = record != nullptr;
     closeKAudioReading(&record);
     if (!playable && cause && size > 0)
-        std::snprintf(cause, size, "%s",
-                      t_refusal.empty() ? "unreadable or damaged audio data" : t_refusal.c_str());
+        std::snprintf(cause, size, "%s", t_refusal.c_str());
     return playable ? 1 : 0;
 }

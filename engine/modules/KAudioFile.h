@@ -34,8 +34,8 @@ typedef struct KAudioFile {
 // frames (may be null) its frame count.
 KAudioFile *openKAudioFile(const char *path, KStreamFormat *format, int *frames);
 // Whether the player's reader opens the file: 1, or 0 with `cause` (may be null) given why in a
-// few words (more than two channels, a rate out of range, an Ogg stream that is not Vorbis, or
-// unreadable data).
+// few words (more than two channels, a rate out of range, an Ogg stream that is not Vorbis, an
+// unknown name extension), or empty when the data is unreadable or damaged.
 int k_audioFilePlayable(const char *path, char *cause, size_t size);
 // Closes the reader, frees format and record and clears the caller's pointer.
 void closeKAudioReading(KAudioFile **record);
