@@ -9,18 +9,22 @@
 // best known answer is one that a search proved (it ended before its limit) or else the fewest
 // changes of every answer seen, a long run of this solver included.
 //
-// A large game's shape (GameProject.h) at 500 to 5,000 elements with 100 and 200 rules is asked
-// the same way, with the CPU time of each answer beside its wall time.
+// A large game's shape (GameProject.h) at 500 to 5,000 elements with 100 and 200 rules, and at 500
+// to 10,000 elements with 400 rules, is asked the same way, with the CPU time of each answer beside
+// its wall time and the memory it took at its peak (resident memory above what the process held
+// before the request).
 //
-// Usage: bench_status_requests [--seeds=N] [--game_seeds=G] [--reference_ms=M] [Google Benchmark
-//   flags]: N projects per shape and size (default 8; 40 for the full comparison), G per large
-//   game's size (default 4; 20 for the full comparison), M the long run's limit (default 1000).
+// Usage: bench_status_requests [--seeds=N] [--game_seeds=G] [--reference_ms=M] [--seed_base=B]
+//   [Google Benchmark flags]: N projects per shape and size (default 8; 40 for the full
+//   comparison), G per large game's size (default 4; 20 for the full comparison), M the long run's
+//   limit (default 1000), B added to every project's seed (default 0): seeds never tuned on.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <functional>
 
 #include <cstdlib>
@@ -28,6 +32,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <malloc.h>
 
 #include "KSolver.h"
 #include "../tests/engine/GameProject.h"
@@ -45,6 +51,7 @@ namespace {
 int seeds = 8;
 int gameSeeds = 4;
 unsigned long referenceMs = 1000;
+unsigned seedBase = 0;
 
 // Later requests per project, after its first.
 enum { LATER_REQUESTS = 16 };
@@ -211,6 +218,27 @@ double threadCpuMs()
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// A resident-memory figure of this process from /proc/self/status ("VmRSS", "VmHWM"), in kB.
+long statusKb(const char *key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const size_t length = std::strlen(key);
+    while (std::getline(in, line))
+        if (line.compare(0, length, key) == 0 && line.size() > length && line[length] == ':')
+            return std::atol(line.c_str() + length + 1);
+    return 0;
+}
+
+// Starts a measure of the memory a request takes: freed memory goes back to the system and the
+// peak is reset to what the process holds now. Returns that.
+long startMemoryKb()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return statusKb("VmRSS");
+}
+
 double percentileOf(std::vector<double> &v, int p)
 {
     if (v.empty())
@@ -221,17 +249,18 @@ double percentileOf(std::vector<double> &v, int p)
 
 // One solver's answers to one kind of request.
 struct Figures {
-    std::vector<double> ms, cpuMs;
+    std::vector<double> ms, cpuMs, memMb;
     int proven = 0;
     int atLimit = 0;
     int refused = 0;
     int invalid = 0;
     long aboveBest = 0;
     int worstAbove = 0;
-    void add(double time, double cpu, bool limit)
+    void add(double time, double cpu, double mem, bool limit)
     {
         ms.push_back(time);
         cpuMs.push_back(cpu);
+        memMb.push_back(mem);
         atLimit += limit;
     }
 };
@@ -239,7 +268,7 @@ struct Figures {
 // One request answered by one solver on its project: changed tracks (-1 refused), time, limit.
 struct Answer {
     int changes = -1;
-    double ms = 0, cpuMs = 0;
+    double ms = 0, cpuMs = 0, memMb = 0;
     bool limit = false;
 };
 
@@ -258,11 +287,13 @@ Answer ask(const Solver &solver, KFile *f, const std::string &name, unsigned lon
 {
     solver.setLimit(limitMs);
     const long before = solver.limitHits();
+    const long heldKb = startMemoryKb();
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = threadCpuMs();
     GSList *changed = solver.request(f, name.c_str());
     Answer a;
     a.cpuMs = threadCpuMs() - cpuStart;
+    a.memMb = static_cast<double>(std::max(0L, statusKb("VmHWM") - heldKb)) / 1024.0;
     a.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                .count();
     a.limit = solver.limitHits() != before;
@@ -306,7 +337,7 @@ int bestKnown(KFile *before, const std::string &name, std::vector<Answer> answer
 
 void score(Figures &f, const Answer &a, int best, bool proven)
 {
-    f.add(a.ms, a.cpuMs, a.limit);
+    f.add(a.ms, a.cpuMs, a.memMb, a.limit);
     f.proven += proven;
     f.refused += a.changes < 0;
     if (a.changes < 0 || best < 0)
@@ -348,7 +379,10 @@ void putFigures(benchmark::State &state, const char *prefix, Figures &f)
     state.counters[p + "_p50_ms"] = percentileOf(f.ms, 50);
     state.counters[p + "_p99_ms"] = percentileOf(f.ms, 99);
     state.counters[p + "_cpu_p50_ms"] = percentileOf(f.cpuMs, 50);
+    state.counters[p + "_cpu_p99_ms"] = percentileOf(f.cpuMs, 99);
     state.counters[p + "_cpu_max_ms"] = percentileOf(f.cpuMs, 100);
+    state.counters[p + "_mem_p50_mb"] = percentileOf(f.memMb, 50);
+    state.counters[p + "_mem_max_mb"] = percentileOf(f.memMb, 100);
     state.counters[p + "_proven"] = f.proven;
     state.counters[p + "_limit_pct"] =
         f.ms.empty() ? 0 : 100.0 * f.atLimit / static_cast<double>(f.ms.size());
@@ -368,7 +402,7 @@ void requests(benchmark::State &state, const std::function<KFile *(int, Rng &)> 
     int worseByMoreThan2 = 0, worstVsPrevious = 0;
     for (auto _ : state) {
         for (int seed = 1; seed <= projects; ++seed) {
-            Rng rng(static_cast<unsigned>(seed * 7919 + n));
+            Rng rng(static_cast<unsigned>(seed * 7919 + n) + seedBase);
             KFile *ours = make(n, rng);
             KFile *theirs = KFile_clone(ours);
             const int tracks = tracksNbr(ours);
@@ -414,7 +448,7 @@ void BM_LargeGameRuleCheck(benchmark::State &state)
     int differ = 0, answers[3] = {0, 0, 0};
     for (auto _ : state) {
         for (int seed = 1; seed <= gameSeeds; ++seed) {
-            Rng rng(static_cast<unsigned>(seed * 7919 + n + rules));
+            Rng rng(static_cast<unsigned>(seed * 7919 + n + rules) + seedBase);
             KFile *f = gameproject::make(n, rules, rng);
             const int grouped = notOrphanTracksNbr(f);
             double start = threadCpuMs();
@@ -451,10 +485,12 @@ REQUEST_SIZES(BM_ImplicationChains);
 REQUEST_SIZES(BM_Mixed);
 BENCHMARK(BM_LargeGameRuleCheck)
     ->ArgsProduct({{400, 500, 1000, 2000, 5000}, {100, 200}})
+    ->ArgsProduct({{500, 1000, 2000, 5000, 10000}, {400}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeGame)
     ->ArgsProduct({{500, 1000, 2000, 5000}, {100, 200}})
+    ->ArgsProduct({{500, 1000, 2000, 5000, 10000}, {400}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -469,6 +505,8 @@ int main(int argc, char **argv)
             seeds = std::max(1, std::atoi(argv[i] + 8));
         else if (std::strncmp(argv[i], "--game_seeds=", 13) == 0)
             gameSeeds = std::max(1, std::atoi(argv[i] + 13));
+        else if (std::strncmp(argv[i], "--seed_base=", 12) == 0)
+            seedBase = static_cast<unsigned>(std::atoi(argv[i] + 12));
         else if (std::strncmp(argv[i], "--reference_ms=", 15) == 0)
             referenceMs = static_cast<unsigned long>(std::max(1, std::atoi(argv[i] + 15)));
         else
