@@ -1366,3 +1366,51 @@ TEST_F(StatusSolverTest, RuleCheckKeepsNoVerdictTheClockPartlyDecided)
     }
     EXPECT_GT(partly, 0); // some checks were decided in part by the clock
 }
+
+// Later requests on large games' projects (a first request made, then twelve runs of two switches
+// more, on and off in turn, the second of each asked on the switched element's component alone),
+// each asked on two copies of the same project on a clock that passes the time limit at the 40th
+// look and the safety limit at the 1,000th: everything before the floor is held by counts of failures and
+// nothing may depend on where the copies' elements lie in memory, so both copies answer alike,
+// with a state that breaks no rule.
+TEST(StatusSolverUnderPressure, LaterRequestsAtTheFloorAnswerTheSameInTwoRuns)
+{
+    k_setStatusSolverTimeLimit(0);
+    int answered = 0;
+    for (const StarvedCase &c : {StarvedCase{300, 100, 11}, StarvedCase{600, 200, 12}}) {
+        SCOPED_TRACE("elements " + std::to_string(c.elements));
+        std::mt19937 rng(c.seed);
+        KFile *f = gameproject::make(c.elements, c.rules, rng);
+        const int tracks = tracksNbr(f);
+        auto pick = [&]() {
+            return gameproject::trackName(static_cast<int>(rng() % static_cast<unsigned>(tracks)));
+        };
+        g_slist_free(checkStatus(f, pick().c_str()));
+        for (int r = 0; r < 12; ++r) {
+            const std::string name = pick(), next = pick();
+            const char *names[] = {name.c_str(), next.c_str()};
+            const int play = r % 2;
+            std::vector<std::string> answers[2];
+            std::vector<std::pair<int, int>> after[2];
+            for (int run = 0; run < 2; ++run) {
+                KFile *copy = KFile_clone(f);
+                ASSERT_NE(nullptr, copy);
+                k_setStatusSolverClockStep(1);
+                answers[run] = takeList(changeEltsStatusWithCnsttControl(copy, names, 2, play, 1));
+                k_setStatusSolverClockStep(0);
+                const std::vector<std::string> broken = solvercheck::statusViolations(copy);
+                EXPECT_TRUE(broken.empty()) << name << ": " << broken.front();
+                after[run] = statuses(copy);
+                _freeZark(copy);
+            }
+            EXPECT_EQ(answers[0], answers[1]) << name;
+            EXPECT_EQ(after[0], after[1]) << name;
+            answered += !answers[0].empty();
+            g_slist_free(changeEltsStatusWithCnsttControl(f, names, 2, play, 1));
+        }
+        _freeZark(f);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GE(answered, 12);
+}
