@@ -1370,9 +1370,9 @@ TEST_F(StatusSolverTest, RuleCheckKeepsNoVerdictTheClockPartlyDecided)
 // Later requests on large games' projects (a first request made, then twelve runs of two switches
 // more, on and off in turn, the second of each asked on the switched element's component alone),
 // each asked on two copies of the same project on a clock that passes the time limit at the 40th
-// look and the safety limit at the 1,000th: everything before the floor is held by counts of failures and
-// nothing may depend on where the copies' elements lie in memory, so both copies answer alike,
-// with a state that breaks no rule.
+// look and the safety limit at the 1,000th: everything before the floor is held by counts of
+// failures and nothing may depend on where the copies' elements lie in memory, so both copies
+// answer alike, with a state that breaks no rule.
 TEST(StatusSolverUnderPressure, LaterRequestsAtTheFloorAnswerTheSameInTwoRuns)
 {
     k_setStatusSolverTimeLimit(0);
