@@ -22,10 +22,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include <cstdlib>
 #include <cstring>
@@ -247,6 +249,46 @@ double percentileOf(std::vector<double> &v, int p)
     return v[std::min(v.size() - 1, v.size() * static_cast<size_t>(p) / 100)];
 }
 
+// Per figure of the large games (its name, then the rule count): CPU or memory by element count,
+// for the growth exponents printed at the end.
+std::map<std::pair<std::string, int>, std::map<int, double>> growth;
+
+// The exponent of a power law through the figures of the three largest sizes (least squares on
+// the logarithms): how a figure grows with the element count.
+double growthExponent(const std::map<int, double> &bySize)
+{
+    std::vector<std::pair<double, double>> points;
+    for (auto it = bySize.rbegin(); it != bySize.rend() && points.size() < 3; ++it)
+        if (it->second > 0)
+            points.emplace_back(std::log(it->first), std::log(it->second));
+    if (points.size() < 3)
+        return NAN;
+    double mx = 0, my = 0;
+    for (const auto &p : points) {
+        mx += p.first / 3;
+        my += p.second / 3;
+    }
+    double sxy = 0, sxx = 0;
+    for (const auto &p : points) {
+        sxy += (p.first - mx) * (p.second - my);
+        sxx += (p.first - mx) * (p.first - mx);
+    }
+    return sxy / sxx;
+}
+
+void printGrowth()
+{
+    for (const auto &figure : growth) {
+        if (figure.second.size() < 3)
+            continue;
+        std::printf("growth %-22s %3d rules: exponent %.2f over the three largest sizes (",
+                    figure.first.first.c_str(), figure.first.second, growthExponent(figure.second));
+        for (const auto &point : figure.second)
+            std::printf(" %d:%.2f", point.first, point.second);
+        std::printf(" )\n");
+    }
+}
+
 // One solver's answers to one kind of request.
 struct Figures {
     std::vector<double> ms, cpuMs, memMb;
@@ -395,7 +437,7 @@ void putFigures(benchmark::State &state, const char *prefix, Figures &f)
 // `seeds` projects of one shape and size: the first request from everything stopped, then
 // LATER_REQUESTS more, every one answered by both solvers.
 void requests(benchmark::State &state, const std::function<KFile *(int, Rng &)> &make,
-              int projects = seeds)
+              int projects = seeds, int rulesOfGame = 0)
 {
     const int n = static_cast<int>(state.range(0));
     Side now, before;
@@ -419,6 +461,19 @@ void requests(benchmark::State &state, const std::function<KFile *(int, Rng &)> 
     putFigures(state, "first_prev", before.first);
     putFigures(state, "later", now.later);
     putFigures(state, "later_prev", before.later);
+    if (rulesOfGame > 0) {
+        const std::pair<const char *, Figures *> named[] = {
+            {"first_cpu_p50_ms", &now.first},
+            {"first_prev_cpu_p50_ms", &before.first},
+            {"later_cpu_p50_ms", &now.later},
+            {"later_prev_cpu_p50_ms", &before.later}};
+        for (const auto &f : named)
+            growth[{f.first, rulesOfGame}][n] = percentileOf(f.second->cpuMs, 50);
+        growth[{"first_mem_max_mb", rulesOfGame}][n] = percentileOf(now.first.memMb, 100);
+        growth[{"later_mem_max_mb", rulesOfGame}][n] = percentileOf(now.later.memMb, 100);
+        growth[{"first_prev_mem_max_mb", rulesOfGame}][n] = percentileOf(before.first.memMb, 100);
+        growth[{"later_prev_mem_max_mb", rulesOfGame}][n] = percentileOf(before.later.memMb, 100);
+    }
     state.counters["first_worse_by_3"] = worseByMoreThan2;
     state.counters["first_most_vs_prev"] = worstVsPrevious;
     state.counters["projects"] = projects;
@@ -433,8 +488,9 @@ void BM_Mixed(benchmark::State &state) { requests(state, mixed); }
 void BM_LargeGame(benchmark::State &state)
 {
     const int rules = static_cast<int>(state.range(1));
-    requests(state, [rules](int n, Rng &rng) { return gameproject::make(n, rules, rng); },
-             gameSeeds);
+    requests(
+        state, [rules](int n, Rng &rng) { return gameproject::make(n, rules, rng); }, gameSeeds,
+        rules);
 }
 
 // The rule check after a structural edit on a large game's project (every grouped track asked
@@ -462,6 +518,8 @@ void BM_LargeGameRuleCheck(benchmark::State &state)
             _freeZark(f);
         }
     }
+    growth[{"check_cpu_p50_ms", rules}][n] = percentileOf(ours, 50);
+    growth[{"check_prev_cpu_p50_ms", rules}][n] = percentileOf(theirs, 50);
     state.counters["check_cpu_p50_ms"] = percentileOf(ours, 50);
     state.counters["check_cpu_max_ms"] = percentileOf(ours, 100);
     state.counters["check_prev_cpu_p50_ms"] = percentileOf(theirs, 50);
@@ -516,5 +574,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&count, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printGrowth();
     return 0;
 }
