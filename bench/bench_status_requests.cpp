@@ -9,25 +9,33 @@
 // best known answer is one that a search proved (it ended before its limit) or else the fewest
 // changes of every answer seen, a long run of this solver included.
 //
-// A large game's shape (GameProject.h) at 500 to 5,000 elements with 100 and 200 rules is asked
-// the same way, with the CPU time of each answer beside its wall time.
+// A large game's shape (GameProject.h) at 500 to 5,000 elements with 100 and 200 rules, and at 500
+// to 10,000 elements with 400 rules, is asked the same way, with the CPU time of each answer beside
+// its wall time and the memory it took at its peak (resident memory above what the process held
+// before the request).
 //
-// Usage: bench_status_requests [--seeds=N] [--game_seeds=G] [--reference_ms=M] [Google Benchmark
-//   flags]: N projects per shape and size (default 8; 40 for the full comparison), G per large
-//   game's size (default 4; 20 for the full comparison), M the long run's limit (default 1000).
+// Usage: bench_status_requests [--seeds=N] [--game_seeds=G] [--reference_ms=M] [--seed_base=B]
+//   [Google Benchmark flags]: N projects per shape and size (default 8; 40 for the full
+//   comparison), G per large game's size (default 4; 20 for the full comparison), M the long run's
+//   limit (default 1000), B added to every project's seed (default 0): seeds never tuned on.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <functional>
+#include <map>
 
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <malloc.h>
 
 #include "KSolver.h"
 #include "../tests/engine/GameProject.h"
@@ -45,6 +53,7 @@ namespace {
 int seeds = 8;
 int gameSeeds = 4;
 unsigned long referenceMs = 1000;
+unsigned seedBase = 0;
 
 // Later requests per project, after its first.
 enum { LATER_REQUESTS = 16 };
@@ -211,6 +220,27 @@ double threadCpuMs()
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// A resident-memory figure of this process from /proc/self/status ("VmRSS", "VmHWM"), in kB.
+long statusKb(const char *key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const size_t length = std::strlen(key);
+    while (std::getline(in, line))
+        if (line.compare(0, length, key) == 0 && line.size() > length && line[length] == ':')
+            return std::atol(line.c_str() + length + 1);
+    return 0;
+}
+
+// Starts a measure of the memory a request takes: freed memory goes back to the system and the
+// peak is reset to what the process holds now. Returns that.
+long startMemoryKb()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return statusKb("VmRSS");
+}
+
 double percentileOf(std::vector<double> &v, int p)
 {
     if (v.empty())
@@ -219,19 +249,60 @@ double percentileOf(std::vector<double> &v, int p)
     return v[std::min(v.size() - 1, v.size() * static_cast<size_t>(p) / 100)];
 }
 
+// Per figure of the large games (its name, then the rule count): CPU or memory by element count,
+// for the growth exponents printed at the end.
+std::map<std::pair<std::string, int>, std::map<int, double>> growth;
+
+// The exponent of a power law through the figures of the three largest sizes (least squares on
+// the logarithms): how a figure grows with the element count.
+double growthExponent(const std::map<int, double> &bySize)
+{
+    std::vector<std::pair<double, double>> points;
+    for (auto it = bySize.rbegin(); it != bySize.rend() && points.size() < 3; ++it)
+        if (it->second > 0)
+            points.emplace_back(std::log(it->first), std::log(it->second));
+    if (points.size() < 3)
+        return NAN;
+    double mx = 0, my = 0;
+    for (const auto &p : points) {
+        mx += p.first / 3;
+        my += p.second / 3;
+    }
+    double sxy = 0, sxx = 0;
+    for (const auto &p : points) {
+        sxy += (p.first - mx) * (p.second - my);
+        sxx += (p.first - mx) * (p.first - mx);
+    }
+    return sxy / sxx;
+}
+
+void printGrowth()
+{
+    for (const auto &figure : growth) {
+        if (figure.second.size() < 3)
+            continue;
+        std::printf("growth %-22s %3d rules: exponent %.2f over the three largest sizes (",
+                    figure.first.first.c_str(), figure.first.second, growthExponent(figure.second));
+        for (const auto &point : figure.second)
+            std::printf(" %d:%.2f", point.first, point.second);
+        std::printf(" )\n");
+    }
+}
+
 // One solver's answers to one kind of request.
 struct Figures {
-    std::vector<double> ms, cpuMs;
+    std::vector<double> ms, cpuMs, memMb;
     int proven = 0;
     int atLimit = 0;
     int refused = 0;
     int invalid = 0;
     long aboveBest = 0;
     int worstAbove = 0;
-    void add(double time, double cpu, bool limit)
+    void add(double time, double cpu, double mem, bool limit)
     {
         ms.push_back(time);
         cpuMs.push_back(cpu);
+        memMb.push_back(mem);
         atLimit += limit;
     }
 };
@@ -239,7 +310,7 @@ struct Figures {
 // One request answered by one solver on its project: changed tracks (-1 refused), time, limit.
 struct Answer {
     int changes = -1;
-    double ms = 0, cpuMs = 0;
+    double ms = 0, cpuMs = 0, memMb = 0;
     bool limit = false;
 };
 
@@ -258,11 +329,13 @@ Answer ask(const Solver &solver, KFile *f, const std::string &name, unsigned lon
 {
     solver.setLimit(limitMs);
     const long before = solver.limitHits();
+    const long heldKb = startMemoryKb();
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = threadCpuMs();
     GSList *changed = solver.request(f, name.c_str());
     Answer a;
     a.cpuMs = threadCpuMs() - cpuStart;
+    a.memMb = static_cast<double>(std::max(0L, statusKb("VmHWM") - heldKb)) / 1024.0;
     a.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                .count();
     a.limit = solver.limitHits() != before;
@@ -306,7 +379,7 @@ int bestKnown(KFile *before, const std::string &name, std::vector<Answer> answer
 
 void score(Figures &f, const Answer &a, int best, bool proven)
 {
-    f.add(a.ms, a.cpuMs, a.limit);
+    f.add(a.ms, a.cpuMs, a.memMb, a.limit);
     f.proven += proven;
     f.refused += a.changes < 0;
     if (a.changes < 0 || best < 0)
@@ -348,7 +421,10 @@ void putFigures(benchmark::State &state, const char *prefix, Figures &f)
     state.counters[p + "_p50_ms"] = percentileOf(f.ms, 50);
     state.counters[p + "_p99_ms"] = percentileOf(f.ms, 99);
     state.counters[p + "_cpu_p50_ms"] = percentileOf(f.cpuMs, 50);
+    state.counters[p + "_cpu_p99_ms"] = percentileOf(f.cpuMs, 99);
     state.counters[p + "_cpu_max_ms"] = percentileOf(f.cpuMs, 100);
+    state.counters[p + "_mem_p50_mb"] = percentileOf(f.memMb, 50);
+    state.counters[p + "_mem_max_mb"] = percentileOf(f.memMb, 100);
     state.counters[p + "_proven"] = f.proven;
     state.counters[p + "_limit_pct"] =
         f.ms.empty() ? 0 : 100.0 * f.atLimit / static_cast<double>(f.ms.size());
@@ -361,14 +437,14 @@ void putFigures(benchmark::State &state, const char *prefix, Figures &f)
 // `seeds` projects of one shape and size: the first request from everything stopped, then
 // LATER_REQUESTS more, every one answered by both solvers.
 void requests(benchmark::State &state, const std::function<KFile *(int, Rng &)> &make,
-              int projects = seeds)
+              int projects = seeds, int rulesOfGame = 0)
 {
     const int n = static_cast<int>(state.range(0));
     Side now, before;
     int worseByMoreThan2 = 0, worstVsPrevious = 0;
     for (auto _ : state) {
         for (int seed = 1; seed <= projects; ++seed) {
-            Rng rng(static_cast<unsigned>(seed * 7919 + n));
+            Rng rng(static_cast<unsigned>(seed * 7919 + n) + seedBase);
             KFile *ours = make(n, rng);
             KFile *theirs = KFile_clone(ours);
             const int tracks = tracksNbr(ours);
@@ -385,6 +461,19 @@ void requests(benchmark::State &state, const std::function<KFile *(int, Rng &)> 
     putFigures(state, "first_prev", before.first);
     putFigures(state, "later", now.later);
     putFigures(state, "later_prev", before.later);
+    if (rulesOfGame > 0) {
+        const std::pair<const char *, Figures *> named[] = {
+            {"first_cpu_p50_ms", &now.first},
+            {"first_prev_cpu_p50_ms", &before.first},
+            {"later_cpu_p50_ms", &now.later},
+            {"later_prev_cpu_p50_ms", &before.later}};
+        for (const auto &f : named)
+            growth[{f.first, rulesOfGame}][n] = percentileOf(f.second->cpuMs, 50);
+        growth[{"first_mem_max_mb", rulesOfGame}][n] = percentileOf(now.first.memMb, 100);
+        growth[{"later_mem_max_mb", rulesOfGame}][n] = percentileOf(now.later.memMb, 100);
+        growth[{"first_prev_mem_max_mb", rulesOfGame}][n] = percentileOf(before.first.memMb, 100);
+        growth[{"later_prev_mem_max_mb", rulesOfGame}][n] = percentileOf(before.later.memMb, 100);
+    }
     state.counters["first_worse_by_3"] = worseByMoreThan2;
     state.counters["first_most_vs_prev"] = worstVsPrevious;
     state.counters["projects"] = projects;
@@ -399,8 +488,9 @@ void BM_Mixed(benchmark::State &state) { requests(state, mixed); }
 void BM_LargeGame(benchmark::State &state)
 {
     const int rules = static_cast<int>(state.range(1));
-    requests(state, [rules](int n, Rng &rng) { return gameproject::make(n, rules, rng); },
-             gameSeeds);
+    requests(
+        state, [rules](int n, Rng &rng) { return gameproject::make(n, rules, rng); }, gameSeeds,
+        rules);
 }
 
 // The rule check after a structural edit on a large game's project (every grouped track asked
@@ -414,7 +504,7 @@ void BM_LargeGameRuleCheck(benchmark::State &state)
     int differ = 0, answers[3] = {0, 0, 0};
     for (auto _ : state) {
         for (int seed = 1; seed <= gameSeeds; ++seed) {
-            Rng rng(static_cast<unsigned>(seed * 7919 + n + rules));
+            Rng rng(static_cast<unsigned>(seed * 7919 + n + rules) + seedBase);
             KFile *f = gameproject::make(n, rules, rng);
             const int grouped = notOrphanTracksNbr(f);
             double start = threadCpuMs();
@@ -428,6 +518,8 @@ void BM_LargeGameRuleCheck(benchmark::State &state)
             _freeZark(f);
         }
     }
+    growth[{"check_cpu_p50_ms", rules}][n] = percentileOf(ours, 50);
+    growth[{"check_prev_cpu_p50_ms", rules}][n] = percentileOf(theirs, 50);
     state.counters["check_cpu_p50_ms"] = percentileOf(ours, 50);
     state.counters["check_cpu_max_ms"] = percentileOf(ours, 100);
     state.counters["check_prev_cpu_p50_ms"] = percentileOf(theirs, 50);
@@ -451,10 +543,12 @@ REQUEST_SIZES(BM_ImplicationChains);
 REQUEST_SIZES(BM_Mixed);
 BENCHMARK(BM_LargeGameRuleCheck)
     ->ArgsProduct({{400, 500, 1000, 2000, 5000}, {100, 200}})
+    ->ArgsProduct({{500, 1000, 2000, 5000, 10000}, {400}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeGame)
     ->ArgsProduct({{500, 1000, 2000, 5000}, {100, 200}})
+    ->ArgsProduct({{500, 1000, 2000, 5000, 10000}, {400}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -469,6 +563,8 @@ int main(int argc, char **argv)
             seeds = std::max(1, std::atoi(argv[i] + 8));
         else if (std::strncmp(argv[i], "--game_seeds=", 13) == 0)
             gameSeeds = std::max(1, std::atoi(argv[i] + 13));
+        else if (std::strncmp(argv[i], "--seed_base=", 12) == 0)
+            seedBase = static_cast<unsigned>(std::atoi(argv[i] + 12));
         else if (std::strncmp(argv[i], "--reference_ms=", 15) == 0)
             referenceMs = static_cast<unsigned long>(std::max(1, std::atoi(argv[i] + 15)));
         else
@@ -478,5 +574,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&count, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printGrowth();
     return 0;
 }

@@ -488,6 +488,23 @@ Search::Options searchOptions(Search::Stop *stop)
     return options;
 }
 
+// Copies a depth-first search over `variables` status variables keeps along its path at most:
+// each is a copy of the whole space, so a search as deep as there are tracks with a copy every
+// few levels would hold thousands of them on a large project. A failure then recomputes from
+// further up, which costs a few commits per level instead; which states are found in which order
+// does not change.
+enum { PATH_COPIES = 16 };
+
+Search::Options boundedSearchOptions(Search::Stop *stop, int variables)
+{
+    Search::Options options = searchOptions(stop);
+    options.c_d = std::max(options.c_d, static_cast<unsigned int>(variables / PATH_COPIES));
+    // Adaptive recomputation would put a copy halfway up every recomputation, and those stay on
+    // the path: after many failures nearly every level holds one.
+    options.a_d = options.c_d;
+    return options;
+}
+
 std::atomic<long> limitHits{0};
 
 // The give-up test of the random selection running on this thread (null when none).
@@ -554,13 +571,30 @@ private:
     bool safety_;
 };
 
+// Stops a search for any state at the request's safety limit once it has met `floor` failures,
+// or when the thread gives up: before its floor, only failures count, so that whether a request
+// is answered does not depend on the machine's speed.
+class FloorThenSafetyStop : public Search::Stop {
+public:
+    FloorThenSafetyStop(unsigned long floor, RequestClock &clock) : floor_(floor), clock_(clock) {}
+    bool stop(const Search::Statistics &s, const Search::Options &) override
+    {
+        return cancelled() || (s.fail >= floor_ && clock_.pastSafety());
+    }
+
+private:
+    unsigned long floor_;
+    RequestClock &clock_;
+};
+
 // Any state of `space` that meets every rule, for a request whose optimising search gave up before
 // finding one: a depth-first search on the statuses, the most constrained first, restarted on a
-// growing failure limit. Refuses only when no state exists, or at the request's safety limit
-// (`stopped` then says so).
-OSpace *anyState(OSpace &space, RequestClock &clock, bool *stopped = nullptr)
+// growing failure limit. Refuses only when no state exists, or at the request's safety limit once
+// `floor` failures are spent (`stopped` then says so).
+OSpace *anyState(OSpace &space, RequestClock &clock, bool *stopped = nullptr,
+                 unsigned long floor = 0)
 {
-    RequestStop stop(clock, true);
+    FloorThenSafetyStop stop(floor, clock);
     branch(space, space.statusVars, BOOL_VAR_AFC_MAX(0.99), BOOL_VAL_MIN());
     Search::Options options = searchOptions(&stop);
     options.cutoff = Search::Cutoff::luby(64);
@@ -571,14 +605,17 @@ OSpace *anyState(OSpace &space, RequestClock &clock, bool *stopped = nullptr)
     return state;
 }
 
+unsigned long inOrderFailFloor(int searched);
+
 // Any state that meets every rule with the requested element switched; `searched` as the
-// request's work space numbers them.
+// request's work space numbers them. Its floor of failures is the search in creation order's:
+// the same effort on any machine before the clock may refuse it.
 OSpace *firstSolution(KFile *file, const std::vector<KElement *> &searched, KElement *requested,
                       RequestClock &clock)
 {
     ZarkWorkSpace ws(file, searched);
     postRequest(ws, requested);
-    return anyState(*ws.root, clock);
+    return anyState(*ws.root, clock, nullptr, inOrderFailFloor(static_cast<int>(searched.size())));
 }
 
 // Stops a search after `fails` failures, at the request's safety limit when given its clock, or
@@ -1197,13 +1234,15 @@ private:
 // half the time limit on a desktop machine.
 enum { DEEPENING_FAIL_LIMIT = 6000 };
 
-// The failures the deepening levels have left. Neither the time limit nor the safety limit
-// stops it: its answer is the same on a slow or a fast machine.
+// The failures the deepening levels have left, or the request's safety limit: on any machine
+// where the failures fit in that limit (every desktop, by far), its answer is the same on a slow
+// or a fast one; the safety limit only keeps a request from running on where they do not.
 class DeepeningStop : public Search::Stop {
 public:
+    explicit DeepeningStop(RequestClock &clock) : clock_(clock) {}
     bool stop(const Search::Statistics &s, const Search::Options &) override
     {
-        if (cancelled())
+        if (cancelled() || clock_.pastSafety())
             return gaveUp_ = true;
         return spent_ + s.fail > DEEPENING_FAIL_LIMIT;
     }
@@ -1212,6 +1251,7 @@ public:
     bool gaveUp() const { return gaveUp_; }
 
 private:
+    RequestClock &clock_;
     unsigned long spent_ = 0;
     bool gaveUp_ = false;
 };
@@ -1233,7 +1273,7 @@ unsigned long inOrderFailFloor(int searched)
 }
 
 // Stops the search in creation order, or when the thread gives up. Until it has found a state,
-// only a count of failures stops it: its first state, a greedy repair that keeps what it can in
+// only its floor of failures stops it: its first state, a greedy repair that keeps what it can in
 // creation order, is then an answer on a starved CPU too. Then it goes on through its floor of
 // failures whatever the clock says, so that the answer at the floor is the same on any machine,
 // and stops there: going on in the same order seldom improves that state, the search with
@@ -1245,13 +1285,11 @@ public:
     {
         if (cancelled())
             return true;
-        return s.fail > (found_ ? floor_ : static_cast<unsigned long>(IN_ORDER_FAIL_FLOOR));
+        return s.fail > floor_;
     }
-    void found() { found_ = true; }
 
 private:
     unsigned long floor_;
-    bool found_ = false;
 };
 
 // What the search of a request that repairs broken rules needs besides its model: the model
@@ -1284,7 +1322,6 @@ std::unique_ptr<OSpace> fewestChangesInOrder(OSpace &model, const RepairModel &r
         BAB<OSpace> engine(&model, options);
         while (OSpace *solution = engine.next()) {
             best.reset(solution);
-            stop.found();
         }
         *stopped = engine.stopped();
     }
@@ -1322,13 +1359,14 @@ std::unique_ptr<OSpace> fewestChanges(ZarkWorkSpace &ws, RequestClock &clock, bo
     *stopped = false;
     if (root.status() == SS_FAILED)
         return nullptr; // the rules and the request contradict each other
-    Search::Options options = searchOptions(&stop);
+    const int variables = root.statusVars.size();
+    Search::Options options = boundedSearchOptions(&stop, variables);
     std::unique_ptr<OSpace> first;
     {
         // Held by failures, not by the time limit, as the deepening is: which state bounds the
-        // answer does not depend on the machine's speed.
-        FailStop firstStop(DEEPENING_FAIL_LIMIT);
-        DFS<OSpace> engine(&root, searchOptions(&firstStop));
+        // answer does not depend on the machine's speed. The safety limit still ends it.
+        FailStop firstStop(DEEPENING_FAIL_LIMIT, clock);
+        DFS<OSpace> engine(&root, boundedSearchOptions(&firstStop, variables));
         first.reset(engine.next());
         if (!first) {
             *stopped = engine.stopped();
@@ -1340,15 +1378,18 @@ std::unique_ptr<OSpace> fewestChanges(ZarkWorkSpace &ws, RequestClock &clock, bo
         total += w;
     const int firstCost = first->cost.val();
     // The changes that the rules force at once (kept-status indicators fixed to 0 at the root):
-    // no state changes fewer, so the deepening starts there, and a first state with no more is
-    // already one of the fewest.
+    // no state changes fewer, and a first state with no more is already one of the fewest. The
+    // first search finds the state of exactly these changes whenever one exists: its leftmost
+    // path keeps every track that is not forced (each choice keeps first, and the choice that
+    // keeps every undecided track at once keeps them too), and a path to a state never fails.
+    // So the deepening starts one change above them.
     const int forced = total - root.cost.max();
     if (total - firstCost <= forced)
         return first;
     {
-        DeepeningStop deepening;
-        Search::Options levelOptions = searchOptions(&deepening);
-        int k = forced;
+        DeepeningStop deepening(clock);
+        Search::Options levelOptions = boundedSearchOptions(&deepening, variables);
+        int k = forced + 1;
         for (; total - k > firstCost; ++k) {
             std::unique_ptr<OSpace> probe(static_cast<OSpace *>(root.clone()));
             rel(*probe, probe->cost, IRT_GQ, total - k);

@@ -71,10 +71,11 @@ GSList *playEltsAndFirstMembers(KFile *file, const char *const *names, int count
 // are written (2 newly playing, -2 newly silent) and the changed names are returned, the named
 // element first. Every status is decided: a rule element without members plays only when it is
 // the named element. The searches that find a first state are held by counts of failures, not by
-// the time limit, so the answer at that effort is the same on any machine; when they give up
-// before any state is found, a search for any state that meets the rules follows. The whole
-// request stays within one safety limit (1 s, or four time limits when longer), and once a state
-// is known it is never refused. Null (nothing written) when no state exists or the model cannot
+// the time limit, so the answer at that effort is the same on any machine where they fit in the
+// safety limit (1 s, or four time limits when longer), which stops them otherwise; when they give
+// up before any state is found, a search for any state that meets the rules follows, which the
+// safety limit may refuse only once it has spent a count of failures of its own. Once a state is
+// known the request is never refused. Null (nothing written) when no state exists or the model cannot
 // be built.
 GSList *checkStatus(KFile *file, const char *name);
 

@@ -1207,3 +1207,210 @@ TEST_F(StatusSolverTest, RuleCheckOnGameProjectsAgreesWithEnumeration)
     }
     EXPECT_GE(partly, 3); // the projects have tracks that no state lets play
 }
+
+namespace {
+
+// The tracks a list of changed names holds, the first (the element asked for) left out.
+long changedTracks(KFile *f, const std::vector<std::string> &changed)
+{
+    return std::count_if(changed.begin() + (changed.empty() ? 0 : 1), changed.end(),
+                         [f](const std::string &n) { return isATrack(f, n.c_str()) == 1; });
+}
+
+// A clock seam that passes the safety limit (1 s at the default time limit) at the request's
+// `looks`th look at its clock.
+unsigned long stepForLooks(unsigned long looks)
+{
+    return (1000 + looks - 1) / looks;
+}
+
+} // namespace
+
+// A first request that the search in creation order cannot answer within its floor of failures:
+// keeping A silent (created first) leaves three tracks pairwise exclusive to give a group its
+// minimum of two, which no propagation sees before every one of the thirteen free tracks between
+// them is decided, so keeping A is tried under each of their 2^12 combinations. The search for
+// any state that follows has a floor of failures of its own before it looks at the clock: on a
+// clock past every limit at its first look, the request is answered (not refused), with the
+// same state in two runs as on a clock that leaves it a thousand looks.
+TEST(StatusSolverUnderPressure, FirstRequestPastTheGreedyFloorIsAnsweredTheSameOnAStarvedClock)
+{
+    k_setStatusSolverTimeLimit(0);
+    ProjectBuilder p;
+    p.track("A");
+    for (int i = 1; i <= 13; ++i)
+        p.track(("X" + std::to_string(i)).c_str());
+    p.track("P1").track("P2").track("P3");
+    p.group("Need", {"A", "P1", "P2", "P3"}, 2, 4);
+    p.group("Free",
+            {"A", "X1", "X2", "X3", "X4", "X5", "X6", "X7", "X8", "X9", "X10", "X11", "X12", "X13"},
+            0, 100);
+    p.group("P12", {"P1", "P2"}, 0, 1).group("P13", {"P1", "P3"}, 0, 1);
+    p.group("P23", {"P2", "P3"}, 0, 1);
+    ASSERT_FALSE(solvercheck::statusViolations(p.file()).empty()); // a first request: it repairs
+    std::vector<std::string> answers;
+    for (const unsigned long step : {1000000ul, 1000000ul, 1ul}) {
+        SCOPED_TRACE("ms per look " + std::to_string(step));
+        KFile *copy = KFile_clone(p.file());
+        ASSERT_NE(nullptr, copy);
+        k_setStatusSolverClockStep(step);
+        const std::vector<std::string> changed = takeList(checkStatus(copy, "X1"));
+        k_setStatusSolverClockStep(0);
+        ASSERT_FALSE(changed.empty());
+        EXPECT_EQ(1, isPlaying(copy, "X1"));
+        EXPECT_EQ(1, isPlaying(copy, "A"));
+        const std::vector<std::string> broken = solvercheck::statusViolations(copy);
+        EXPECT_TRUE(broken.empty()) << broken.front();
+        std::string answer;
+        for (const std::string &n : changed)
+            answer += n + " ";
+        answers.push_back(answer);
+        _freeZark(copy);
+    }
+    EXPECT_EQ(answers[0], answers[1]);
+    EXPECT_EQ(answers[0], answers[2]);
+}
+
+// A later request whose first state changes one track more than the fewest (the case of
+// DeepeningFindsStatesOfExactlyTheFewestChanges with three implied tracks), on clocks that pass
+// the safety limit at the 1st to the 150th look: the first search and the deepening both look at
+// the clock. A clock past the limit at once stops the first search before its first state, and
+// the search for any state, held by its floor of failures alone, answers (here with the fewest
+// changes: B and the tracks it implies); a clock past it during the deepening answers with the
+// first state (C and its tracks); one that leaves enough looks answers with the fewest changes.
+// Every request is answered, with a state that breaks no rule.
+TEST(StatusSolverUnderPressure, LaterRequestsSearchesStopAtTheSafetyLimit)
+{
+    k_setStatusSolverTimeLimit(0);
+    ProjectBuilder p;
+    p.track("P").track("B").track("C");
+    p.group("Outer", {"P", "B", "C"}, 1, 3);
+    p.rule(KCONST_IMPLY, "BNeeds", {}, "B").rule(KCONST_IMPLY, "CNeeds", {}, "C");
+    for (int i = 0; i < 3; ++i) {
+        const std::string d = "D" + std::to_string(i);
+        p.track(d.c_str()).link("CNeeds", {d.c_str()});
+        if (i < 2) {
+            const std::string e = "E" + std::to_string(i);
+            p.track(e.c_str()).link("BNeeds", {e.c_str()});
+        }
+    }
+    const char *playing[] = {"P"};
+    ASSERT_EQ(1, controlStatus(p.file(), playing, 1));
+    const int fewest = 3; // B and the two tracks it implies
+    int firstState = 0, best = 0;
+    long atOnce = -1;
+    bool bestAtLast = false;
+    for (unsigned long looks = 1; looks <= 150; ++looks) {
+        SCOPED_TRACE("safety limit at look " + std::to_string(looks));
+        KFile *copy = KFile_clone(p.file());
+        ASSERT_NE(nullptr, copy);
+        const auto before = statuses(copy);
+        k_setStatusSolverClockStep(stepForLooks(looks));
+        const std::vector<std::string> changed = takeList(checkStatus(copy, "P"));
+        k_setStatusSolverClockStep(0);
+        ASSERT_FALSE(changed.empty());
+        EXPECT_NE(before, statuses(copy));
+        {
+            const std::vector<std::string> broken = solvercheck::statusViolations(copy);
+            EXPECT_TRUE(broken.empty()) << broken.front();
+            const long moved = changedTracks(copy, changed);
+            if (looks == 1)
+                atOnce = moved;
+            EXPECT_TRUE(moved == fewest || moved == fewest + 1) << moved;
+            firstState += moved == fewest + 1;
+
+            best += moved == fewest;
+            bestAtLast = moved == fewest;
+        }
+        _freeZark(copy);
+        if (HasFailure())
+            break;
+    }
+    k_setStatusSolverClockStep(0);
+    EXPECT_EQ(fewest, atOnce);
+    EXPECT_GT(firstState, 0);
+    EXPECT_TRUE(bestAtLast);
+    EXPECT_GT(best, 0);
+}
+
+// The rule check on clocks that pass the safety limit of each track's search at its 2nd to 32nd
+// look, so that some of a component's tracks are answered and others given up: a verdict partly
+// decided so is not kept, and the next check with a real clock counts what one model of the
+// whole project counts. Between clocks, two checks of another project push every kept verdict
+// out, so that each hurried check searches.
+TEST_F(StatusSolverTest, RuleCheckKeepsNoVerdictTheClockPartlyDecided)
+{
+    ProjectBuilder other;
+    other.track("A").track("B").group("G", {"A", "B"}, 1, 1);
+    int partly = 0;
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        KFile *f = gameproject::make(60, 16, rng);
+        const int whole = k_countPlayableTracksOneModel(f, 0);
+        ASSERT_GT(whole, 0);
+        for (const unsigned long looks : {2ul, 4ul, 8ul, 16ul, 32ul}) {
+            SCOPED_TRACE("safety limit at look " + std::to_string(looks));
+            for (int i = 0; i < 2; ++i)
+                (void)checkConstraintsWF(other.file(), notOrphanCanPlay, 2);
+            k_setStatusSolverTimeLimit(0);
+            k_setStatusSolverClockStep(stepForLooks(looks));
+            const int hurried = checkConstraintsWF(f, notOrphanCanPlay, whole);
+            k_setStatusSolverClockStep(0);
+            partly += hurried == 1;
+            EXPECT_EQ(0, checkConstraintsWF(f, notOrphanCanPlay, whole));
+        }
+        _freeZark(f);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(partly, 0); // some checks were decided in part by the clock
+}
+
+// Later requests on large games' projects (a first request made, then twelve runs of two switches
+// more, on and off in turn, the second of each asked on the switched element's component alone),
+// each asked on two copies of the same project on a clock that passes the time limit at the 40th
+// look and the safety limit at the 1,000th: everything before the floor is held by counts of
+// failures and nothing may depend on where the copies' elements lie in memory, so both copies
+// answer alike, with a state that breaks no rule.
+TEST(StatusSolverUnderPressure, LaterRequestsAtTheFloorAnswerTheSameInTwoRuns)
+{
+    k_setStatusSolverTimeLimit(0);
+    int answered = 0;
+    for (const StarvedCase &c : {StarvedCase{300, 100, 11}, StarvedCase{600, 200, 12}}) {
+        SCOPED_TRACE("elements " + std::to_string(c.elements));
+        std::mt19937 rng(c.seed);
+        KFile *f = gameproject::make(c.elements, c.rules, rng);
+        const int tracks = tracksNbr(f);
+        auto pick = [&]() {
+            return gameproject::trackName(static_cast<int>(rng() % static_cast<unsigned>(tracks)));
+        };
+        g_slist_free(checkStatus(f, pick().c_str()));
+        for (int r = 0; r < 12; ++r) {
+            const std::string name = pick(), next = pick();
+            const char *names[] = {name.c_str(), next.c_str()};
+            const int play = r % 2;
+            std::vector<std::string> answers[2];
+            std::vector<std::pair<int, int>> after[2];
+            for (int run = 0; run < 2; ++run) {
+                KFile *copy = KFile_clone(f);
+                ASSERT_NE(nullptr, copy);
+                k_setStatusSolverClockStep(1);
+                answers[run] = takeList(changeEltsStatusWithCnsttControl(copy, names, 2, play, 1));
+                k_setStatusSolverClockStep(0);
+                const std::vector<std::string> broken = solvercheck::statusViolations(copy);
+                EXPECT_TRUE(broken.empty()) << name << ": " << broken.front();
+                after[run] = statuses(copy);
+                _freeZark(copy);
+            }
+            EXPECT_EQ(answers[0], answers[1]) << name;
+            EXPECT_EQ(after[0], after[1]) << name;
+            answered += !answers[0].empty();
+            g_slist_free(changeEltsStatusWithCnsttControl(f, names, 2, play, 1));
+        }
+        _freeZark(f);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GE(answered, 12);
+}
