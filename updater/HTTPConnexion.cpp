@@ -7,10 +7,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QSslSocket>
 #include <QStorageInfo>
 #include <QTcpSocket>
 #include <QWidget>
+
+#include <zlib.h>
 
 namespace {
 int& stallInterval()
@@ -25,9 +28,30 @@ int& deadlineLimit()
     return limit;
 }
 
-int defaultPort(const QUrl& url)
+// The port a scheme implies when an address names none.
+int schemePort(const QUrl& url)
 {
-    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+    return url.scheme() == QLatin1String("https") ? 443 : 80;
+}
+
+// The port an address is reached at.
+int portOf(const QUrl& url)
+{
+    return url.port(schemePort(url));
+}
+
+// The codings of a header's values (its lines combined, as one comma-separated list), lower case.
+QList<QByteArray> codings(const QList<QByteArray>& values)
+{
+    QList<QByteArray> list;
+    for (const QByteArray& value : values) {
+        for (const QByteArray& part : value.split(',')) {
+            const QByteArray coding = part.trimmed().toLower();
+            if (!coding.isEmpty())
+                list << coding;
+        }
+    }
+    return list;
 }
 
 // Room for the file system's own bookkeeping beyond the bytes of the file.
@@ -80,7 +104,29 @@ qint64 parseChunkSize(const QByteArray& line)
     }
     return size;
 }
+// Bytes inflated per call of zlib.
+constexpr int InflatePiece = 64 * 1024;
 } // namespace
+
+// A body sent with a gzip or deflate coding, inflated as it arrives.
+struct HTTPConnexion::Inflater
+{
+    explicit Inflater(bool gzip) : gzip(gzip)
+    {
+        // gzip: its own header only; deflate: the zlib wrapper HTTP names so, or a gzip header.
+        ok = inflateInit2(&stream, gzip ? 16 + MAX_WBITS : 32 + MAX_WBITS) == Z_OK;
+        output.resize(InflatePiece);
+    }
+    ~Inflater() { inflateEnd(&stream); }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    z_stream stream = {};
+    QByteArray output;
+    bool gzip;
+    bool ok = false;
+    bool ended = false; // the compressed stream reached its end
+};
 
 void HTTPConnexion::setStallInterval(int milliseconds)
 {
@@ -164,6 +210,8 @@ void HTTPConnexion::request(const QUrl& address)
     m_length = -1;
     m_chunkLeft = 0;
     m_trailerBytes = 0;
+    m_inflater.reset();
+    m_written = 0;
     const bool secure = address.scheme() == QLatin1String("https");
     QTcpSocket* socket = secure ? new QSslSocket(this) : new QTcpSocket(this);
     socket->setReadBufferSize(ReadBufferSize);
@@ -171,11 +219,13 @@ void HTTPConnexion::request(const QUrl& address)
     QString host = address.host(QUrl::FullyEncoded);
     if (host.contains(QLatin1Char(':')))
         host = QLatin1Char('[') + host + QLatin1Char(']');
-    if (address.port() >= 0 && address.port() != defaultPort(address))
-        host += QLatin1Char(':') + QString::number(address.port());
+    if (portOf(address) != schemePort(address))
+        host += QLatin1Char(':') + QString::number(portOf(address));
     QByteArray path = address.path(QUrl::FullyEncoded).toUtf8();
     if (path.isEmpty())
         path = "/";
+    if (address.hasQuery())
+        path += '?' + address.query(QUrl::FullyEncoded).toUtf8();
     const QByteArray message = "GET " + path + " HTTP/1.1\r\nHost: " + host.toUtf8()
                                + "\r\nUser-Agent: SonaricUpdate\r\nAccept-Encoding: identity\r\n"
                                  "Connection: close\r\n\r\n";
@@ -189,10 +239,10 @@ void HTTPConnexion::request(const QUrl& address)
     if (secure) {
         auto* ssl = static_cast<QSslSocket*>(socket);
         connect(ssl, &QSslSocket::encrypted, this, send);
-        ssl->connectToHostEncrypted(address.host(), quint16(defaultPort(address)));
+        ssl->connectToHostEncrypted(address.host(), quint16(portOf(address)));
     } else {
         connect(socket, &QTcpSocket::connected, this, send);
-        socket->connectToHost(address.host(), quint16(defaultPort(address)));
+        socket->connectToHost(address.host(), quint16(portOf(address)));
     }
 }
 
@@ -267,6 +317,10 @@ void HTTPConnexion::fail(const QString& cause)
 
 void HTTPConnexion::succeed()
 {
+    if (m_inflater && !m_inflater->ended) {
+        fail(tr("the server sent incomplete %1 data").arg(m_coding));
+        return;
+    }
     if (!m_file.flush()) {
         fail(tr("cannot write the download: ") + m_file.errorString());
         return;
@@ -293,10 +347,22 @@ void HTTPConnexion::refuse(int status)
 void HTTPConnexion::followRedirect(const QByteArray& location)
 {
     const QUrl url = m_current.resolved(QUrl::fromEncoded(location.trimmed()));
-    const bool sameHost = url.host().compare(m_url.host(), Qt::CaseInsensitive) == 0
-                          && defaultPort(url) == defaultPort(m_url);
-    const bool safeScheme = url.scheme() == m_url.scheme() || url.scheme() == QLatin1String("https");
-    if (!url.isValid() || !sameHost || !safeScheme) {
+    const bool sameName = url.host().compare(m_url.host(), Qt::CaseInsensitive) == 0;
+    const bool sameScheme = url.scheme() == m_current.scheme();
+    // The same host is the same name and port; a move from http to https on the same name is
+    // followed over TLS, whose certificate then proves the host.
+    const bool toTls = m_current.scheme() == QLatin1String("http")
+                       && url.scheme() == QLatin1String("https");
+    if (!url.isValid()
+        || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+        fail(tr("the server redirected the download to an address that is not HTTP"));
+        return;
+    }
+    if (sameName && !sameScheme && !toTls) {
+        fail(tr("the server redirected the download from HTTPS to plain HTTP"));
+        return;
+    }
+    if (!sameName || (sameScheme && portOf(url) != portOf(m_current))) {
         fail(tr("the server redirected the download to another host"));
         return;
     }
@@ -308,12 +374,10 @@ void HTTPConnexion::followRedirect(const QByteArray& location)
         fail(tr("cannot write the download: ") + m_file.errorString());
         return;
     }
-    // The redirect's own body is never read.
+    // The redirect's own body is never read; its address is followed whole, query included.
     dropSocket();
     m_received = 0;
-    QUrl next = url;
-    next.setQuery(QString());
-    request(next);
+    request(url);
 }
 
 void HTTPConnexion::closeDialog()
@@ -403,22 +467,20 @@ bool HTTPConnexion::takeHead(const QByteArray& head)
     }
     if (code / 100 == 1)
         return true; // an interim answer: the real one follows
-    QByteArray location;
-    QByteArray encoding;
-    qint64 length = -1;
-    bool lengthGiven = false;
+    // Header lines of one name are one list, in the order they came.
+    QMap<QByteArray, QList<QByteArray>> fields;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
         if (colon <= 0)
             continue;
-        const QByteArray name = lines[i].left(colon).trimmed().toLower();
-        const QByteArray value = lines[i].mid(colon + 1).trimmed();
-        if (name == "location") {
-            location = value;
-        } else if (name == "transfer-encoding") {
-            encoding = value.toLower();
-        } else if (name == "content-length") {
-            const qint64 given = parseLength(value);
+        fields[lines[i].left(colon).trimmed().toLower()] << lines[i].mid(colon + 1).trimmed();
+    }
+    const QByteArray location = fields.value("location").value(0);
+    qint64 length = -1;
+    bool lengthGiven = false;
+    for (const QByteArray& value : fields.value("content-length")) {
+        for (const QByteArray& part : value.split(',')) {
+            const qint64 given = parseLength(part);
             if (given < 0 || (lengthGiven && given != length)) {
                 fail(tr("the server sent a malformed answer (its length)"));
                 return false;
@@ -431,15 +493,39 @@ bool HTTPConnexion::takeHead(const QByteArray& head)
         followRedirect(location);
         return false;
     }
-    if (code / 100 != 2) {
+    // Only a whole answer is a download: a part (206), an empty answer (204) and the rest are not.
+    if (code != 200) {
         refuse(code);
         return false;
     }
-    if (!encoding.isEmpty()) {
-        if (encoding != "chunked") {
-            fail(tr("the server sent the download in an encoding not understood"));
+    QList<QByteArray> transfer = codings(fields.value("transfer-encoding"));
+    const bool chunked = !transfer.isEmpty() && transfer.last() == "chunked";
+    if (chunked)
+        transfer.removeLast();
+    QList<QByteArray> content = codings(fields.value("content-encoding"));
+    content.removeAll("identity");
+    const QList<QByteArray> applied = content + transfer;
+    if (!fields.value("transfer-encoding").isEmpty() && !chunked) {
+        fail(tr("the server sent the download in an encoding not understood (%1)")
+                 .arg(QString::fromLatin1(codings(fields.value("transfer-encoding")).join(", "))));
+        return false;
+    }
+    if (applied.size() > 1
+        || (applied.size() == 1 && applied[0] != "gzip" && applied[0] != "x-gzip"
+            && applied[0] != "deflate")) {
+        fail(tr("the server sent the download in an encoding not understood (%1)")
+                 .arg(QString::fromLatin1(applied.join(", "))));
+        return false;
+    }
+    if (!applied.isEmpty()) {
+        m_coding = QString::fromLatin1(applied[0]);
+        m_inflater = std::make_unique<Inflater>(applied[0] != "deflate");
+        if (!m_inflater->ok) {
+            fail(tr("cannot decode the download's %1 data").arg(m_coding));
             return false;
         }
+    }
+    if (chunked) {
         m_stage = Stage::ChunkSize;
         return true;
     }
@@ -471,6 +557,45 @@ bool HTTPConnexion::store(const char* data, qint64 size)
 {
     m_received += size;
     if (m_received > m_maxSize) {
+        fail(tr("the server sent more than allowed (%1 bytes)").arg(m_maxSize));
+        return false;
+    }
+    if (!m_inflater)
+        return write(data, size);
+    Inflater& z = *m_inflater;
+    z.stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    z.stream.avail_in = uInt(size);
+    while (z.stream.avail_in > 0) {
+        if (z.ended) {
+            // A gzip body may hold more members one after the other; nothing follows a deflate one.
+            if (!z.gzip || inflateReset(&z.stream) != Z_OK) {
+                fail(tr("the server sent damaged %1 data").arg(m_coding));
+                return false;
+            }
+            z.ended = false;
+        }
+        z.stream.next_out = reinterpret_cast<Bytef*>(z.output.data());
+        z.stream.avail_out = uInt(z.output.size());
+        const int result = inflate(&z.stream, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
+            fail(tr("the server sent damaged %1 data").arg(m_coding));
+            return false;
+        }
+        z.ended = result == Z_STREAM_END;
+        const qint64 produced = z.output.size() - qint64(z.stream.avail_out);
+        if (produced > 0 && !write(z.output.constData(), produced))
+            return false;
+        if (result == Z_BUF_ERROR && produced == 0)
+            break;
+    }
+    return true;
+}
+
+// Writes size bytes of the file's content; false when they pass the cap or cannot be written.
+bool HTTPConnexion::write(const char* data, qint64 size)
+{
+    m_written += size;
+    if (m_written > m_maxSize) {
         fail(tr("the server sent more than allowed (%1 bytes)").arg(m_maxSize));
         return false;
     }

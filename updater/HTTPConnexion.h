@@ -1,9 +1,11 @@
 // Fetches one web address with a GET and streams the body straight into one local file. Speaks
 // HTTP/1.1 itself over one socket per answer, so that every byte of the answer is checked: the
 // body ends exactly at its announced length or at its zero-size last chunk, anything else fails.
-// Refuses every status outside 2xx, follows redirects only on the same host with an equally safe
-// scheme, and runs a single-shot stall timer from the start of the request, which its owner uses
-// to detect a transfer that stopped moving. A download also fails when it passes its size cap
+// Header lines of one name are read as one list. Takes only a 200 answer as the file, inflates a
+// gzip or deflate body (refusing any other coding by name), follows redirects only on the same
+// host and port, query included (or from http to https on the same host, over TLS), and runs a
+// single-shot stall timer from the start of the request, which its owner uses to detect a
+// transfer that stopped moving. A download also fails when it passes its size cap
 // (while the bytes arrive), does not end by its deadline, or ends with another size than the
 // server announced; failureCause() then names why. The socket holds at most ReadBufferSize bytes
 // unread, whatever the server sends. GUI thread only.
@@ -17,6 +19,8 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 class QTcpSocket;
 
@@ -87,6 +91,7 @@ private:
     bool readChunked();
     bool readLine(QByteArray* line);
     bool store(const char* data, qint64 size);
+    bool write(const char* data, qint64 size);
     void connectionEnded();
     void followRedirect(const QByteArray& location);
     void refuse(int status);
@@ -116,6 +121,10 @@ private:
     QUrl m_url;                   // the address asked for
     QUrl m_current;               // the address of the answer being read (after redirects)
     QPointer<QTcpSocket> m_socket;
+    struct Inflater;
+    std::unique_ptr<Inflater> m_inflater; // set while a gzip or deflate body is read
+    QString m_coding;                     // the name of that coding, for the causes
+    qint64 m_written = 0;                 // bytes of the file written (inflated when the body is)
     QByteArray m_line;            // the head, or a chunk-size line, read so far
     Stage m_stage = Stage::Head;
     bool m_running = false;
