@@ -632,6 +632,8 @@ bool UpdateSonaricPro::installArchives(UpdateInstaller& installer, QStringList* 
                                      + tr("the archive does not hold it");
                     return false;
                 }
+                if (emptyOverData(source, target, member, failures))
+                    return false;
                 if (!installer.addFile(source, target, member, version, &error)) {
                     *failures << tr("Cannot copy file") + QStringLiteral(" \"%1\" to \"%2\": %3").arg(member, target, error);
                     return false;
@@ -639,12 +641,28 @@ bool UpdateSonaricPro::installArchives(UpdateInstaller& installer, QStringList* 
             }
         } else {
             const QString target = archive.getInstallDirPath() + QFileInfo(archive.getFiles().first()).fileName();
+            if (emptyOverData(unpacked, target, target, failures))
+                return false;
             if (!installer.addFile(unpacked, target, target, version, &error)) {
                 *failures << tr("Cannot copy file") + QStringLiteral(" \"%1\" to \"%2\": %3").arg(name, target, error);
                 return false;
             }
         }
     }
+    return true;
+}
+
+// An empty file never replaces one that holds data: an archive that unpacks so is taken for a
+// damaged one, as an empty download is.
+bool UpdateSonaricPro::emptyOverData(const QString& source, const QString& target,
+                                     const QString& label, QStringList* failures) const
+{
+    const QString installed = UpdatePaths::resolveInside(m_editorFolder, target);
+    const QFileInfo now(installed);
+    if (QFileInfo(source).size() != 0 || installed.isEmpty() || !now.isFile() || now.size() == 0)
+        return false;
+    *failures << tr("Cannot copy file") + QStringLiteral(" \"%1\": ").arg(label)
+                     + tr("the archive unpacks it empty, and \"%1\" holds data now").arg(target);
     return true;
 }
 

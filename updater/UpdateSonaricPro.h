@@ -96,6 +96,8 @@ private:
     void startUnpacking();
     void unpackingEnded();
     void stopUnpacking();
+    bool emptyOverData(const QString& source, const QString& target, const QString& label,
+                       QStringList* failures) const;
     bool installArchives(UpdateInstaller& installer, QStringList* failures);
     void install();
     void descriptionRead();

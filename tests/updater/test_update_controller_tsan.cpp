@@ -371,6 +371,20 @@ TEST_F(UpdateFailureTest, EveryFailureLeavesTheOldEditorWholeAndNothingOutsideCh
              t.server.set("/desc.xml", t.description(t.v12, "<file name='" + QByteArray(200000, 'n')
                                                                 + "'><u>URL/libA.so</u><d>lib/</d></file>"));
          }, {"Error during udpate!"}, true, "file name longer than"},
+        // An archive member that unpacks to nothing never replaces a file that holds data.
+        {"archive member empty over a file with data", [](UpdateRunTest& t) {
+             t.server.set("/pack.tar.gz", makeTarGz({{"x/y.so", "y"}, {"z.so", "z"}, {"libA.so", {}}}));
+             t.server.set("/desc.xml", t.description(
+                 "<archive type='tar.gz'><install>lib/</install><file>x/y.so</file><file>z.so</file>"
+                 "<file>libA.so</file><url>URL/pack.tar.gz</url></archive>", {}));
+         }, {}, false, "the archive unpacks it empty, and \"lib/libA.so\" holds data now"},
+        {"qtcomp empty over a file with data", [](UpdateRunTest& t) {
+             writeFile(t.root.path() + "/empty.src", {});
+             QtComp::compressFile(t.root.path() + "/empty.src", t.root.path() + "/empty.qz", 9);
+             t.server.set("/empty.qz", readFile(t.root.path() + "/empty.qz"));
+             t.server.set("/desc.xml", t.description({}, "<archive type='qtcomp'><install>lib/</install>"
+                                                         "<file>libA.so</file><url>URL/empty.qz</url></archive>"));
+         }, {}, false, "the archive unpacks it empty, and \"lib/libA.so\" holds data now"},
         {"archive bomb", [](UpdateRunTest& t) {
              EXPECT_GT(UpdateSonaricPro::MaxUnpackedSize / t.bomb().size(), 1000);
              t.server.set("/pack.tar.gz", t.bomb());
