@@ -371,6 +371,68 @@ TEST_F(UpdateTest, DownloadWritesTheWholeFileUnderItsNameOnly)
     EXPECT_TRUE(QFile::exists(dir.filePath("named.txt")));
 }
 
+// The check reads answers as the updater does: interim answers are skipped, a chunked body must
+// end with its last chunk, redirects on the same host are followed with their query, a gzip body
+// is inflated and an answer that is no whole file is refused.
+TEST_F(UpdateTest, AnswersAreReadAsTheUpdaterReadsThem)
+{
+    const QByteArray desc = description("TOVRA_VERSION", "1.1.90301");
+    auto raw = [&](const char* path, const QByteArray& bytes) {
+        HttpFixture::Response r;
+        r.raw = bytes;
+        r.rawThenClose = true;
+        server.set(path, r);
+    };
+    const QByteArray sized = "Content-Length: " + QByteArray::number(desc.size()) + "\r\n\r\n"
+                             + desc;
+    raw("/interim", "HTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </s>\r\n\r\n"
+                    "HTTP/1.1 200 OK\r\n"
+                        + sized);
+    raw("/chunk-bad", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n" + desc);
+    raw("/chunk-unended", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n");
+    raw("/partial", "HTTP/1.1 206 Partial Content\r\n" + sized);
+    // A gzip header and nothing after it.
+    raw("/gzip", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 10\r\n\r\n"
+                     + QByteArray::fromHex("1f8b0800000000000003"));
+    server.set("/signed", HttpFixture::Response{302, "moved", "/desc.xml?sig=a%2Fb"});
+    server.set("/desc.xml?sig=a%2Fb", ok(desc));
+    server.set("/away", HttpFixture::Response{302, "moved", "http://localhost:1/desc.xml"});
+    struct Case
+    {
+        const char* path;
+        bool accepted;
+        const char* cause = ""; // part of the one message of a refused answer
+    } const cases[] = {
+        {"/interim", true},
+        {"/signed", true},
+        {"/chunk-bad", false, "malformed chunk size"},
+        {"/chunk-unended", false, "before its last chunk"},
+        {"/partial", false, "le serveur a répondu 206 Partial Content"},
+        {"/gzip", false, "incomplete gzip data"},
+        {"/away", false, "another host"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        messages.clear();
+        const QString target = dir.filePath("download.bin");
+        const QString fetched = DlgHttpDownLoad::download(server.url(c.path), target, "srv",
+                                                          nullptr);
+        EXPECT_EQ(fetched, c.accepted ? target : QString());
+        if (c.accepted) {
+            QFile file(target);
+            EXPECT_EQ(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>"),
+                      desc);
+            EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        } else {
+            EXPECT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages.value(0).contains(QString::fromUtf8(c.cause)))
+                << messages.join('\n').toStdString();
+        }
+        QFile::remove(target);
+        EXPECT_TRUE(folderIsEmpty());
+    }
+}
+
 // The limit is the largest body accepted: exactly that many bytes arrive whole, one more fails,
 // whether or not the server announces the length.
 TEST_F(UpdateTest, ABodyOfExactlyTheLimitIsAcceptedAndOneByteMoreRefused)
