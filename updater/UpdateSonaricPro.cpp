@@ -529,6 +529,7 @@ void UpdateSonaricPro::install()
     m_installed = false;
     m_installFailures.clear();
     m_updateWindow->setTotalOnBarFile(0);
+    m_stepLog = std::make_unique<UpdateStepLog>(m_updateWindow);
     m_installThread = QThread::create([this] {
         QStringList failures;
         m_installed = installOnWorker(&failures);
@@ -554,13 +555,11 @@ bool UpdateSonaricPro::installOnWorker(QStringList* out)
     }
     const bool planned = failures.isEmpty() && deleteFiles(installer, &failures)
                          && installArchives(installer, &failures);
-    const bool installed = planned && installer.commit(
-        [this](const UpdateInstaller::Step& step) {
-            const QString line =
-                (step.kind == UpdateInstaller::Step::Put ? tr("Install: ") : tr("Delete: ")) + step.label;
-            QMetaObject::invokeMethod(this, [this, line] { m_updateWindow->addLine(line); }, Qt::QueuedConnection);
-        },
-        &failures);
+    UpdateStepLog* log = m_stepLog.get();
+    const bool installed = planned
+                           && installer.commit(
+                               [log](const UpdateInstaller::Step& step) { log->step(step); },
+                               &failures);
     *out = failures;
     return installed;
 }
@@ -570,6 +569,7 @@ void UpdateSonaricPro::installEnded()
     m_installThread->wait();
     delete m_installThread;
     m_installThread = nullptr;
+    m_stepLog->flush();
     m_updateWindow->setTotalOnBarFile(1);
     m_updateWindow->setProgressOnBarFile(1);
     if (m_cancelWhenWorkerEnds) {

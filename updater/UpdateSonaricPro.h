@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QWidget>
 
+class UpdateStepLog;
+
 #include <functional>
 #include <memory>
 
@@ -155,6 +157,8 @@ private:
     bool m_installed = false;
     QStringList m_installFailures;
     bool m_cancelWhenWorkerEnds = false;
+    // The lines of the install steps on their way to the window.
+    std::unique_ptr<UpdateStepLog> m_stepLog;
     // The clean-up under way and those waiting, each with what follows it.
     QThread* m_removalThread = nullptr;
     QList<QPair<QStringList, std::function<void()>>> m_removals;
