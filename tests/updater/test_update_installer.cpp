@@ -216,6 +216,26 @@ TEST_F(UpdateInstallerTest, AFailedStepUndoesTheCommitAndAJournalNotUndoneIsKept
     EXPECT_FALSE(UpdateInstaller::hasUnfinishedJournal(work));
 }
 
+// A plain file where a folder of the last file's path goes, put there once the plan is made: the
+// refused step was never done, so the commit is undone whole, and the cause names what is there.
+TEST_F(UpdateInstallerTest, AFileOnTheWayOfAStepNeverDoneIsUndoneAndNamed)
+{
+    UpdateInstaller installer(editor, work);
+    planUpdate(installer);
+    writeFile(editor + "/lib/new", "a plain file");
+    const auto blocked = snapshot(editor, ".tvrudttmp");
+    QStringList failures;
+    EXPECT_FALSE(installer.commit(nullptr, &failures));
+    const QString said = failures.join('\n');
+    EXPECT_TRUE(said.contains("a file or link stands on its way")) << said.toStdString();
+    EXPECT_TRUE(said.contains("The installation was undone; the editor is unchanged"))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains("could not be undone")) << said.toStdString();
+    EXPECT_FALSE(said.contains("is a link")) << said.toStdString();
+    EXPECT_EQ(snapshot(editor, ".tvrudttmp"), blocked);
+    EXPECT_FALSE(UpdateInstaller::hasUnfinishedJournal(work));
+}
+
 // Downloads lost while the journal is kept (the roll-back marker could not be written): a step
 // whose download is missing is not taken as done, forward or back, and an old file that no step
 // set aside stays where it is.
