@@ -573,7 +573,10 @@ void UpdateSonaricPro::installEnded()
     m_updateWindow->setTotalOnBarFile(1);
     m_updateWindow->setProgressOnBarFile(1);
     if (m_cancelWhenWorkerEnds) {
-        if (!m_installed)
+        // An install cannot be stopped half-way: Cancel waited for it, and says how it ended.
+        if (m_installed)
+            UpdaterPrompt::information(this, Title, tr("The update was installed before Cancel could stop it."));
+        else
             UpdaterPrompt::critical(this, Title, m_installFailures.join(QLatin1Char('\n')));
         connexionCanceled();
         return;

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QPushButton>
 #include <QSettings>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -491,6 +492,34 @@ TEST_F(UpdateRunTest, ASingleDiskImageIsMountedInTheWorkFolderAndItsInstallerSta
         EXPECT_EQ(snapshot(editor, ".tvrudttmp"), editorBefore);
         QDir(editor + "/.tvrudttmp").removeRecursively();
     }
+}
+
+// Cancel pressed while the files are installed on the worker: the run waits for the install,
+// which it cannot stop half-way, and then says the update was installed before it ends.
+TEST_F(UpdateRunTest, CancelDuringTheInstallWaitsForItAndSaysTheUpdateWasInstalled)
+{
+    std::atomic<bool> reached{false};
+    QSemaphore release;
+    UpdateInstaller::setStepHook([&](int change) {
+        if (change != 0)
+            return;
+        reached = true;
+        release.acquire();
+    });
+    auto controller = start();
+    ASSERT_TRUE(waitUntil([&] { return reached.load(); }, HangMs)) << "the install never started";
+    QTest::mouseClick(controller->updateWindow()->findChild<QPushButton*>("cancelButt"), Qt::LeftButton);
+    // The run is still waiting for its worker: nothing is removed under it.
+    QTest::qWait(50);
+    EXPECT_FALSE(controller->hasEnded());
+    release.release();
+    ASSERT_TRUE(waitUntil([&] { return controller->hasEnded(); }, HangMs)) << "Cancel did not end the run";
+    UpdateInstaller::setStepHook(nullptr);
+    EXPECT_EQ(boxes.texts, QStringList{"The update was installed before Cancel could stop it."});
+    EXPECT_EQ(readFile(editor + "/Sonaric"), "new program");
+    EXPECT_EQ(readFile(editor + "/lib/libA.so"), "new A");
+    EXPECT_FALSE(UpdateInstaller::hasUnfinishedJournal(editor + "/.tvrudttmp"));
+    EXPECT_TRUE(platform.started.isEmpty());
 }
 
 // The installation fails and cannot even be marked for undoing: its journal is kept for the next
