@@ -1,5 +1,6 @@
 #include "UpdateFixtures.h"
 #include "UpdateInstaller.h"
+#include "UpdateTree.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,6 +14,7 @@
 #include <QUrl>
 
 #include <csignal>
+#include <functional>
 #include <random>
 
 namespace {
@@ -234,6 +236,39 @@ TEST_F(UpdateInstallerTest, AFileOnTheWayOfAStepNeverDoneIsUndoneAndNamed)
     EXPECT_FALSE(said.contains("is a link")) << said.toStdString();
     EXPECT_EQ(snapshot(editor, ".tvrudttmp"), blocked);
     EXPECT_FALSE(UpdateInstaller::hasUnfinishedJournal(work));
+}
+
+// The tree's own changes never follow a link and never replace what stands at their target.
+TEST_F(UpdateInstallerTest, TheTreeNeitherWritesThroughALinkNorMovesOntoAnExistingFile)
+{
+    const UpdateTree tree(editor);
+    QFile::link(outside + "/precious", editor + "/to-precious");
+    QFile::link(outside, editor + "/to-outside");
+    writeFile(editor + "/a", "a");
+    writeFile(editor + "/b", "b");
+    struct Case {
+        const char* what;
+        std::function<bool()> change;
+    } const cases[] = {
+        {"write to a link", [&] { return tree.writeFile(editor + "/to-precious", "lost"); }},
+        {"write through a linked folder", [&] { return tree.writeFile(editor + "/to-outside/precious", "lost"); }},
+        {"move onto an existing file", [&] { return tree.move(editor + "/a", editor + "/b"); }},
+        {"move onto a link", [&] { return tree.move(editor + "/a", editor + "/to-precious"); }},
+        {"move into a linked folder", [&] { return tree.move(editor + "/a", editor + "/to-outside/a"); }},
+        {"remove through a linked folder", [&] { return tree.removeFile(editor + "/to-outside/precious"); }},
+    };
+    const auto editorBefore = snapshot(editor, ".tvrudttmp");
+    const auto outsideBefore = snapshot(outside);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.change());
+        EXPECT_EQ(snapshot(editor, ".tvrudttmp"), editorBefore);
+        EXPECT_EQ(snapshot(outside), outsideBefore);
+    }
+    // The same changes on plain paths are made.
+    EXPECT_TRUE(tree.writeFile(editor + "/c", "c"));
+    EXPECT_TRUE(tree.move(editor + "/a", editor + "/d"));
+    EXPECT_EQ(readFile(editor + "/d"), "a");
 }
 
 // Downloads lost while the journal is kept (the roll-back marker could not be written): a step
