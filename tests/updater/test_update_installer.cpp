@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <functional>
 #include <random>
 
@@ -475,6 +476,31 @@ TEST_F(UpdateInstallerTest, NothingIsTouchedWhenTheJournalCannotBeWritten)
     QStringList failures;
     EXPECT_FALSE(installer.commit(nullptr, &failures));
     EXPECT_FALSE(failures.isEmpty());
+    EXPECT_EQ(snapshot(editor, ".tvrudttmp"), old);
+}
+
+// The journal appears whole or not at all: one cut short while it is written (the file size
+// limit reached half-way through it) leaves no journal for the next start to read.
+TEST_F(UpdateInstallerTest, AJournalCutShortWhileWrittenNeverAppears)
+{
+    const auto old = snapshot(editor, ".tvrudttmp");
+    UpdateInstaller installer(editor, work);
+    planUpdate(installer);
+    struct rlimit before = {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    // Larger than the checksum, smaller than the journal of five steps.
+    struct rlimit small = before;
+    small.rlim_cur = 200;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QStringList failures;
+    const bool committed = installer.commit(nullptr, &failures);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(committed);
+    EXPECT_TRUE(failures.join('\n').contains("Cannot write")) << failures.join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(UpdateInstaller::journalPath(work)));
+    EXPECT_FALSE(UpdateInstaller::hasUnfinishedJournal(work));
     EXPECT_EQ(snapshot(editor, ".tvrudttmp"), old);
 }
 
