@@ -3,7 +3,13 @@
 // the default one, built from the Host header the updater sends.
 #include "../WebServer.h"
 #include "HTTPConnexion.h"
+#include "UpdateFixtures.h"
+#include "UpdatePlatform.h"
+#include "UpdateSonaricPro.h"
+#include "UpdateWindowUi.h"
 #include "UpdaterTestApp.h"
+
+#include <QSettings>
 
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -143,4 +149,65 @@ TEST(WebServers, LighttpdServesPlainAndRedirectedFilesByteForByte)
                           {"/host-moved", library},
                           {"/missing", {}, "status 404"},
                       });
+}
+
+namespace {
+// Starts nothing: the run never restarts an editor here.
+class NoStart : public UpdatePlatform
+{
+public:
+    bool startDetached(const QString&, const QStringList&) override { return true; }
+};
+} // namespace
+
+// A whole update from nginx: the description, a gzip-encoded program, a redirected library, a
+// chunked text and a tar.gz archive, installed byte for byte with "Update successful!".
+TEST(WebServers, AWholeUpdateFromNginxInstallsByteForByte)
+{
+    WebServer server(WebServer::Nginx,
+                     "    location /gz/ { gzip_static always; }\n"
+                     "    location /ssi/ { ssi on; ssi_types *; }\n"
+                     "    location = /moved-libA { return 302 /files/libA.so?sig=1; }\n");
+    ASSERT_TRUE(server.ready()) << server.log().toStdString();
+    const QByteArray program = randomBytes(700000);
+    ASSERT_TRUE(server.put("/gz/Sonaric.gz", gzipped(program)));
+    ASSERT_TRUE(server.put("/files/libA.so", library));
+    ASSERT_TRUE(server.put("/ssi/notes.txt", text));
+    ASSERT_TRUE(
+        server.put("/pack.tar.gz", makeTarGz({{"x/", {}, '5'}, {"x/y.so", library.left(90000)}})));
+    QByteArray description = "<TOVRA_UPDATE><version number='1.2'><file "
+                             "name='Sonaric'><u>URL/gz/Sonaric</u><d>./</d></file>"
+                             "<file name='libA.so'><u>URL/moved-libA</u><d>lib/</d></file>"
+                             "<file name='notes.txt'><u>URL/ssi/notes.txt</u><d>doc/</d></file>"
+                             "<archive "
+                             "type='tar.gz'><install>lib/</install><file>x/y.so</file><url>URL/"
+                             "pack.tar.gz</url></archive>"
+                             "</version></TOVRA_UPDATE>";
+    ASSERT_TRUE(server.put("/desc.xml", description.replace("URL", server.url("").toUtf8())));
+
+    QTemporaryDir root;
+    const QString editor = QDir::cleanPath(root.path()) + "/app";
+    writeFile(editor + "/Sonaric", "old program");
+    writeFile(editor + "/lib/libA.so", "old A");
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "Tovra Media", "Tovra Sonaric Pro")
+        .setValue("CurrentVersion", "1.1");
+    NoStart platform;
+    UpdatePlatform::setInstance(&platform);
+    BoxRecorder boxes;
+    {
+        UpdateSonaricPro controller;
+        controller.setApplicationDirPath(editor);
+        controller.setDescriptionAddress(server.url("/desc.xml"));
+        ASSERT_TRUE(controller.start());
+        EXPECT_TRUE(waitUntil(
+            [&] { return controller.hasEnded() || controller.updateWindow()->okEnabled(); },
+            300000));
+        EXPECT_EQ(controller.updateWindow()->resultLine(), QStringLiteral("Update successful!"))
+            << boxes.texts.join('\n').toStdString();
+    }
+    UpdatePlatform::setInstance(nullptr);
+    EXPECT_TRUE(readFile(editor + "/Sonaric") == program);
+    EXPECT_TRUE(readFile(editor + "/lib/libA.so") == library);
+    EXPECT_TRUE(readFile(editor + "/doc/notes.txt") == text);
+    EXPECT_TRUE(readFile(editor + "/lib/y.so") == library.left(90000));
 }
