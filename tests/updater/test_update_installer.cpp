@@ -14,9 +14,27 @@
 #include <QUrl>
 
 #include <csignal>
-#include <sys/resource.h>
+#include <cstdio>
 #include <functional>
 #include <random>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+// Every fsync of this program, recorded by the path it flushed while a test listens.
+QStringList* syncedPaths = nullptr;
+extern "C" int fsync(int fd)
+{
+    if (syncedPaths) {
+        char link[64];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        char target[4096];
+        const ssize_t size = readlink(link, target, sizeof target);
+        if (size > 0)
+            syncedPaths->append(QString::fromLocal8Bit(target, int(size)));
+    }
+    return int(syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -477,6 +495,30 @@ TEST_F(UpdateInstallerTest, NothingIsTouchedWhenTheJournalCannotBeWritten)
     EXPECT_FALSE(installer.commit(nullptr, &failures));
     EXPECT_FALSE(failures.isEmpty());
     EXPECT_EQ(snapshot(editor, ".tvrudttmp"), old);
+}
+
+// The journal and its checksum reach the disk before the first change that they describe.
+TEST_F(UpdateInstallerTest, TheJournalIsFlushedToTheDiskBeforeTheFirstChange)
+{
+    UpdateInstaller installer(editor, work);
+    planUpdate(installer);
+    QStringList synced;
+    QStringList syncedBeforeTheFirstChange;
+    syncedPaths = &synced;
+    UpdateInstaller::setStepHook([&](int change) {
+        if (change == 0)
+            syncedBeforeTheFirstChange = synced;
+    });
+    QStringList failures;
+    const bool committed = installer.commit(nullptr, &failures);
+    UpdateInstaller::setStepHook(nullptr);
+    syncedPaths = nullptr;
+    EXPECT_TRUE(committed) << failures.join('\n').toStdString();
+    const QString journalFolder = QFileInfo(work).canonicalFilePath();
+    EXPECT_TRUE(syncedBeforeTheFirstChange.contains(journalFolder + "/install.journal.new"))
+        << syncedBeforeTheFirstChange.join('\n').toStdString();
+    EXPECT_TRUE(syncedBeforeTheFirstChange.contains(journalFolder + "/install.journal.sum"))
+        << syncedBeforeTheFirstChange.join('\n').toStdString();
 }
 
 // The journal appears whole or not at all: one cut short while it is written (the file size
