@@ -1,7 +1,8 @@
+#include "../HttpFixture.h"
+#include "../WebServer.h"
+#include "AppServices.h"
 #include "DlgHttpDownLoad.h"
 #include "DlgUpdate.h"
-#include "AppServices.h"
-#include "../HttpFixture.h"
 #include "KPrompt.h"
 #include "QtAppEnvironment.h"
 #include "VersionRule.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -429,6 +431,41 @@ TEST_F(UpdateTest, AnswersAreReadAsTheUpdaterReadsThem)
                 << messages.join('\n').toStdString();
         }
         QFile::remove(target);
+        EXPECT_TRUE(folderIsEmpty());
+    }
+}
+
+// The check against nginx: a description stored gzip-compressed (sent so whatever was asked) and
+// one reached through a redirect built from the Host header, on a port that is not the default.
+TEST_F(UpdateTest, NginxDescriptionsGzippedOrRedirectedAreRead)
+{
+    WebServer nginx(
+        WebServer::Nginx,
+        "    location /gz/ { gzip_static always; }\n"
+        "    location = /moved { return 302 http://$http_host/plain/desc.xml?sig=1; }\n");
+    ASSERT_TRUE(nginx.ready()) << nginx.log().toStdString();
+    const QByteArray desc = description("TOVRA_VERSION", "1.1.90301");
+    QTemporaryDir work;
+    const QString plain = work.filePath("desc.xml");
+    QFile file(plain);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(desc) == desc.size());
+    file.close();
+    QProcess gzip;
+    gzip.start("gzip", {"-k9", plain});
+    ASSERT_TRUE(gzip.waitForFinished() && gzip.exitCode() == 0);
+    ASSERT_TRUE(nginx.put("/plain/desc.xml", desc));
+    QFile packed(plain + ".gz");
+    ASSERT_TRUE(packed.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(nginx.put("/gz/desc.xml.gz", packed.readAll()));
+    for (const char* path : {"/gz/desc.xml", "/moved"}) {
+        SCOPED_TRACE(path);
+        messages.clear();
+        bool upToDate = true;
+        EXPECT_TRUE(DlgUpdate::checkup(upToDate, "1.1.90217", nginx.url(path), "Tovra Sonaric Pro",
+                                       "tovra.invalid", "http://tovra.invalid/news", localFile,
+                                       nullptr, false));
+        EXPECT_FALSE(upToDate);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
         EXPECT_TRUE(folderIsEmpty());
     }
 }
