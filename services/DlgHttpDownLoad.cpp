@@ -1,14 +1,12 @@
 #include "DlgHttpDownLoad.h"
 
 #include "AppServices.h"
+#include "HttpReader.h"
 #include "KPrompt.h"
 #include "ui_DlgHttpDownLoad.h"
 
 #include <QDir>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
@@ -31,10 +29,10 @@ int& totalTimeoutMs()
 } // namespace
 
 DlgHttpDownLoad::DlgHttpDownLoad(const QString& serverName, QWidget* parent)
-    : QDialog(parent), ui(new Ui::DlgHttpDownLoad), m_http(new QNetworkAccessManager(this)),
-      m_file(nullptr), m_deadline(new QTimer(this)), m_cancelled(false), m_headerChecked(false), m_finished(false),
-      m_success(false), m_parent(parent), m_serverName(serverName), m_maxBytes(DefaultMaxBytes),
-      m_received(0)
+    : QDialog(parent), ui(new Ui::DlgHttpDownLoad), m_reader(new HttpReader(this)), m_file(nullptr),
+      m_deadline(new QTimer(this)), m_stall(new QTimer(this)), m_cancelled(false),
+      m_finished(false), m_success(false), m_parent(parent), m_serverName(serverName),
+      m_maxBytes(DefaultMaxBytes)
 {
     ui->setupUi(this);
     if (parent)
@@ -45,16 +43,32 @@ DlgHttpDownLoad::DlgHttpDownLoad(const QString& serverName, QWidget* parent)
     m_deadline->setSingleShot(true);
     connect(m_deadline, &QTimer::timeout, this,
             [this] { failWithMessage(tr("le serveur n'a pas tout envoyé dans le temps imparti")); });
+    // The description is read whole and checked before use: one that ends with the connection
+    // (an HTTP/1.0 server) is taken, its size held by the cap.
+    m_reader->setCloseEndsBody(true);
+    m_stall->setSingleShot(true);
+    connect(m_stall, &QTimer::timeout, this,
+            [this] { failWithMessage(tr("le serveur ne répond plus")); });
+    // Each piece of the body gives the server another stall time.
+    connect(m_reader, &HttpReader::progress, this, [this] { m_stall->start(stallTimeoutMs()); });
+    connect(m_reader, &HttpReader::succeeded, this, [this] { ended(true); });
+    connect(m_reader, &HttpReader::failed, this,
+            [this] { failWithMessage(m_reader->pastCap() ? tooLarge() : m_reader->cause()); });
+    connect(m_reader, &HttpReader::refused, this, [this] {
+        // The server's own words, on one line and cut short.
+        QString reason = QString::fromLatin1(m_reader->reason()).simplified();
+        if (reason.size() > MaxReasonShown)
+            reason = reason.left(MaxReasonShown) + QStringLiteral("...");
+        failWithMessage(tr("le serveur a répondu %1")
+                            .arg(QString("%1 %2").arg(m_reader->status()).arg(reason).trimmed()));
+    });
     setWindowTitle(tr("Connexion au serveur"));
     setWindowFlags(Qt::Tool);
 }
 
 DlgHttpDownLoad::~DlgHttpDownLoad()
 {
-    if (m_reply) {
-        m_cancelled = true;
-        m_reply->abort();
-    }
+    m_reader->stop();
     delete m_file; // an uncommitted QSaveFile leaves nothing behind
     delete ui;
 }
@@ -118,7 +132,6 @@ void DlgHttpDownLoad::downloadFile(const QString& url, const QString& localFile)
     m_localName = localFile.isEmpty() ? address.fileName() : localFile;
     m_success = false;
     m_finished = false;
-    m_received = 0;
     if (!m_localName.isEmpty() && QFile::exists(m_localName))
         QFile::remove(m_localName);
 
@@ -141,18 +154,9 @@ void DlgHttpDownLoad::downloadFile(const QString& url, const QString& localFile)
     }
 
     m_cancelled = false;
-    m_headerChecked = false;
-    QNetworkRequest request(address);
-    // A redirection is an answer other than 200, refused like any other.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(stallTimeoutMs());
-    m_reply = m_http->get(request);
-    // The network thread stops reading from the server while this much is waiting.
-    m_reply->setReadBufferSize(ReadBufferBytes);
+    m_reader->start(address, m_file, m_maxBytes, "Sonaric");
+    m_stall->start(stallTimeoutMs());
     m_deadline->start(totalTimeoutMs());
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, &DlgHttpDownLoad::readResponseHeader);
-    connect(m_reply, &QNetworkReply::readyRead, this, &DlgHttpDownLoad::readBody);
-    connect(m_reply, &QNetworkReply::finished, this, &DlgHttpDownLoad::httpRequestFinished);
 }
 
 bool DlgHttpDownLoad::isPlaceholderAddress(const QString& url)
@@ -176,66 +180,19 @@ void DlgHttpDownLoad::showFailure(const QString& cause)
                            tr("Impossible de rechercher de nouvelles versions sur %1 : %2").arg(server, cause));
 }
 
-// Stops the transfer (its end is then handled as cancelled) and tells the user once.
+// Stops the transfer and tells the user once.
 void DlgHttpDownLoad::failWithMessage(const QString& cause)
 {
     if (m_cancelled)
         return;
     m_cancelled = true;
-    if (m_reply)
-        m_reply->abort();
+    m_reader->stop();
+    ended(false);
     showFailure(cause);
 }
 
-void DlgHttpDownLoad::readResponseHeader()
+void DlgHttpDownLoad::ended(bool ok)
 {
-    if (!m_reply || m_headerChecked || m_cancelled)
-        return;
-    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        return;
-    m_headerChecked = true;
-    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (status.toInt() != 200) {
-        // The server's own words, on one line and cut short.
-        QString reason = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().simplified();
-        if (reason.size() > MaxReasonShown)
-            reason = reason.left(MaxReasonShown) + QStringLiteral("...");
-        failWithMessage(tr("le serveur a répondu %1").arg(QString("%1 %2").arg(status.toInt()).arg(reason).trimmed()));
-    } else if (length.isValid() && length.toLongLong() > m_maxBytes) {
-        failWithMessage(tooLarge());
-    }
-}
-
-void DlgHttpDownLoad::readBody()
-{
-    if (!m_reply || m_cancelled || !m_file)
-        return;
-    const QByteArray bytes = m_reply->readAll();
-    m_received += bytes.size();
-    if (m_received > m_maxBytes)
-        failWithMessage(tooLarge());
-    else if (m_file->write(bytes) != bytes.size())
-        failWithMessage(tr("le fichier %1 ne peut pas être écrit").arg(QDir::toNativeSeparators(m_localName)));
-}
-
-void DlgHttpDownLoad::httpRequestFinished()
-{
-    QNetworkReply* reply = m_reply;
-    if (!reply || sender() != reply)
-        return;
-    m_reply = nullptr;
-    if (!m_cancelled)
-        readResponseHeader();
-    if (!m_cancelled)
-        readBody();
-    const bool ok = !m_cancelled && reply->error() == QNetworkReply::NoError && m_headerChecked;
-    // A server that could not be reached at all (no name, no connection) gave no answer to
-    // refuse: it is reported like a refusal. A cancelled or refused transfer was handled already.
-    if (!ok && !m_cancelled) {
-        showFailure(reply->error() == QNetworkReply::NoError ? tr("le serveur n'a rien répondu")
-                                                               : reply->errorString());
-    }
     if (m_file) {
         if (ok)
             m_success = m_file->commit();
@@ -244,7 +201,6 @@ void DlgHttpDownLoad::httpRequestFinished()
         delete m_file;
         m_file = nullptr;
     }
-    reply->deleteLater();
     finish();
 }
 
@@ -256,6 +212,7 @@ QString DlgHttpDownLoad::tooLarge() const
 void DlgHttpDownLoad::finish()
 {
     m_deadline->stop();
+    m_stall->stop();
     m_finished = true;
     hide();
 }
@@ -263,8 +220,8 @@ void DlgHttpDownLoad::finish()
 void DlgHttpDownLoad::cancelAction()
 {
     m_cancelled = true;
-    if (m_reply)
-        m_reply->abort();
+    m_reader->stop();
+    ended(false);
     setResult(QDialog::Rejected);
     reject();
     hide();

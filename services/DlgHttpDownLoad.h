@@ -1,18 +1,17 @@
 // The modal download dialog: fetches one URL over HTTP(S) into a local file while the user may
-// cancel. The file appears under its final name only when the whole body arrived with status
-// 200; a stalled transfer fails after the stall time-out, any transfer after the total time-out,
-// and a body larger than the limit is refused. At most ReadBufferBytes of the body are held in
-// memory at a time, whatever the server sends.
+// cancel, through the HTTP reading the updater uses too (HttpReader). The file appears under its
+// final name only when the whole body arrived with status 200; a stalled transfer fails after
+// the stall time-out, any transfer after the total time-out, and a body larger than the limit is
+// refused. At most HttpReader::ReadBufferSize bytes of the answer are held unread at a time,
+// whatever the server sends.
 #ifndef DLG_HTTP_DOWNLOAD_H
 #define DLG_HTTP_DOWNLOAD_H
 
 #include <QDialog>
-#include <QPointer>
 #include <QString>
 
+class HttpReader;
 class QTimer;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QSaveFile;
 
 namespace Ui {
@@ -26,7 +25,6 @@ class DlgHttpDownLoad : public QDialog
 public:
     // Largest body download() accepts unless told otherwise (the updater program fits).
     static constexpr qint64 DefaultMaxBytes = qint64(256) * 1024 * 1024;
-    static constexpr qint64 ReadBufferBytes = 64 * 1024;
 
     DlgHttpDownLoad(const QString& serverName, QWidget* parent = nullptr);
     ~DlgHttpDownLoad() override;
@@ -58,13 +56,10 @@ public:
 
 public slots:
     void cancelAction();
-    void httpRequestFinished();
-    void readResponseHeader();
-
-private slots:
-    void readBody();
 
 private:
+    // The transfer ended: the file is kept when it succeeded, else removed.
+    void ended(bool ok);
     // Ends the transfer and tells the user why (once).
     void failWithMessage(const QString& cause);
     void showFailure(const QString& cause);
@@ -72,19 +67,17 @@ private:
     void finish();
 
     Ui::DlgHttpDownLoad* ui;
-    QNetworkAccessManager* m_http;
-    QPointer<QNetworkReply> m_reply;
+    HttpReader* m_reader;
     QSaveFile* m_file;
     QTimer* m_deadline;
+    QTimer* m_stall;
     bool m_cancelled;
-    bool m_headerChecked;
     bool m_finished;
     bool m_success;
     QWidget* m_parent;
     QString m_serverName;
     QString m_localName;
     qint64 m_maxBytes;
-    qint64 m_received;
 };
 
 #endif

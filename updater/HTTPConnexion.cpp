@@ -7,9 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSslSocket>
 #include <QStorageInfo>
-#include <QTcpSocket>
 #include <QWidget>
 
 namespace {
@@ -25,61 +23,6 @@ int& deadlineLimit()
     return limit;
 }
 
-int defaultPort(const QUrl& url)
-{
-    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
-}
-
-// Room for the file system's own bookkeeping beyond the bytes of the file.
-constexpr qint64 DiskMargin = 1024 * 1024;
-// Redirects followed for one download before it is refused.
-constexpr int MaxRedirects = 5;
-// Body bytes taken from the socket in one read: each pass of the reading stays short.
-constexpr qint64 ReadPiece = 256 * 1024;
-// Hexadecimal digits of a chunk size (leading zeros left out): 2^60 bytes, far beyond any cap,
-// while a sum of sizes never overflows.
-constexpr int MaxChunkDigits = 15;
-
-// A decimal Content-Length: digits only, small enough to add to. -1 when it is none.
-qint64 parseLength(const QByteArray& text)
-{
-    const QByteArray digits = text.trimmed();
-    if (digits.isEmpty() || digits.size() > 18)
-        return -1;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return -1;
-    }
-    return digits.toLongLong();
-}
-
-// A chunk-size line: hexadecimal digits, then an optional extension after ';'. -1 when it is
-// none.
-qint64 parseChunkSize(const QByteArray& line)
-{
-    QByteArray digits = line;
-    const qsizetype extension = digits.indexOf(';');
-    if (extension >= 0)
-        digits.truncate(extension);
-    digits = digits.trimmed();
-    qsizetype first = 0;
-    while (first + 1 < digits.size() && digits[first] == '0')
-        ++first;
-    digits = digits.mid(first);
-    if (digits.isEmpty() || digits.size() > MaxChunkDigits)
-        return -1;
-    qint64 size = 0;
-    for (char c : digits) {
-        const int value = c >= '0' && c <= '9'   ? c - '0'
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                 : -1;
-        if (value < 0)
-            return -1;
-        size = size * 16 + value;
-    }
-    return size;
-}
 } // namespace
 
 void HTTPConnexion::setStallInterval(int milliseconds)
@@ -92,8 +35,12 @@ void HTTPConnexion::setDeadlineLimit(int milliseconds)
     deadlineLimit() = milliseconds;
 }
 
-HTTPConnexion::HTTPConnexion(QObject* parent) : QObject(parent)
+HTTPConnexion::HTTPConnexion(QObject* parent) : QObject(parent), m_reader(new HttpReader(this))
 {
+    connect(m_reader, &HttpReader::progress, this, &HTTPConnexion::dataReadProgress);
+    connect(m_reader, &HttpReader::succeeded, this, &HTTPConnexion::succeed);
+    connect(m_reader, &HttpReader::failed, this, [this] { fail(m_reader->cause()); });
+    connect(m_reader, &HttpReader::refused, this, &HTTPConnexion::refuse);
     m_timer.setSingleShot(true);
     m_timer.setInterval(stallInterval());
     connect(&m_timer, &QTimer::timeout, this, &HTTPConnexion::timeout);
@@ -142,58 +89,13 @@ bool HTTPConnexion::downloadFile(QIODevice::OpenMode mode)
     ++m_transfer;
     m_running = true;
     m_aborted = false;
-    m_received = 0;
-    m_bufferedPeak = 0;
-    m_redirects = 0;
     m_cause.clear();
     QUrl address = m_url;
     address.setQuery(QString());
-    request(address);
+    m_reader->start(address, &m_file, m_maxSize, "SonaricUpdate");
     m_timer.start(stallInterval());
     m_deadlineTimer.start(deadlineLimit() > 0 ? qMin(deadlineLimit(), m_deadline) : m_deadline);
     return true;
-}
-
-// Asks for `address` on a connection of its own: each answer, a followed redirect's included, is
-// read from its first byte, so its status, headers and size are its own.
-void HTTPConnexion::request(const QUrl& address)
-{
-    m_current = address;
-    m_stage = Stage::Head;
-    m_line.clear();
-    m_length = -1;
-    m_chunkLeft = 0;
-    m_trailerBytes = 0;
-    const bool secure = address.scheme() == QLatin1String("https");
-    QTcpSocket* socket = secure ? new QSslSocket(this) : new QTcpSocket(this);
-    socket->setReadBufferSize(ReadBufferSize);
-    m_socket = socket;
-    QString host = address.host(QUrl::FullyEncoded);
-    if (host.contains(QLatin1Char(':')))
-        host = QLatin1Char('[') + host + QLatin1Char(']');
-    if (address.port() >= 0 && address.port() != defaultPort(address))
-        host += QLatin1Char(':') + QString::number(address.port());
-    QByteArray path = address.path(QUrl::FullyEncoded).toUtf8();
-    if (path.isEmpty())
-        path = "/";
-    const QByteArray message = "GET " + path + " HTTP/1.1\r\nHost: " + host.toUtf8()
-                               + "\r\nUser-Agent: SonaricUpdate\r\nAccept-Encoding: identity\r\n"
-                                 "Connection: close\r\n\r\n";
-    auto send = [this, socket, message] {
-        if (socket == m_socket)
-            socket->write(message);
-    };
-    connect(socket, &QTcpSocket::readyRead, this, &HTTPConnexion::readSocket);
-    connect(socket, &QTcpSocket::disconnected, this, &HTTPConnexion::connectionEnded);
-    connect(socket, &QTcpSocket::errorOccurred, this, &HTTPConnexion::connectionEnded);
-    if (secure) {
-        auto* ssl = static_cast<QSslSocket*>(socket);
-        connect(ssl, &QSslSocket::encrypted, this, send);
-        ssl->connectToHostEncrypted(address.host(), quint16(defaultPort(address)));
-    } else {
-        connect(socket, &QTcpSocket::connected, this, send);
-        socket->connectToHost(address.host(), quint16(defaultPort(address)));
-    }
 }
 
 void HTTPConnexion::cancelDownload()
@@ -214,19 +116,7 @@ void HTTPConnexion::closeSocket()
     m_running = false;
     m_timer.stop();
     m_deadlineTimer.stop();
-    dropSocket();
-}
-
-// The socket goes at once: nothing it still reports reaches this object.
-void HTTPConnexion::dropSocket()
-{
-    if (!m_socket)
-        return;
-    QTcpSocket* socket = m_socket;
-    m_socket = nullptr;
-    disconnect(socket, nullptr, this, nullptr);
-    socket->abort();
-    socket->deleteLater();
+    m_reader->stop();
 }
 
 void HTTPConnexion::finishFile(bool keep)
@@ -279,41 +169,15 @@ void HTTPConnexion::succeed()
 }
 
 // A refused status: the owner shows the one box of it, with its cause.
-void HTTPConnexion::refuse(int status)
+void HTTPConnexion::refuse()
 {
     m_resultText = QStringLiteral("failure...");
-    m_cause = tr("the server answered with status %1").arg(status);
+    m_cause = m_reader->cause();
     m_aborted = true;
     m_error = true;
     closeSocket();
     finishFile(false);
     emitLater(&HTTPConnexion::errorRequest);
-}
-
-void HTTPConnexion::followRedirect(const QByteArray& location)
-{
-    const QUrl url = m_current.resolved(QUrl::fromEncoded(location.trimmed()));
-    const bool sameHost = url.host().compare(m_url.host(), Qt::CaseInsensitive) == 0
-                          && defaultPort(url) == defaultPort(m_url);
-    const bool safeScheme = url.scheme() == m_url.scheme() || url.scheme() == QLatin1String("https");
-    if (!url.isValid() || !sameHost || !safeScheme) {
-        fail(tr("the server redirected the download to another host"));
-        return;
-    }
-    if (++m_redirects > MaxRedirects) {
-        fail(tr("the server redirected the download too many times"));
-        return;
-    }
-    if (!m_file.resize(0) || !m_file.seek(0)) {
-        fail(tr("cannot write the download: ") + m_file.errorString());
-        return;
-    }
-    // The redirect's own body is never read.
-    dropSocket();
-    m_received = 0;
-    QUrl next = url;
-    next.setQuery(QString());
-    request(next);
 }
 
 void HTTPConnexion::closeDialog()
@@ -325,259 +189,6 @@ void HTTPConnexion::startTimer()
 {
     m_timer.setSingleShot(true);
     m_timer.start(stallInterval());
-}
-
-void HTTPConnexion::readSocket()
-{
-    if (!m_running || !m_socket)
-        return;
-    m_bufferedPeak = qMax(m_bufferedPeak, m_socket->bytesAvailable());
-    const qint64 before = m_received;
-    bool more = true;
-    while (more && m_running) {
-        switch (m_stage) {
-        case Stage::Head:
-            more = readHead();
-            break;
-        case Stage::Body:
-            more = readBody();
-            break;
-        default:
-            more = readChunked();
-            break;
-        }
-    }
-    if (m_received != before)
-        emit dataReadProgress(m_received, qMax<qint64>(m_length, 0));
-}
-
-// One line ended by CR LF, at most limit bytes: true with it in line; false when it has not all
-// arrived yet, or it is too long or not ended by CR LF (the download then failed).
-bool HTTPConnexion::readLine(QByteArray* line)
-{
-    const int limit = m_stage == Stage::Head ? MaxHeadBytes : MaxLineBytes;
-    if (!m_socket->canReadLine()) {
-        if (m_socket->bytesAvailable() > limit)
-            fail(tr("the server sent a malformed answer (a line longer than %1 bytes)").arg(limit));
-        return false;
-    }
-    *line = m_socket->readLine(limit + 2);
-    if (!line->endsWith("\r\n")) {
-        fail(line->endsWith('\n') ? tr("the server sent a malformed answer (a line not ended by CR LF)")
-                                  : tr("the server sent a malformed answer (a line longer than %1 bytes)").arg(limit));
-        return false;
-    }
-    line->chop(2);
-    return true;
-}
-
-bool HTTPConnexion::readHead()
-{
-    QByteArray line;
-    if (!readLine(&line))
-        return false;
-    if (m_line.size() + line.size() + 2 > MaxHeadBytes) {
-        fail(tr("the server sent a header larger than %1 bytes").arg(MaxHeadBytes));
-        return false;
-    }
-    if (!line.isEmpty()) {
-        m_line += line + "\r\n";
-        return true;
-    }
-    const QByteArray head = m_line;
-    m_line.clear();
-    return takeHead(head);
-}
-
-// Decides on a whole head: an interim answer is skipped, a redirect followed, a refused status
-// refused; an accepted one names how its body ends.
-bool HTTPConnexion::takeHead(const QByteArray& head)
-{
-    const QList<QByteArray> lines = head.split('\n');
-    const QList<QByteArray> status = lines.value(0).trimmed().split(' ');
-    bool ok = false;
-    const int code = status.value(1).toInt(&ok);
-    if (!status.value(0).startsWith("HTTP/1.") || !ok || code < 100 || code > 999) {
-        fail(tr("the server sent a malformed answer"));
-        return false;
-    }
-    if (code / 100 == 1)
-        return true; // an interim answer: the real one follows
-    QByteArray location;
-    QByteArray encoding;
-    qint64 length = -1;
-    bool lengthGiven = false;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines[i].indexOf(':');
-        if (colon <= 0)
-            continue;
-        const QByteArray name = lines[i].left(colon).trimmed().toLower();
-        const QByteArray value = lines[i].mid(colon + 1).trimmed();
-        if (name == "location") {
-            location = value;
-        } else if (name == "transfer-encoding") {
-            encoding = value.toLower();
-        } else if (name == "content-length") {
-            const qint64 given = parseLength(value);
-            if (given < 0 || (lengthGiven && given != length)) {
-                fail(tr("the server sent a malformed answer (its length)"));
-                return false;
-            }
-            length = given;
-            lengthGiven = true;
-        }
-    }
-    if (code / 100 == 3 && !location.isEmpty()) {
-        followRedirect(location);
-        return false;
-    }
-    if (code / 100 != 2) {
-        refuse(code);
-        return false;
-    }
-    if (!encoding.isEmpty()) {
-        if (encoding != "chunked") {
-            fail(tr("the server sent the download in an encoding not understood"));
-            return false;
-        }
-        m_stage = Stage::ChunkSize;
-        return true;
-    }
-    if (!lengthGiven) {
-        fail(tr("the server did not announce the size of the download"));
-        return false;
-    }
-    // The announced size is checked before any byte is written.
-    if (length > m_maxSize) {
-        fail(tr("the download is larger than allowed (%1 bytes)").arg(length));
-        return false;
-    }
-    if (QStorageInfo(QFileInfo(m_file.fileName()).absolutePath()).bytesAvailable() < length + DiskMargin) {
-        fail(tr("not enough disk space"));
-        return false;
-    }
-    m_length = length;
-    m_stage = Stage::Body;
-    if (length == 0) {
-        succeed();
-        return false;
-    }
-    return true;
-}
-
-// Writes size body bytes to the file; false when they pass the cap or cannot be written (the
-// download then failed).
-bool HTTPConnexion::store(const char* data, qint64 size)
-{
-    m_received += size;
-    if (m_received > m_maxSize) {
-        fail(tr("the server sent more than allowed (%1 bytes)").arg(m_maxSize));
-        return false;
-    }
-    if (m_file.write(data, size) != size) {
-        const qint64 room = QStorageInfo(QFileInfo(m_file.fileName()).absolutePath()).bytesAvailable();
-        fail(room < size + DiskMargin ? tr("not enough disk space")
-                                      : tr("cannot write the download: ") + m_file.errorString());
-        return false;
-    }
-    return true;
-}
-
-bool HTTPConnexion::readBody()
-{
-    char buffer[ReadPiece];
-    const qint64 wanted = qMin(ReadPiece, m_length - m_received);
-    const qint64 got = m_socket->read(buffer, wanted);
-    if (got <= 0 || !store(buffer, got))
-        return false;
-    // Bytes after the announced length are not part of the download.
-    if (m_received == m_length) {
-        succeed();
-        return false;
-    }
-    return true;
-}
-
-// The chunked body, read strictly: a size line, its bytes, CR LF, until the zero-size last chunk
-// and the trailer's empty line. A body that ends any other way is no download.
-bool HTTPConnexion::readChunked()
-{
-    QByteArray line;
-    switch (m_stage) {
-    case Stage::ChunkSize: {
-        if (!readLine(&line))
-            return false;
-        const qint64 size = parseChunkSize(line);
-        if (size < 0) {
-            fail(tr("the server sent a malformed chunk size"));
-            return false;
-        }
-        if (size > m_maxSize - m_received) {
-            fail(tr("the server sent more than allowed (%1 bytes)").arg(m_maxSize));
-            return false;
-        }
-        m_chunkLeft = size;
-        m_stage = size == 0 ? Stage::Trailer : Stage::ChunkData;
-        return true;
-    }
-    case Stage::ChunkData: {
-        char buffer[ReadPiece];
-        const qint64 got = m_socket->read(buffer, qMin(ReadPiece, m_chunkLeft));
-        if (got <= 0 || !store(buffer, got))
-            return false;
-        m_chunkLeft -= got;
-        if (m_chunkLeft == 0)
-            m_stage = Stage::ChunkEnd;
-        return true;
-    }
-    case Stage::ChunkEnd: {
-        if (m_socket->bytesAvailable() < 2)
-            return false;
-        char end[2];
-        if (m_socket->read(end, 2) != 2 || end[0] != '\r' || end[1] != '\n') {
-            fail(tr("the server sent a malformed chunk"));
-            return false;
-        }
-        m_stage = Stage::ChunkSize;
-        return true;
-    }
-    case Stage::Trailer:
-        if (!readLine(&line))
-            return false;
-        if (line.isEmpty()) {
-            succeed();
-            return false;
-        }
-        m_trailerBytes += int(line.size()) + 2;
-        if (m_trailerBytes > MaxHeadBytes) {
-            fail(tr("the server sent a header larger than %1 bytes").arg(MaxHeadBytes));
-            return false;
-        }
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The connection closed or failed: what it still holds is read, and a download that has not
-// ended by then ended short.
-void HTTPConnexion::connectionEnded()
-{
-    if (!m_running || !m_socket || sender() != m_socket)
-        return;
-    const QAbstractSocket::SocketError error = m_socket->error();
-    const QString errorText = m_socket->errorString();
-    readSocket();
-    if (!m_running)
-        return;
-    if (error != QAbstractSocket::RemoteHostClosedError && error != QAbstractSocket::UnknownSocketError)
-        fail(tr("the connection failed: ") + errorText);
-    else if (m_stage == Stage::Head)
-        fail(tr("the connection failed: ") + tr("the server closed the connection before its answer"));
-    else if (m_stage == Stage::Body)
-        fail(tr("the download ended after %1 of the %2 bytes announced").arg(m_received).arg(m_length));
-    else
-        fail(tr("the download ended before its last chunk (after %1 bytes)").arg(m_received));
 }
 
 void HTTPConnexion::requestDone(bool error)

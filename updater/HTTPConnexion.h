@@ -1,24 +1,18 @@
-// Fetches one web address with a GET and streams the body straight into one local file. Speaks
-// HTTP/1.1 itself over one socket per answer, so that every byte of the answer is checked: the
-// body ends exactly at its announced length or at its zero-size last chunk, anything else fails.
-// Refuses every status outside 2xx, follows redirects only on the same host with an equally safe
-// scheme, and runs a single-shot stall timer from the start of the request, which its owner uses
-// to detect a transfer that stopped moving. A download also fails when it passes its size cap
-// (while the bytes arrive), does not end by its deadline, or ends with another size than the
-// server announced; failureCause() then names why. The socket holds at most ReadBufferSize bytes
-// unread, whatever the server sends. GUI thread only.
+// Fetches one web address into one local file through the shared HTTP reading (HttpReader): a
+// GET whose every byte is checked. Runs a single-shot stall timer from the start of the request,
+// which its owner uses to detect a transfer that stopped moving. A download also fails when it
+// passes its size cap (while the bytes arrive), does not end by its deadline, or ends with
+// another size than the server announced; failureCause() then names why. GUI thread only.
 #ifndef HTTP_CONNEXION_H
 #define HTTP_CONNEXION_H
 
+#include "HttpReader.h"
+#include <QByteArray>
 #include <QFile>
 #include <QObject>
-#include <QByteArray>
-#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
-
-class QTcpSocket;
 
 class HTTPConnexion : public QObject
 {
@@ -28,11 +22,7 @@ public:
     static constexpr int StallInterval = 10000;
     static constexpr qint64 DefaultMaxSize = qint64(2) << 30;
     static constexpr int DefaultDeadline = 60 * 60 * 1000;
-    // Bytes the socket holds unread before it stops reading from the network.
-    static constexpr qint64 ReadBufferSize = 1024 * 1024;
-    // Bounds of an answer's head (status line and header lines) and of one chunk-size line.
-    static constexpr int MaxHeadBytes = 64 * 1024;
-    static constexpr int MaxLineBytes = 4096;
+    static constexpr qint64 ReadBufferSize = HttpReader::ReadBufferSize;
 
     explicit HTTPConnexion(QObject* parent = nullptr);
     ~HTTPConnexion() override;
@@ -53,7 +43,7 @@ public:
     QString obtainErrorType() const { return m_errorText; }
     QString obtainResultRequest() const { return m_resultText; }
     // The most bytes the connection has held unread at once since the download started.
-    qint64 bufferedPeak() const { return m_bufferedPeak; }
+    qint64 bufferedPeak() const { return m_reader->bufferedPeak(); }
 
     // Removes each named file of downloadFolder, the folder when empty, and the target file; the
     // named files stay while the work folder holding downloadFolder keeps an install journal.
@@ -76,24 +66,10 @@ signals:
     void timeout();
 
 private:
-    // Where the answer being read stands.
-    enum class Stage { Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailer };
-
-    void request(const QUrl& address);
-    void readSocket();
-    bool readHead();
-    bool takeHead(const QByteArray& head);
-    bool readBody();
-    bool readChunked();
-    bool readLine(QByteArray* line);
-    bool store(const char* data, qint64 size);
-    void connectionEnded();
-    void followRedirect(const QByteArray& location);
-    void refuse(int status);
     void fail(const QString& cause);
+    void refuse();
     void succeed();
     void closeSocket();
-    void dropSocket();
     void finishFile(bool keep);
     void emitLater(void (HTTPConnexion::*signal)());
 
@@ -104,20 +80,11 @@ private:
     QTimer m_timer;
     QTimer m_deadlineTimer;
     qint64 m_maxSize = DefaultMaxSize;
-    qint64 m_received = 0;
-    qint64 m_length = -1;         // the announced Content-Length, -1 when chunked
-    qint64 m_chunkLeft = 0;       // bytes of the current chunk still to read
-    qint64 m_bufferedPeak = 0;
-    int m_redirects = 0;          // redirects followed for this download
     int m_deadline = DefaultDeadline;
-    int m_trailerBytes = 0;
     quint64 m_transfer = 0;       // counts transfers: a late signal of an ended one is dropped
     QString m_cause;
     QUrl m_url;                   // the address asked for
-    QUrl m_current;               // the address of the answer being read (after redirects)
-    QPointer<QTcpSocket> m_socket;
-    QByteArray m_line;            // the head, or a chunk-size line, read so far
-    Stage m_stage = Stage::Head;
+    HttpReader* m_reader;
     bool m_running = false;
     bool m_aborted = false;
 };

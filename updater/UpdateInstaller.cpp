@@ -158,6 +158,12 @@ bool forward(const UpdateInstaller::Step& step, Changes& changes, QStringList* f
         return false;
     }
     if (target != UpdateTree::Missing) {
+        if (target == UpdateTree::Unreachable) {
+            *failures << QStringLiteral(
+                             "Cannot install file \"%1\": a file or link stands on its way")
+                             .arg(step.target);
+            return false;
+        }
         if (target != UpdateTree::File) {
             *failures << QStringLiteral("Cannot install file \"%1\": a folder or link stands in its place")
                              .arg(step.target);
@@ -193,8 +199,16 @@ bool backward(const UpdateInstaller::Step& step, Changes& changes, QStringList* 
     const UpdateTree::Kind target = changes.kind(step.target);
     const UpdateTree::Kind backup = step.kind == Step::DeleteFolder ? UpdateTree::Missing : changes.kind(step.backup);
     const UpdateTree::Kind staged = step.kind == Step::Put ? changes.kind(step.staged) : UpdateTree::Missing;
+    // A step that shows nothing done has nothing to undo, whatever stands on the way of its
+    // target: its download still waits in the work folder and nothing was set aside for it.
+    const bool untouched = step.kind == Step::Put
+                               ? staged == UpdateTree::File && backup == UpdateTree::Missing
+                               : step.kind == Step::Delete && backup == UpdateTree::Missing;
+    if (untouched && target == UpdateTree::Unreachable)
+        return true;
     if (target == UpdateTree::Unreachable || backup == UpdateTree::Unreachable || staged == UpdateTree::Unreachable) {
-        *failures << QStringLiteral("Cannot restore file \"%1\": a folder on its way is a link").arg(step.target);
+        *failures << QStringLiteral("Cannot restore file \"%1\": a file or link stands on its way")
+                         .arg(step.target);
         return false;
     }
     switch (step.kind) {

@@ -529,6 +529,7 @@ void UpdateSonaricPro::install()
     m_installed = false;
     m_installFailures.clear();
     m_updateWindow->setTotalOnBarFile(0);
+    m_stepLog = std::make_unique<UpdateStepLog>(m_updateWindow);
     m_installThread = QThread::create([this] {
         QStringList failures;
         m_installed = installOnWorker(&failures);
@@ -554,13 +555,11 @@ bool UpdateSonaricPro::installOnWorker(QStringList* out)
     }
     const bool planned = failures.isEmpty() && deleteFiles(installer, &failures)
                          && installArchives(installer, &failures);
-    const bool installed = planned && installer.commit(
-        [this](const UpdateInstaller::Step& step) {
-            const QString line =
-                (step.kind == UpdateInstaller::Step::Put ? tr("Install: ") : tr("Delete: ")) + step.label;
-            QMetaObject::invokeMethod(this, [this, line] { m_updateWindow->addLine(line); }, Qt::QueuedConnection);
-        },
-        &failures);
+    UpdateStepLog* log = m_stepLog.get();
+    const bool installed = planned
+                           && installer.commit(
+                               [log](const UpdateInstaller::Step& step) { log->step(step); },
+                               &failures);
     *out = failures;
     return installed;
 }
@@ -570,10 +569,14 @@ void UpdateSonaricPro::installEnded()
     m_installThread->wait();
     delete m_installThread;
     m_installThread = nullptr;
+    m_stepLog->flush();
     m_updateWindow->setTotalOnBarFile(1);
     m_updateWindow->setProgressOnBarFile(1);
     if (m_cancelWhenWorkerEnds) {
-        if (!m_installed)
+        // An install cannot be stopped half-way: Cancel waited for it, and says how it ended.
+        if (m_installed)
+            UpdaterPrompt::information(this, Title, tr("The update was installed before Cancel could stop it."));
+        else
             UpdaterPrompt::critical(this, Title, m_installFailures.join(QLatin1Char('\n')));
         connexionCanceled();
         return;
@@ -632,6 +635,8 @@ bool UpdateSonaricPro::installArchives(UpdateInstaller& installer, QStringList* 
                                      + tr("the archive does not hold it");
                     return false;
                 }
+                if (emptyOverData(source, target, member, failures))
+                    return false;
                 if (!installer.addFile(source, target, member, version, &error)) {
                     *failures << tr("Cannot copy file") + QStringLiteral(" \"%1\" to \"%2\": %3").arg(member, target, error);
                     return false;
@@ -639,12 +644,28 @@ bool UpdateSonaricPro::installArchives(UpdateInstaller& installer, QStringList* 
             }
         } else {
             const QString target = archive.getInstallDirPath() + QFileInfo(archive.getFiles().first()).fileName();
+            if (emptyOverData(unpacked, target, target, failures))
+                return false;
             if (!installer.addFile(unpacked, target, target, version, &error)) {
                 *failures << tr("Cannot copy file") + QStringLiteral(" \"%1\" to \"%2\": %3").arg(name, target, error);
                 return false;
             }
         }
     }
+    return true;
+}
+
+// An empty file never replaces one that holds data: an archive that unpacks so is taken for a
+// damaged one, as an empty download is.
+bool UpdateSonaricPro::emptyOverData(const QString& source, const QString& target,
+                                     const QString& label, QStringList* failures) const
+{
+    const QString installed = UpdatePaths::resolveInside(m_editorFolder, target);
+    const QFileInfo now(installed);
+    if (QFileInfo(source).size() != 0 || installed.isEmpty() || !now.isFile() || now.size() == 0)
+        return false;
+    *failures << tr("Cannot copy file") + QStringLiteral(" \"%1\": ").arg(label)
+                     + tr("the archive unpacks it empty, and \"%1\" holds data now").arg(target);
     return true;
 }
 

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QWidget>
 
+class UpdateStepLog;
+
 #include <functional>
 #include <memory>
 
@@ -96,6 +98,8 @@ private:
     void startUnpacking();
     void unpackingEnded();
     void stopUnpacking();
+    bool emptyOverData(const QString& source, const QString& target, const QString& label,
+                       QStringList* failures) const;
     bool installArchives(UpdateInstaller& installer, QStringList* failures);
     void install();
     void descriptionRead();
@@ -153,6 +157,8 @@ private:
     bool m_installed = false;
     QStringList m_installFailures;
     bool m_cancelWhenWorkerEnds = false;
+    // The lines of the install steps on their way to the window.
+    std::unique_ptr<UpdateStepLog> m_stepLog;
     // The clean-up under way and those waiting, each with what follows it.
     QThread* m_removalThread = nullptr;
     QList<QPair<QStringList, std::function<void()>>> m_removals;

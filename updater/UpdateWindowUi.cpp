@@ -4,6 +4,7 @@
 #include "UpdaterTitle.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -106,15 +107,53 @@ void UpdateWindowUi::buildForm()
 
 void UpdateWindowUi::addLine(const QString& text)
 {
+    addLines({text});
+}
+
+void UpdateWindowUi::addLines(const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return;
     // Names come from the network: a long one is shown by its start and end.
     constexpr int Longest = 160;
-    const QString shown = text.size() > Longest
-                              ? text.left(Longest / 2 - 2) + QStringLiteral("...") + text.right(Longest / 2 - 1)
-                              : text;
+    QString shown;
+    for (const QString& text : lines) {
+        shown += text.size() > Longest ? text.left(Longest / 2 - 2) + QStringLiteral("...")
+                                             + text.right(Longest / 2 - 1)
+                                       : text;
+        shown += QLatin1Char('\n');
+    }
     fileArea->moveCursor(QTextCursor::End);
-    fileArea->insertPlainText(shown + QLatin1Char('\n'));
+    fileArea->insertPlainText(shown);
     fileArea->moveCursor(QTextCursor::End);
     repaint();
+}
+
+void UpdateStepLog::step(const UpdateInstaller::Step& step)
+{
+    const QString line = (step.kind == UpdateInstaller::Step::Put
+                              ? QCoreApplication::translate("UpdateSonaricPro", "Install: ")
+                              : QCoreApplication::translate("UpdateSonaricPro", "Delete: "))
+                         + step.label;
+    QMutexLocker lock(&m_mutex);
+    m_lines << line;
+    if (m_posted)
+        return;
+    m_posted = true;
+    QMetaObject::invokeMethod(
+        this, [this] { flush(); }, Qt::QueuedConnection);
+}
+
+void UpdateStepLog::flush()
+{
+    QStringList lines;
+    {
+        QMutexLocker lock(&m_mutex);
+        lines.swap(m_lines);
+        m_posted = false;
+    }
+    if (m_window)
+        m_window->addLines(lines);
 }
 
 void UpdateWindowUi::addConnexionResult(const QString& text)

@@ -4,6 +4,11 @@
 #define UPDATE_WINDOW_UI_H
 
 #include <QDialog>
+#include <QMutex>
+#include <QPointer>
+#include <QStringList>
+
+#include "UpdateInstaller.h"
 
 class QLabel;
 class QProgressBar;
@@ -18,6 +23,8 @@ public:
     UpdateWindowUi(const QString& installedVersion, const QString& newVersion, QWidget* parent = nullptr);
 
     void addLine(const QString& text);
+    // Adds the lines at once, with one repaint.
+    void addLines(const QStringList& lines);
     void addConnexionResult(const QString& text);
     // Shows Ok and hides Cancel for true, the reverse for false.
     void setOkEnabled(bool enabled);
@@ -51,6 +58,26 @@ private:
     QLabel* label;
     QPushButton* cancelButt;
     QPushButton* okButt;
+};
+
+// Carries the lines of the install steps done on a worker thread to the window: the lines wait
+// here and reach the window a batch per turn of the GUI thread's event loop, so that thousands of
+// steps never queue thousands of repaints.
+class UpdateStepLog : public QObject
+{
+public:
+    explicit UpdateStepLog(UpdateWindowUi* window) : m_window(window) { }
+
+    // Any thread: the line of step ("Install: " or "Delete: " and its label).
+    void step(const UpdateInstaller::Step& step);
+    // GUI thread: shows the lines waiting.
+    void flush();
+
+private:
+    QMutex m_mutex;
+    QStringList m_lines;
+    bool m_posted = false;
+    QPointer<UpdateWindowUi> m_window;
 };
 
 #endif

@@ -1,7 +1,8 @@
+#include "../HttpFixture.h"
+#include "../WebServer.h"
+#include "AppServices.h"
 #include "DlgHttpDownLoad.h"
 #include "DlgUpdate.h"
-#include "AppServices.h"
-#include "../HttpFixture.h"
 #include "KPrompt.h"
 #include "QtAppEnvironment.h"
 #include "VersionRule.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -369,6 +371,103 @@ TEST_F(UpdateTest, DownloadWritesTheWholeFileUnderItsNameOnly)
     EXPECT_EQ(DlgHttpDownLoad::download(server.url("/named.txt"), QString(), "srv", nullptr), "named.txt");
     QDir::setCurrent(cwd);
     EXPECT_TRUE(QFile::exists(dir.filePath("named.txt")));
+}
+
+// The check reads answers as the updater does: interim answers are skipped, a chunked body must
+// end with its last chunk, redirects on the same host are followed with their query, a gzip body
+// is inflated and an answer that is no whole file is refused.
+TEST_F(UpdateTest, AnswersAreReadAsTheUpdaterReadsThem)
+{
+    const QByteArray desc = description("TOVRA_VERSION", "1.1.90301");
+    auto raw = [&](const char* path, const QByteArray& bytes) {
+        HttpFixture::Response r;
+        r.raw = bytes;
+        r.rawThenClose = true;
+        server.set(path, r);
+    };
+    const QByteArray sized = "Content-Length: " + QByteArray::number(desc.size()) + "\r\n\r\n"
+                             + desc;
+    raw("/interim", "HTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </s>\r\n\r\n"
+                    "HTTP/1.1 200 OK\r\n"
+                        + sized);
+    raw("/chunk-bad", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n" + desc);
+    raw("/chunk-unended", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n");
+    raw("/partial", "HTTP/1.1 206 Partial Content\r\n" + sized);
+    // A gzip header and nothing after it.
+    raw("/gzip", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 10\r\n\r\n"
+                     + QByteArray::fromHex("1f8b0800000000000003"));
+    server.set("/signed", HttpFixture::Response{302, "moved", "/desc.xml?sig=a%2Fb"});
+    server.set("/desc.xml?sig=a%2Fb", ok(desc));
+    server.set("/away", HttpFixture::Response{302, "moved", "http://localhost:1/desc.xml"});
+    struct Case
+    {
+        const char* path;
+        bool accepted;
+        const char* cause = ""; // part of the one message of a refused answer
+    } const cases[] = {
+        {"/interim", true},
+        {"/signed", true},
+        {"/chunk-bad", false, "malformed chunk size"},
+        {"/chunk-unended", false, "before its last chunk"},
+        {"/partial", false, "le serveur a répondu 206 Partial Content"},
+        {"/gzip", false, "incomplete gzip data"},
+        {"/away", false, "another host"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        messages.clear();
+        const QString target = dir.filePath("download.bin");
+        const QString fetched = DlgHttpDownLoad::download(server.url(c.path), target, "srv",
+                                                          nullptr);
+        EXPECT_EQ(fetched, c.accepted ? target : QString());
+        if (c.accepted) {
+            QFile file(target);
+            EXPECT_EQ(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>"),
+                      desc);
+            EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        } else {
+            EXPECT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages.value(0).contains(QString::fromUtf8(c.cause)))
+                << messages.join('\n').toStdString();
+        }
+        QFile::remove(target);
+        EXPECT_TRUE(folderIsEmpty());
+    }
+}
+
+// The check against nginx: a description stored gzip-compressed (sent so whatever was asked) and
+// one reached through a redirect built from the Host header, on a port that is not the default.
+TEST_F(UpdateTest, NginxDescriptionsGzippedOrRedirectedAreRead)
+{
+    WebServer nginx(
+        WebServer::Nginx,
+        "    location /gz/ { gzip_static always; }\n"
+        "    location = /moved { return 302 http://$http_host/plain/desc.xml?sig=1; }\n");
+    ASSERT_TRUE(nginx.ready()) << nginx.log().toStdString();
+    const QByteArray desc = description("TOVRA_VERSION", "1.1.90301");
+    QTemporaryDir work;
+    const QString plain = work.filePath("desc.xml");
+    QFile file(plain);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(desc) == desc.size());
+    file.close();
+    QProcess gzip;
+    gzip.start("gzip", {"-k9", plain});
+    ASSERT_TRUE(gzip.waitForFinished() && gzip.exitCode() == 0);
+    ASSERT_TRUE(nginx.put("/plain/desc.xml", desc));
+    QFile packed(plain + ".gz");
+    ASSERT_TRUE(packed.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(nginx.put("/gz/desc.xml.gz", packed.readAll()));
+    for (const char* path : {"/gz/desc.xml", "/moved"}) {
+        SCOPED_TRACE(path);
+        messages.clear();
+        bool upToDate = true;
+        EXPECT_TRUE(DlgUpdate::checkup(upToDate, "1.1.90217", nginx.url(path), "Tovra Sonaric Pro",
+                                       "tovra.invalid", "http://tovra.invalid/news", localFile,
+                                       nullptr, false));
+        EXPECT_FALSE(upToDate);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        EXPECT_TRUE(folderIsEmpty());
+    }
 }
 
 // The limit is the largest body accepted: exactly that many bytes arrive whole, one more fails,

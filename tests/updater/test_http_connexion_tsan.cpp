@@ -10,12 +10,31 @@
 
 #include <algorithm>
 
+#include <zlib.h>
+
 namespace {
 
 QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// bytes deflated whole, in the gzip format or (gzip false) the zlib one.
+QByteArray compressed(const QByteArray& bytes, bool gzip = true)
+{
+    z_stream stream = {};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, gzip ? 16 + MAX_WBITS : MAX_WBITS, 8,
+                 Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&stream, uLong(bytes.size()))) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(int(stream.total_out));
+    deflateEnd(&stream);
+    return out;
 }
 
 class HttpConnexionTest : public ::testing::Test
@@ -100,6 +119,53 @@ TEST_F(HttpConnexionTest, OutcomeOfEachKindOfAnswer)
     chunked("/chunk-cut", "a\r\nhello");
     chunked("/chunk-bad-end", "5\r\nhelloXY0\r\n\r\n");
     chunked("/chunk-endless-line", QByteArray(100000, '0'), false);
+    // Answers in a coding: inflated when gzip or deflate, refused by name otherwise. Header lines
+    // of one name are one list: two Transfer-Encoding lines are "gzip, chunked".
+    const QByteArray text = QByteArray("the editor's library ").repeated(200);
+    const QByteArray gz = compressed(text);
+    auto raw = [&](const char* path, const QByteArray& head, const QByteArray& body) {
+        HttpFixture::Response r;
+        r.raw = "HTTP/1.1 " + head + "\r\n\r\n" + body;
+        r.rawThenClose = true;
+        server.set(path, r);
+    };
+    auto sized = [](const QByteArray& body) {
+        return "\r\nContent-Length: " + QByteArray::number(body.size());
+    };
+    raw("/gzip", "200 OK\r\nContent-Encoding: gzip" + sized(gz), gz);
+    raw("/gzip-twice", "200 OK\r\nContent-Encoding: gzip" + sized(gz + gz), gz + gz);
+    raw("/deflate", "200 OK\r\nContent-Encoding: deflate" + sized(compressed(text, false)),
+        compressed(text, false));
+    raw("/br", "200 OK\r\nContent-Encoding: br" + sized(gz), gz);
+    raw("/gzip-gzip", "200 OK\r\nContent-Encoding: gzip, gzip" + sized(gz), gz);
+    QByteArray damaged = gz;
+    damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x55);
+    raw("/gzip-damaged", "200 OK\r\nContent-Encoding: gzip" + sized(damaged), damaged);
+    raw("/gzip-short", "200 OK\r\nContent-Encoding: gzip" + sized(gz.left(gz.size() - 6)),
+        gz.left(gz.size() - 6));
+    const QByteArray gzChunks = QByteArray::number(gz.size(), 16) + "\r\n" + gz + "\r\n0\r\n\r\n";
+    raw("/two-transfer-lines", "200 OK\r\nTransfer-Encoding: gzip\r\nTransfer-Encoding: chunked",
+        gzChunks);
+    raw("/transfer-gzip", "200 OK\r\nTransfer-Encoding: gzip" + sized(gz), gz);
+    // Only a 200 is the whole file.
+    raw("/partial", "206 Partial Content\r\nContent-Range: bytes 0-4/10\r\nContent-Length: 5",
+        "hello");
+    raw("/no-content", "204 No Content", "");
+    // A length of 19 digits is none, never another number.
+    raw("/length-19-digits", "200 OK\r\nContent-Length: 1000000000000000000", "");
+    raw("/length-list", "200 OK\r\nContent-Length: 5, 6", "hello!");
+    raw("/length-lines", "200 OK\r\nContent-Length: 5\r\nContent-Length: 6", "hello!");
+    raw("/interim",
+        "103 Early Hints\r\nLink: </x>\r\n\r\nHTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 200 OK"
+        "\r\nContent-Length: 5",
+        "hello");
+    // A redirect keeps its query; a move to https on the same host is followed over TLS (here to
+    // a port where nothing listens, so the connection itself fails).
+    server.set("/query-redirect", HttpFixture::Response{302, "moved", "/real?sig=abc%2F1"});
+    server.set("/real?sig=abc%2F1", QByteArray("the signed file"));
+    const QByteArray toTls = "https://127.0.0.1:"
+                             + QByteArray::number(QUrl(server.url("/")).port() + 1) + "/real";
+    server.set("/to-https", HttpFixture::Response{302, "moved", toTls});
     HttpFixture::Response endlessHeader;
     endlessHeader.raw = "HTTP/1.1 200 OK\r\nX-A: " + QByteArray(200000, 'a');
     server.set("/endless-header", endlessHeader);
@@ -150,6 +216,23 @@ TEST_F(HttpConnexionTest, OutcomeOfEachKindOfAnswer)
         {"/chunk-bad-end", false, true, {}, "malformed chunk"},
         {"/chunk-endless-line", false, true, {}, "a line longer than 4096 bytes"},
         {"/endless-header", false, true, {}, "a line longer than 65536 bytes"},
+        {"/gzip", false, false, text},
+        {"/gzip-twice", false, false, text + text},
+        {"/deflate", false, false, text},
+        {"/br", false, true, {}, "an encoding not understood (br)"},
+        {"/gzip-gzip", false, true, {}, "an encoding not understood (gzip, gzip)"},
+        {"/gzip-damaged", false, true, {}, "damaged gzip data"},
+        {"/gzip-short", false, true, {}, "incomplete gzip data"},
+        {"/two-transfer-lines", false, false, text},
+        {"/transfer-gzip", false, true, {}, "an encoding not understood (gzip)"},
+        {"/partial", true, false, {}, "status 206"},
+        {"/no-content", true, false, {}, "status 204"},
+        {"/length-19-digits", false, true, {}, "malformed answer (its length)"},
+        {"/length-list", false, true, {}, "malformed answer (its length)"},
+        {"/length-lines", false, true, {}, "malformed answer (its length)"},
+        {"/interim", false, false, "hello"},
+        {"/query-redirect", false, false, "the signed file"},
+        {"/to-https", false, true, {}, "the connection failed"},
     };
     WarningRecorder warnings;
     for (const Case& c : cases) {

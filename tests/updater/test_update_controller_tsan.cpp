@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QPushButton>
 #include <QSettings>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -371,6 +372,20 @@ TEST_F(UpdateFailureTest, EveryFailureLeavesTheOldEditorWholeAndNothingOutsideCh
              t.server.set("/desc.xml", t.description(t.v12, "<file name='" + QByteArray(200000, 'n')
                                                                 + "'><u>URL/libA.so</u><d>lib/</d></file>"));
          }, {"Error during udpate!"}, true, "file name longer than"},
+        // An archive member that unpacks to nothing never replaces a file that holds data.
+        {"archive member empty over a file with data", [](UpdateRunTest& t) {
+             t.server.set("/pack.tar.gz", makeTarGz({{"x/y.so", "y"}, {"z.so", "z"}, {"libA.so", {}}}));
+             t.server.set("/desc.xml", t.description(
+                 "<archive type='tar.gz'><install>lib/</install><file>x/y.so</file><file>z.so</file>"
+                 "<file>libA.so</file><url>URL/pack.tar.gz</url></archive>", {}));
+         }, {}, false, "the archive unpacks it empty, and \"lib/libA.so\" holds data now"},
+        {"qtcomp empty over a file with data", [](UpdateRunTest& t) {
+             writeFile(t.root.path() + "/empty.src", {});
+             QtComp::compressFile(t.root.path() + "/empty.src", t.root.path() + "/empty.qz", 9);
+             t.server.set("/empty.qz", readFile(t.root.path() + "/empty.qz"));
+             t.server.set("/desc.xml", t.description({}, "<archive type='qtcomp'><install>lib/</install>"
+                                                         "<file>libA.so</file><url>URL/empty.qz</url></archive>"));
+         }, {}, false, "the archive unpacks it empty, and \"lib/libA.so\" holds data now"},
         {"archive bomb", [](UpdateRunTest& t) {
              EXPECT_GT(UpdateSonaricPro::MaxUnpackedSize / t.bomb().size(), 1000);
              t.server.set("/pack.tar.gz", t.bomb());
@@ -477,6 +492,34 @@ TEST_F(UpdateRunTest, ASingleDiskImageIsMountedInTheWorkFolderAndItsInstallerSta
         EXPECT_EQ(snapshot(editor, ".tvrudttmp"), editorBefore);
         QDir(editor + "/.tvrudttmp").removeRecursively();
     }
+}
+
+// Cancel pressed while the files are installed on the worker: the run waits for the install,
+// which it cannot stop half-way, and then says the update was installed before it ends.
+TEST_F(UpdateRunTest, CancelDuringTheInstallWaitsForItAndSaysTheUpdateWasInstalled)
+{
+    std::atomic<bool> reached{false};
+    QSemaphore release;
+    UpdateInstaller::setStepHook([&](int change) {
+        if (change != 0)
+            return;
+        reached = true;
+        release.acquire();
+    });
+    auto controller = start();
+    ASSERT_TRUE(waitUntil([&] { return reached.load(); }, HangMs)) << "the install never started";
+    QTest::mouseClick(controller->updateWindow()->findChild<QPushButton*>("cancelButt"), Qt::LeftButton);
+    // The run is still waiting for its worker: nothing is removed under it.
+    QTest::qWait(50);
+    EXPECT_FALSE(controller->hasEnded());
+    release.release();
+    ASSERT_TRUE(waitUntil([&] { return controller->hasEnded(); }, HangMs)) << "Cancel did not end the run";
+    UpdateInstaller::setStepHook(nullptr);
+    EXPECT_EQ(boxes.texts, QStringList{"The update was installed before Cancel could stop it."});
+    EXPECT_EQ(readFile(editor + "/Sonaric"), "new program");
+    EXPECT_EQ(readFile(editor + "/lib/libA.so"), "new A");
+    EXPECT_FALSE(UpdateInstaller::hasUnfinishedJournal(editor + "/.tvrudttmp"));
+    EXPECT_TRUE(platform.started.isEmpty());
 }
 
 // The installation fails and cannot even be marked for undoing: its journal is kept for the next

@@ -1,5 +1,6 @@
 #include "UpdateFixtures.h"
 #include "UpdateInstaller.h"
+#include "UpdateTree.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,7 +14,27 @@
 #include <QUrl>
 
 #include <csignal>
+#include <cstdio>
+#include <functional>
 #include <random>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+// Every fsync of this program, recorded by the path it flushed while a test listens.
+QStringList* syncedPaths = nullptr;
+extern "C" int fsync(int fd)
+{
+    if (syncedPaths) {
+        char link[64];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        char target[4096];
+        const ssize_t size = readlink(link, target, sizeof target);
+        if (size > 0)
+            syncedPaths->append(QString::fromLocal8Bit(target, int(size)));
+    }
+    return int(syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -214,6 +235,59 @@ TEST_F(UpdateInstallerTest, AFailedStepUndoesTheCommitAndAJournalNotUndoneIsKept
     EXPECT_TRUE(UpdateInstaller::resume(work, &failures)) << failures.join('\n').toStdString();
     EXPECT_EQ(snapshot(editor, ".tvrudttmp"), blocked);
     EXPECT_FALSE(UpdateInstaller::hasUnfinishedJournal(work));
+}
+
+// A plain file where a folder of the last file's path goes, put there once the plan is made: the
+// refused step was never done, so the commit is undone whole, and the cause names what is there.
+TEST_F(UpdateInstallerTest, AFileOnTheWayOfAStepNeverDoneIsUndoneAndNamed)
+{
+    UpdateInstaller installer(editor, work);
+    planUpdate(installer);
+    writeFile(editor + "/lib/new", "a plain file");
+    const auto blocked = snapshot(editor, ".tvrudttmp");
+    QStringList failures;
+    EXPECT_FALSE(installer.commit(nullptr, &failures));
+    const QString said = failures.join('\n');
+    EXPECT_TRUE(said.contains("a file or link stands on its way")) << said.toStdString();
+    EXPECT_TRUE(said.contains("The installation was undone; the editor is unchanged"))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains("could not be undone")) << said.toStdString();
+    EXPECT_FALSE(said.contains("is a link")) << said.toStdString();
+    EXPECT_EQ(snapshot(editor, ".tvrudttmp"), blocked);
+    EXPECT_FALSE(UpdateInstaller::hasUnfinishedJournal(work));
+}
+
+// The tree's own changes never follow a link and never replace what stands at their target.
+TEST_F(UpdateInstallerTest, TheTreeNeitherWritesThroughALinkNorMovesOntoAnExistingFile)
+{
+    const UpdateTree tree(editor);
+    QFile::link(outside + "/precious", editor + "/to-precious");
+    QFile::link(outside, editor + "/to-outside");
+    writeFile(editor + "/a", "a");
+    writeFile(editor + "/b", "b");
+    struct Case {
+        const char* what;
+        std::function<bool()> change;
+    } const cases[] = {
+        {"write to a link", [&] { return tree.writeFile(editor + "/to-precious", "lost"); }},
+        {"write through a linked folder", [&] { return tree.writeFile(editor + "/to-outside/precious", "lost"); }},
+        {"move onto an existing file", [&] { return tree.move(editor + "/a", editor + "/b"); }},
+        {"move onto a link", [&] { return tree.move(editor + "/a", editor + "/to-precious"); }},
+        {"move into a linked folder", [&] { return tree.move(editor + "/a", editor + "/to-outside/a"); }},
+        {"remove through a linked folder", [&] { return tree.removeFile(editor + "/to-outside/precious"); }},
+    };
+    const auto editorBefore = snapshot(editor, ".tvrudttmp");
+    const auto outsideBefore = snapshot(outside);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.change());
+        EXPECT_EQ(snapshot(editor, ".tvrudttmp"), editorBefore);
+        EXPECT_EQ(snapshot(outside), outsideBefore);
+    }
+    // The same changes on plain paths are made.
+    EXPECT_TRUE(tree.writeFile(editor + "/c", "c"));
+    EXPECT_TRUE(tree.move(editor + "/a", editor + "/d"));
+    EXPECT_EQ(readFile(editor + "/d"), "a");
 }
 
 // Downloads lost while the journal is kept (the roll-back marker could not be written): a step
@@ -420,6 +494,55 @@ TEST_F(UpdateInstallerTest, NothingIsTouchedWhenTheJournalCannotBeWritten)
     QStringList failures;
     EXPECT_FALSE(installer.commit(nullptr, &failures));
     EXPECT_FALSE(failures.isEmpty());
+    EXPECT_EQ(snapshot(editor, ".tvrudttmp"), old);
+}
+
+// The journal and its checksum reach the disk before the first change that they describe.
+TEST_F(UpdateInstallerTest, TheJournalIsFlushedToTheDiskBeforeTheFirstChange)
+{
+    UpdateInstaller installer(editor, work);
+    planUpdate(installer);
+    QStringList synced;
+    QStringList syncedBeforeTheFirstChange;
+    syncedPaths = &synced;
+    UpdateInstaller::setStepHook([&](int change) {
+        if (change == 0)
+            syncedBeforeTheFirstChange = synced;
+    });
+    QStringList failures;
+    const bool committed = installer.commit(nullptr, &failures);
+    UpdateInstaller::setStepHook(nullptr);
+    syncedPaths = nullptr;
+    EXPECT_TRUE(committed) << failures.join('\n').toStdString();
+    const QString journalFolder = QFileInfo(work).canonicalFilePath();
+    EXPECT_TRUE(syncedBeforeTheFirstChange.contains(journalFolder + "/install.journal.new"))
+        << syncedBeforeTheFirstChange.join('\n').toStdString();
+    EXPECT_TRUE(syncedBeforeTheFirstChange.contains(journalFolder + "/install.journal.sum"))
+        << syncedBeforeTheFirstChange.join('\n').toStdString();
+}
+
+// The journal appears whole or not at all: one cut short while it is written (the file size
+// limit reached half-way through it) leaves no journal for the next start to read.
+TEST_F(UpdateInstallerTest, AJournalCutShortWhileWrittenNeverAppears)
+{
+    const auto old = snapshot(editor, ".tvrudttmp");
+    UpdateInstaller installer(editor, work);
+    planUpdate(installer);
+    struct rlimit before = {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    // Larger than the checksum, smaller than the journal of five steps.
+    struct rlimit small = before;
+    small.rlim_cur = 200;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QStringList failures;
+    const bool committed = installer.commit(nullptr, &failures);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(committed);
+    EXPECT_TRUE(failures.join('\n').contains("Cannot write")) << failures.join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(UpdateInstaller::journalPath(work)));
+    EXPECT_FALSE(UpdateInstaller::hasUnfinishedJournal(work));
     EXPECT_EQ(snapshot(editor, ".tvrudttmp"), old);
 }
 

@@ -1,0 +1,136 @@
+// A real web server from the system (nginx or lighttpd) on 127.0.0.1 at a free port, serving a
+// folder of its own with a configuration written here, into a temporary folder that also holds
+// its pid, logs and temporary files. Started by the constructor, stopped by the destructor.
+#ifndef TOVRA_TESTS_WEB_SERVER_H
+#define TOVRA_TESTS_WEB_SERVER_H
+
+#include "PollUntil.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+class WebServer
+{
+public:
+    enum Kind {
+        Nginx,
+        Lighttpd
+    };
+
+    // extra: configuration added inside nginx's server block, or at the end of lighttpd's.
+    WebServer(Kind kind, const QByteArray& extra = {}) : m_kind(kind)
+    {
+        const QString prefix = QDir::cleanPath(m_dir.path());
+        QDir(prefix).mkpath(QStringLiteral("www"));
+        QDir(prefix).mkpath(QStringLiteral("tmp"));
+        m_port = freePort();
+        const QByteArray p = prefix.toUtf8();
+        const QByteArray port = QByteArray::number(m_port);
+        QByteArray config;
+        QStringList arguments;
+        if (kind == Nginx) {
+            // Its workers read the test's private folder: as root they stay root.
+            config = QByteArray(geteuid() == 0 ? "user root;\n" : "") + "pid " + p
+                     + "/nginx.pid;\nerror_log " + p
+                     + "/error.log;\nevents { worker_connections 64; }\nhttp {\n  access_log " + p
+                     + "/access.log;\n  client_body_temp_path " + p
+                     + "/tmp/body;\n  proxy_temp_path " + p + "/tmp/proxy;\n  fastcgi_temp_path "
+                     + p + "/tmp/fastcgi;\n  uwsgi_temp_path " + p
+                     + "/tmp/uwsgi;\n  scgi_temp_path " + p + "/tmp/scgi;\n"
+                     + "  default_type application/octet-stream;\n  server {\n    listen 127.0.0.1:"
+                     + port + ";\n    root " + p + "/www;\n" + extra + "\n  }\n}\n";
+            arguments = {"-p", prefix, "-c", prefix + "/server.conf", "-g", "daemon off;"};
+        } else {
+            config = "server.document-root = \"" + p
+                     + "/www\"\nserver.bind = \"127.0.0.1\"\nserver.port = " + port
+                     + "\nserver.errorlog = \"" + p
+                     + "/error.log\"\nserver.modules = (\"mod_redirect\")\n"
+                     + "mimetype.assign = (\"\" => \"application/octet-stream\")\n" + extra + "\n";
+            arguments = {"-D", "-f", prefix + "/server.conf"};
+        }
+        QFile file(prefix + "/server.conf");
+        if (!file.open(QIODevice::WriteOnly) || file.write(config) != config.size())
+            return;
+        file.close();
+        const QString program = QStandardPaths::findExecutable(
+            kind == Nginx ? "nginx" : "lighttpd", {"/usr/sbin", "/usr/local/sbin", "/usr/bin"});
+        if (program.isEmpty())
+            return;
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(program, arguments);
+        if (!m_process.waitForStarted())
+            return;
+        // Ready once it accepts a connection; a server that ended on a bad configuration is not.
+        m_ready = pollUntil([this] {
+                      if (m_process.state() != QProcess::Running)
+                          return true;
+                      QTcpSocket probe;
+                      probe.connectToHost(QHostAddress::LocalHost, m_port);
+                      return probe.waitForConnected(200);
+                  })
+                  && m_process.state() == QProcess::Running;
+    }
+    ~WebServer()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(kPollDeadlineMs))
+            m_process.kill();
+        m_process.waitForFinished();
+    }
+    WebServer(const WebServer&) = delete;
+    WebServer& operator=(const WebServer&) = delete;
+
+    bool ready() const { return m_ready; }
+    // What the server printed and logged: why it did not start.
+    QString log()
+    {
+        QFile errors(m_dir.filePath("error.log"));
+        errors.open(QIODevice::ReadOnly);
+        return QString::fromLocal8Bit(m_process.readAll() + errors.readAll());
+    }
+    quint16 port() const { return m_port; }
+    QString name() const
+    {
+        return m_kind == Nginx ? QStringLiteral("nginx") : QStringLiteral("lighttpd");
+    }
+    QString url(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+    }
+    // The file the server sends for path.
+    bool put(const QString& path, const QByteArray& bytes) const
+    {
+        const QString target = m_dir.filePath("www" + path);
+        QDir().mkpath(QFileInfo(target).path());
+        QFile file(target);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+
+private:
+    static quint16 freePort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }
+
+    Kind m_kind;
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+    bool m_ready = false;
+};
+
+#endif
