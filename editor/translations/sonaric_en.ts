@@ -1500,6 +1500,10 @@
             <translation>the server answered %1</translation>
         </message>
         <message>
+            <source>le serveur ne répond plus</source>
+            <translation>the server stopped answering</translation>
+        </message>
+        <message>
             <source>la réponse dépasse %1 octets</source>
             <translation>the answer is larger than %1 bytes</translation>
         </message>
