@@ -199,7 +199,8 @@ bool read(const QByteArray& xml, const QString& installed, UpdateContent& conten
         for (const QDomElement& version : childElements(document.documentElement())) {
             if (version.tagName() != QLatin1String("version"))
                 continue;
-            const QString number = version.attribute(QStringLiteral("number"));
+            // The version as shown and compared, without the spaces around it.
+            const QString number = version.attribute(QStringLiteral("number")).trimmed();
             if (onVersion)
                 onVersion(number);
             if (isNewer(number, installed) && !readVersion(version, number, content, &reason))
