@@ -127,8 +127,8 @@ void KTreeModel::setKFile(KCtrlFile* document)
     m_replacing = false;
     if (!document)
         return;
-    for (auto changed : {&KCtrlFile::addedGroup, &KCtrlFile::addedTrack})
-        connect(document, changed, this, &KTreeModel::refresh);
+    connect(document, &KCtrlFile::addedGroup, this, &KTreeModel::refresh);
+    connect(document, &KCtrlFile::addedTrack, this, &KTreeModel::trackAdded);
     connect(document, &KCtrlFile::removedElement, this, &KTreeModel::elementRemoved);
     for (auto changed : {&KCtrlFile::modifiedElement, &KCtrlFile::removedEltFromGroup})
         connect(document, changed, this, &KTreeModel::elementChanged);
@@ -196,6 +196,22 @@ void KTreeModel::refresh()
         return;
     }
     m_tree.sync(projectTree(), *this);
+}
+
+void KTreeModel::trackAdded(const QString& name)
+{
+    if (m_loaded && m_doc && !m_doc->announcing()) {
+        const KProjectLock lock;
+        _KFile* file = m_doc->getKFile();
+        const KElement* imports = file
+                                      ? giveElt(file, key(KObjFile::ImportAudioGrpName).constData())
+                                      : nullptr;
+        const KElement* track = file ? giveElt(file, key(name).constData()) : nullptr;
+        if (imports && track && track->parents.head && !track->parents.head->next
+            && track->parents.head->data == imports)
+            return;
+    }
+    refresh();
 }
 
 void KTreeModel::elementChanged(const QString& name)

@@ -127,6 +127,9 @@ private:
     std::vector<KNameTree::Spec> projectTree() const;
     // The names of the top rows, in the project's order.
     QStringList topNames() const;
+    // A track added: one only in the import group is no row (an import adds tracks one by one
+    // from its worker), so nothing is read; any other brings the rows in line.
+    void trackAdded(const QString& name);
     // An element changed in place during an edit announced by several signals: kept for
     // refreshTouched.
     void elementChanged(const QString& name);
