@@ -345,6 +345,17 @@ QString KListModel::modelIndexToQString(const QModelIndex& index) const
     return m_rows.root()->children[index.row()]->name;
 }
 
+const QString& KListModel::sortKey(const QModelIndex& index) const
+{
+    static const QString none;
+    if (!index.isValid() || index.model() != this || index.row() >= rowCount())
+        return none;
+    const KNameTree::Node* row = m_rows.root()->children[index.row()].get();
+    if (row->sortKey.isNull() && !row->name.isNull())
+        row->sortKey = KModels::foldedName(row->name);
+    return row->sortKey;
+}
+
 QModelIndex KListModel::index(int row, int column, const QModelIndex& parent) const
 {
     if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 || column >= 3)

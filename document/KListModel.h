@@ -21,6 +21,9 @@ public:
 
     void setItemBackground(bool on);
     QString modelIndexToQString(const QModelIndex& index) const;
+    // The row's name as the views sort names (KModels::foldedName), kept with the row until it
+    // is renamed; empty for an index of no row.
+    const QString& sortKey(const QModelIndex& index) const;
 
     QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

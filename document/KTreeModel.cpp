@@ -493,12 +493,11 @@ const QString& KTreeModel::nameAt(const QModelIndex& index) const
     return n ? n->name : none;
 }
 
-namespace {
 // Folds each character on its own (QChar::toCaseFolded, the simple folding the case-insensitive
 // comparison uses), so the key keeps the name's length. A surrogate pair is folded as one code
 // point; the cased letters beyond the first plane fold within their own block of 1,024, so the
 // pair's first unit stays as it was, as the comparison sees it.
-QString foldedName(const QString& name)
+QString KModels::foldedName(const QString& name)
 {
     const qsizetype length = name.size();
     QString key(length, Qt::Uninitialized);
@@ -518,7 +517,6 @@ QString foldedName(const QString& name)
     }
     return key;
 }
-} // namespace
 
 const QString& KTreeModel::sortKey(const QModelIndex& index) const
 {
@@ -527,7 +525,7 @@ const QString& KTreeModel::sortKey(const QModelIndex& index) const
     if (!n)
         return none;
     if (n->sortKey.isNull() && !n->name.isNull())
-        n->sortKey = foldedName(n->name);
+        n->sortKey = KModels::foldedName(n->name);
     return n->sortKey;
 }
 

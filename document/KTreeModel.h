@@ -34,6 +34,10 @@ QStringList namesFromMimeData(const QMimeData* data);
 // True for an element of the document that is hidden, as a new rule is: it is no one's visible
 // group and has no row in the element tree.
 bool isHidden(KCtrlFile* document, const QString& name);
+
+// The name as the views sort names: each character case folded on its own, so that comparing
+// two keys orders the names as a case-insensitive comparison of the names does.
+QString foldedName(const QString& name);
 } // namespace KModels
 
 // The look of the element trees; a default record leaves every colour invalid.
