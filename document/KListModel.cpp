@@ -125,24 +125,27 @@ bool KListModel::appendedNew()
         return false;
     // Elements are listed in the order they were made and a new one comes last: when the
     // project's first and last listed places still hold the rows' first and last names, the rows
-    // are its first elements and only what follows is new.
-    const KProjectLock lock;
-    _KFile* file = m_doc->getKFile();
-    const int count = projectNameCount();
-    if (!file || count < rows)
-        return false;
-    const char* first = nthName(file, 0);
-    const char* last = nthName(file, rows - 1);
-    if (!first || !last || EngineText::fromEngine(first) != top.front()->name
-        || EngineText::fromEngine(last) != top.back()->name)
-        return false;
+    // are its first elements and only what follows is new. The names are read under the project
+    // lock; the views hear of the rows after it is let go.
     QStringList added;
-    added.reserve(count - rows);
-    for (int i = rows; i < count; ++i) {
-        const char* name = nthName(file, i);
-        if (!name)
+    {
+        const KProjectLock lock;
+        _KFile* file = m_doc->getKFile();
+        const int count = projectNameCount();
+        if (!file || count < rows)
             return false;
-        added.append(EngineText::fromEngine(name));
+        const char* first = nthName(file, 0);
+        const char* last = nthName(file, rows - 1);
+        if (!first || !last || EngineText::fromEngine(first) != top.front()->name
+            || EngineText::fromEngine(last) != top.back()->name)
+            return false;
+        added.reserve(count - rows);
+        for (int i = rows; i < count; ++i) {
+            const char* name = nthName(file, i);
+            if (!name)
+                return false;
+            added.append(EngineText::fromEngine(name));
+        }
     }
     m_rows.appendTop(added, *this);
     for (const QString& name : added)
