@@ -1,6 +1,7 @@
 // The element tree and list views over a project of 200, 1,000 and 5,000 elements. The tree is
 // measured as the editor's element tree is when a project opens: the existing view, every branch
-// open, colour squares on group rows, reset onto the project and painted offscreen. Beside it, a
+// open, colour squares on group rows, reset onto another project of the same shape (each turn
+// alternates between two) and painted offscreen. Beside it, a
 // QStandardItemModel holding the same rows, texts, icons, flags and roles under the same sorting
 // proxy and view, cleared, filled, opened and painted.
 #include <benchmark/benchmark.h>
@@ -74,15 +75,19 @@ void fill(QStandardItem* parent, const KTreeModel& model, const QModelIndex& at)
 void ElementTree(benchmark::State& state)
 {
     app();
-    std::unique_ptr<KCtrlFile> doc = makeProject(static_cast<int>(state.range(0)));
-    KDragDropTreeView view(doc.get());
+    // Two documents: the view is handed the one it does not show, as when a project opens.
+    std::unique_ptr<KCtrlFile> docs[] = {makeProject(static_cast<int>(state.range(0))),
+                                         makeProject(static_cast<int>(state.range(0)))};
+    KDragDropTreeView view(docs[0].get());
     view.setIconSize(QSize(16, 16));
     view.setColorSelection(true);
     view.resize(400, 800);
     view.expandAll();
     benchmark::DoNotOptimize(view.grab());
+    int turn = 0;
     for (auto _ : state) {
-        view.setKFile(doc.get());
+        view.setKFile(docs[++turn % 2].get());
+        view.expandAll();
         benchmark::DoNotOptimize(view.grab());
     }
     state.counters["rows"] = view.getKModel()->rowCount();

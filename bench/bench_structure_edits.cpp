@@ -21,6 +21,13 @@
 // main window's addEltInGroup: out of its group, into the other, each step rule-checked), with
 // the queued view updates, on a project of N tracks in groups of 5 and 50 exclusions open in the
 // main window on screen with its views. 500 against 5,000. Goal: under 100 ms at 5,000 tracks.
+//
+// EditorImport/N: N short WAV files (the first one stereo) imported into a new project of the
+// main window on screen, as the author does it: the import command, its file chooser answered
+// with the N files, the progress dialog run to its end and the stereo question answered
+// "Ignorer". The time is the GUI thread's CPU time from the command until every queued view
+// update has run (the worker's own reading is on its thread); counter wall_ms is the wall time.
+// 1,000 to 20,000 files (./bench.sh prints the growth). Goal: linear, under 200 ms at 1,000.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -35,6 +42,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -42,6 +50,7 @@
 
 #include "DlgCreateConstt.h"
 #include "DlgNewGroupUI.h"
+#include "DlgProgBar.h"
 #include "ExcluWidget.h"
 #include "ImportAudioThread.h"
 #include "KCtrlFile.h"
@@ -49,6 +58,8 @@
 #include "KDragTrackList.h"
 #include "KFile.h"
 #include "KPrompt.h"
+#include "SonaricParams.h"
+#include "TVRAction.h"
 #include "ZazuzoziZadiviDU.h"
 
 namespace
@@ -350,8 +361,94 @@ void AddToGroup(benchmark::State& state)
     ZazuzoziZadiviDU::deleteInstance();
 }
 
+// The N short files of EditorImport, written once per run: mono but for the first.
+QStringList shortFiles(int count)
+{
+    static QStringList files;
+    std::vector<short> samples(2 * 441);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = short(8000 * ((i / 50) % 2 ? 1 : -1));
+    QDir().mkpath(workDir().filePath("short"));
+    while (files.size() < count) {
+        const QString path = workDir().filePath(QString("short/s%1.wav").arg(files.size()));
+        SF_INFO info{};
+        info.samplerate = 44100;
+        info.channels = files.isEmpty() ? 2 : 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(path.toUtf8().constData(), SFM_WRITE, &info);
+        if (!file)
+            qFatal("cannot write %s", qPrintable(path));
+        sf_writef_short(file, samples.data(), 441);
+        sf_close(file);
+        files << path;
+    }
+    return files.mid(0, count);
+}
+
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+void EditorImport(benchmark::State& state)
+{
+    ensureApp();
+    const QStringList files = shortFiles(int(state.range(0)));
+    ZazuzoziZadiviDU* window = ZazuzoziZadiviDU::getInstance();
+    window->getParams()->setImportStereoMode(SonaricEnums::ImportAsk);
+    window->show();
+    int questions = 0;
+    const KPrompt::Handler previous = KPrompt::setHandler([&](const KPrompt::Request& request) {
+        KPrompt::Answer answer;
+        if (auto* progress = qobject_cast<DlgProgBar*>(request.dialog)) {
+            answer.button = progress->exec();
+        } else if (request.kind == KPrompt::OpenFileNames) {
+            answer.ok = true;
+            answer.texts = files;
+        } else if (request.kind == KPrompt::Dialog) {
+            ++questions; // the stereo question: "Ignorer"
+        } else {
+            answer.button = QMessageBox::Ignore;
+        }
+        return answer;
+    });
+    double wall = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window->newProject(false);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu = threadSeconds();
+        window->getActionManager()->getAction(12)->trigger();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        state.SetIterationTime(threadSeconds() - cpu);
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (window->getTovraFile()->getTrackNames().size() != files.size()) {
+            state.SkipWithError("import failed");
+            break;
+        }
+    }
+    KPrompt::setHandler(previous);
+    state.counters["wall_ms"] = 1000.0 * wall / double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["stereo_questions"] = questions;
+    ZazuzoziZadiviDU::deleteInstance();
+}
+
 } // namespace
 
+BENCHMARK(EditorImport)
+    ->Arg(1000)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Import)
     ->ArgsProduct({{50, 100, 200}, {0, 1}})
     ->UseManualTime()

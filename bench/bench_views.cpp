@@ -139,6 +139,55 @@ void EditorOpensLargeProject(benchmark::State& state)
 }
 BENCHMARK(EditorOpensLargeProject)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+// Opening a project of N tracks in groups of 50 with 400 rules and one mix in the main window,
+// from the start of the load until the views are idle and drawn, 2,500 to 20,000 tracks
+// (./bench.sh prints the growth); beside it the document's own load of the same file. Goal: the
+// window under 500 ms at 10,000 tracks, linear to 20,000.
+Shape tracksShape(int tracks)
+{
+    return {tracks, tracks / 50, 400, 1};
+}
+
+void EditorOpensProject(benchmark::State& state)
+{
+    app();
+    const QString path = projectFile(tracksShape(int(state.range(0))));
+    openEach(state, shownWindow(), path);
+    ZazuzoziZadiviDU::deleteInstance();
+}
+BENCHMARK(EditorOpensProject)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+void DocumentLoadsProject(benchmark::State& state)
+{
+    app();
+    const QString path = projectFile(tracksShape(int(state.range(0))));
+    for (auto _ : state) {
+        KXml description(TovraOLib::readStreamFromFile(path));
+        std::unique_ptr<KXml> node(
+            description.getOXmlField({"SONARIC_PROJECT", "TOVRA-2.0"}, QString()));
+        KCtrlFile document;
+        if (!node || !document.loadFromXmlObj(node.get())) {
+            state.SkipWithError("the description did not load");
+            break;
+        }
+    }
+}
+BENCHMARK(DocumentLoadsProject)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
 // A project file of one track and `groups` empty groups side by side, built once per size.
 QString siblingGroupsFile(int groups)
 {

@@ -7,10 +7,35 @@
 
 #include "KListModel.h"
 
+namespace {
+// Sorts the rows by their names as the model keeps them folded: the order of comparing the
+// names' texts case-insensitively, without reading each row's data twice per comparison (a
+// project of 10,000 tracks makes some 260,000 comparisons when it opens).
+class TrackSortProxy : public QSortFilterProxyModel
+{
+public:
+    TrackSortProxy(KListModel* model, QObject* parent)
+        : QSortFilterProxyModel(parent), m_model(model)
+    {
+    }
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
+    {
+        if (left.column() != 1 || right.column() != 1 || sortRole() != Qt::DisplayRole
+            || isSortLocaleAware() || sortCaseSensitivity() != Qt::CaseInsensitive)
+            return QSortFilterProxyModel::lessThan(left, right);
+        return m_model->sortKey(left) < m_model->sortKey(right);
+    }
+
+private:
+    KListModel* m_model;
+};
+} // namespace
+
 KDragTrackList::KDragTrackList(KCtrlFile* document, QWidget* parent)
-    : QTableView(parent)
-    , m_model(new KTracksModel(document, this))
-    , m_proxy(new QSortFilterProxyModel(this))
+    : QTableView(parent), m_model(new KTracksModel(document, this)),
+      m_proxy(new TrackSortProxy(m_model, this))
 {
     m_proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
     m_proxy->setDynamicSortFilter(true);
@@ -21,11 +46,16 @@ KDragTrackList::KDragTrackList(KCtrlFile* document, QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     horizontalHeader()->hide();
     verticalHeader()->hide();
+    // Every row holds one line in the same fonts: all take the height of the first, so that
+    // no row's texts are measured for its height (a project of 10,000 tracks would measure
+    // 30,000 texts when it opens).
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setWordWrap(false);
     setShowGrid(false);
-    // Column widths and row heights follow every change of the rows, once per burst of changes:
-    // fitting them reads every row, so doing it per added track made an import quadratic. A
-    // reset refits every row; rows changed or inserted refit alone, and the columns widen to
-    // them.
+    // Column widths and the row height follow every change of the rows, once per burst of
+    // changes: fitting them reads rows, so doing it per added track made an import quadratic. A
+    // reset refits the columns and the height; rows changed or inserted refit alone, and the
+    // columns widen to them.
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &KDragTrackList::scheduleLayout);
     connect(m_model, &QAbstractItemModel::modelReset, this, &KDragTrackList::scheduleLayout);
     connect(m_proxy, &QAbstractItemModel::rowsInserted, this,
@@ -92,7 +122,16 @@ void KDragTrackList::modelLayoutChanged()
     m_changedRows.clear();
     m_proxy->sort(m_model->columnCount() > 2 ? 1 : 0, Qt::AscendingOrder);
     resizeColumnsToContents();
-    resizeRowsToContents();
+    if (m_proxy->rowCount() > 0)
+        fitRowHeight(0);
+}
+
+void KDragTrackList::fitRowHeight(int row)
+{
+    // The header walks every row when its default height changes: only a new height is set.
+    const int height = sizeHintForRow(row);
+    if (height > 0 && height != verticalHeader()->defaultSectionSize())
+        verticalHeader()->setDefaultSectionSize(height);
 }
 
 void KDragTrackList::fitQueued()
@@ -108,19 +147,19 @@ void KDragTrackList::fitRows()
 {
     const QList<QPersistentModelIndex> rows = std::exchange(m_changedRows, {});
     const int columns = m_proxy->columnCount();
-    // Columns first: a row's height is measured at the widths its texts will have.
+    bool heightFitted = false;
     for (const QPersistentModelIndex& index : rows) {
         if (!index.isValid())
             continue;
+        // The first rows of an empty list give every row its height.
+        if (!std::exchange(heightFitted, true))
+            fitRowHeight(index.row());
         for (int column = 0; column < columns; ++column) {
             const int wanted = sizeHintForIndex(m_proxy->index(index.row(), column)).width();
             if (wanted > columnWidth(column))
                 setColumnWidth(column, wanted);
         }
     }
-    for (const QPersistentModelIndex& index : rows)
-        if (index.isValid())
-            resizeRowToContents(index.row());
 }
 
 QStringList KDragTrackList::uniqueNames(const QModelIndexList& indexes) const

@@ -49,6 +49,8 @@ private:
     void queueLayout();
     void fitQueued();
     void fitRows();
+    // Gives every row the height the row at `row` of the view asks for.
+    void fitRowHeight(int row);
 
     KTracksModel* m_model;
     QSortFilterProxyModel* m_proxy;

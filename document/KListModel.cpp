@@ -51,8 +51,8 @@ void KListModel::setKFile(KCtrlFile* document)
     reset(document != nullptr);
     if (!document)
         return;
-    for (auto changed : {&KCtrlFile::addedGroup, &KCtrlFile::addedTrack})
-        connect(document, changed, this, &KListModel::layoutChanged_slot);
+    connect(document, &KCtrlFile::addedGroup, this, &KListModel::layoutChanged_slot);
+    connect(document, &KCtrlFile::addedTrack, this, &KListModel::trackAdded);
     connect(document, &KCtrlFile::removedElement, this, &KListModel::elementRemoved);
     for (auto changed : {&KCtrlFile::modifiedElement, &KCtrlFile::removedEltFromGroup})
         connect(document, changed, this, &KListModel::elementChanged);
@@ -103,6 +103,59 @@ void KListModel::layoutChanged_slot()
     // An element moved between groups keeps its row: only the rows whose place or colour changed
     // are announced, so that views refit what changed and not every row.
     readShown(true);
+}
+
+void KListModel::trackAdded()
+{
+    if (!m_loaded || !m_doc)
+        return;
+    if (m_doc->announcing()) {
+        m_syncAfterEdit = true;
+        return;
+    }
+    if (!appendedNew())
+        layoutChanged_slot();
+}
+
+bool KListModel::appendedNew()
+{
+    const auto& top = m_rows.root()->children;
+    const int rows = static_cast<int>(top.size());
+    if (rows == 0 || m_rows.size() != rows || !m_touched.isEmpty() || !m_gone.isEmpty())
+        return false;
+    // Elements are listed in the order they were made and a new one comes last: when the
+    // project's first and last listed places still hold the rows' first and last names, the rows
+    // are its first elements and only what follows is new. The names are read under the project
+    // lock; the views hear of the rows after it is let go.
+    QStringList added;
+    {
+        const KProjectLock lock;
+        _KFile* file = m_doc->getKFile();
+        const int count = projectNameCount();
+        if (!file || count < rows)
+            return false;
+        const char* first = nthName(file, 0);
+        const char* last = nthName(file, rows - 1);
+        if (!first || !last || EngineText::fromEngine(first) != top.front()->name
+            || EngineText::fromEngine(last) != top.back()->name)
+            return false;
+        added.reserve(count - rows);
+        for (int i = rows; i < count; ++i) {
+            const char* name = nthName(file, i);
+            if (!name)
+                return false;
+            added.append(EngineText::fromEngine(name));
+        }
+    }
+    m_rows.appendTop(added, *this);
+    for (const QString& name : added)
+        m_shown.insert(name, shown(name));
+    return true;
+}
+
+const char* KListModel::nthName(_KFile* file, int n) const
+{
+    return k_getNthElement(file, n);
 }
 
 void KListModel::elementChanged(const QString& name)
@@ -295,6 +348,17 @@ QString KListModel::modelIndexToQString(const QModelIndex& index) const
     return m_rows.root()->children[index.row()]->name;
 }
 
+const QString& KListModel::sortKey(const QModelIndex& index) const
+{
+    static const QString none;
+    if (!index.isValid() || index.model() != this || index.row() >= rowCount())
+        return none;
+    const KNameTree::Node* row = m_rows.root()->children[index.row()].get();
+    if (row->sortKey.isNull() && !row->name.isNull())
+        row->sortKey = KModels::foldedName(row->name);
+    return row->sortKey;
+}
+
 QModelIndex KListModel::index(int row, int column, const QModelIndex& parent) const
 {
     if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 || column >= 3)
@@ -404,6 +468,11 @@ int KTracksModel::projectNameCount() const
     const KProjectLock lock;
     _KFile* file = document() ? document()->getKFile() : nullptr;
     return file ? tracksNbr(file) : 0;
+}
+
+const char* KTracksModel::nthName(_KFile* file, int n) const
+{
+    return k_getNthTrackName(file, n);
 }
 
 QStringList KTracksModel::projectNames() const

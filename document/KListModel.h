@@ -21,6 +21,9 @@ public:
 
     void setItemBackground(bool on);
     QString modelIndexToQString(const QModelIndex& index) const;
+    // The row's name as the views sort names (KModels::foldedName), kept with the row until it
+    // is renamed; empty for an index of no row.
+    const QString& sortKey(const QModelIndex& index) const;
 
     QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -71,6 +74,16 @@ private:
     // After an edit announced by several signals that only removed elements or changed them in
     // place: the gone rows are removed and the touched ones read again.
     void readTouched();
+    // A track added: it goes among the imported tracks, which changes no other row's place, so
+    // while the rows are the project's first elements the elements made since are appended as
+    // rows without reading the others (an import adds tracks one by one from its worker);
+    // otherwise every row is brought in line.
+    void trackAdded();
+    // Appends the project's elements after the listed ones; false, with nothing changed, when
+    // the rows are not the project's first elements.
+    bool appendedNew();
+    // The project's nth element (or track, where only tracks are rows); under the project lock.
+    virtual const char* nthName(_KFile* file, int n) const;
     // Lists a hidden rule that is the project's last element without reading the other rows;
     // false when the rows are not the project's but for it.
     bool appendedLast(const QString& name);
@@ -106,6 +119,7 @@ protected:
     QStringList projectNames() const override;
     int projectNameCount() const override;
     bool listsRules() const override { return false; }
+    const char* nthName(_KFile* file, int n) const override;
 };
 
 #endif

@@ -115,16 +115,25 @@ int KNameTree::depth(const Node* node)
 
 void KNameTree::appendTop(const QString& name, Listener& listener)
 {
-    const int row = static_cast<int>(m_root.children.size());
-    listener.beginInsert(&m_root, row, row);
-    auto node = std::make_unique<Node>();
-    node->name = name;
-    node->parent = &m_root;
-    node->row = row;
-    node->settled = true;
-    m_byName[name].append(node.get());
-    ++m_count;
-    m_root.children.push_back(std::move(node));
+    appendTop(QStringList{name}, listener);
+}
+
+void KNameTree::appendTop(const QStringList& names, Listener& listener)
+{
+    if (names.isEmpty())
+        return;
+    const int first = static_cast<int>(m_root.children.size());
+    listener.beginInsert(&m_root, first, first + static_cast<int>(names.size()) - 1);
+    for (const QString& name : names) {
+        auto node = std::make_unique<Node>();
+        node->name = name;
+        node->parent = &m_root;
+        node->row = static_cast<int>(m_root.children.size());
+        node->settled = true;
+        m_byName[name].append(node.get());
+        ++m_count;
+        m_root.children.push_back(std::move(node));
+    }
     listener.endInsert();
 }
 

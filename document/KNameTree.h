@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -75,6 +76,8 @@ public:
     void syncBelow(Node* node, const std::vector<Spec>& children, Listener& listener);
     // Adds a childless node after the last top-level one, reporting it to `listener`.
     void appendTop(const QString& name, Listener& listener);
+    // Adds childless nodes after the last top-level one, in order, as one insertion.
+    void appendTop(const QStringList& names, Listener& listener);
     // Removes every node of that name with the nodes below it, reporting each to `listener`.
     void remove(const QString& name, Listener& listener);
     // Moves the top-level nodes into the order of `names`, reporting each move to `listener`;

@@ -127,8 +127,8 @@ void KTreeModel::setKFile(KCtrlFile* document)
     m_replacing = false;
     if (!document)
         return;
-    for (auto changed : {&KCtrlFile::addedGroup, &KCtrlFile::addedTrack})
-        connect(document, changed, this, &KTreeModel::refresh);
+    connect(document, &KCtrlFile::addedGroup, this, &KTreeModel::refresh);
+    connect(document, &KCtrlFile::addedTrack, this, &KTreeModel::trackAdded);
     connect(document, &KCtrlFile::removedElement, this, &KTreeModel::elementRemoved);
     for (auto changed : {&KCtrlFile::modifiedElement, &KCtrlFile::removedEltFromGroup})
         connect(document, changed, this, &KTreeModel::elementChanged);
@@ -196,6 +196,22 @@ void KTreeModel::refresh()
         return;
     }
     m_tree.sync(projectTree(), *this);
+}
+
+void KTreeModel::trackAdded(const QString& name)
+{
+    if (m_loaded && m_doc && !m_doc->announcing()) {
+        const KProjectLock lock;
+        _KFile* file = m_doc->getKFile();
+        const KElement* imports = file
+                                      ? giveElt(file, key(KObjFile::ImportAudioGrpName).constData())
+                                      : nullptr;
+        const KElement* track = file ? giveElt(file, key(name).constData()) : nullptr;
+        if (imports && track && track->parents.head && !track->parents.head->next
+            && track->parents.head->data == imports)
+            return;
+    }
+    refresh();
 }
 
 void KTreeModel::elementChanged(const QString& name)
@@ -477,12 +493,11 @@ const QString& KTreeModel::nameAt(const QModelIndex& index) const
     return n ? n->name : none;
 }
 
-namespace {
 // Folds each character on its own (QChar::toCaseFolded, the simple folding the case-insensitive
 // comparison uses), so the key keeps the name's length. A surrogate pair is folded as one code
 // point; the cased letters beyond the first plane fold within their own block of 1,024, so the
 // pair's first unit stays as it was, as the comparison sees it.
-QString foldedName(const QString& name)
+QString KModels::foldedName(const QString& name)
 {
     const qsizetype length = name.size();
     QString key(length, Qt::Uninitialized);
@@ -502,7 +517,6 @@ QString foldedName(const QString& name)
     }
     return key;
 }
-} // namespace
 
 const QString& KTreeModel::sortKey(const QModelIndex& index) const
 {
@@ -511,7 +525,7 @@ const QString& KTreeModel::sortKey(const QModelIndex& index) const
     if (!n)
         return none;
     if (n->sortKey.isNull() && !n->name.isNull())
-        n->sortKey = foldedName(n->name);
+        n->sortKey = KModels::foldedName(n->name);
     return n->sortKey;
 }
 

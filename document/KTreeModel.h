@@ -34,6 +34,10 @@ QStringList namesFromMimeData(const QMimeData* data);
 // True for an element of the document that is hidden, as a new rule is: it is no one's visible
 // group and has no row in the element tree.
 bool isHidden(KCtrlFile* document, const QString& name);
+
+// The name as the views sort names: each character case folded on its own, so that comparing
+// two keys orders the names as a case-insensitive comparison of the names does.
+QString foldedName(const QString& name);
 } // namespace KModels
 
 // The look of the element trees; a default record leaves every colour invalid.
@@ -127,6 +131,9 @@ private:
     std::vector<KNameTree::Spec> projectTree() const;
     // The names of the top rows, in the project's order.
     QStringList topNames() const;
+    // A track added: one only in the import group is no row (an import adds tracks one by one
+    // from its worker), so nothing is read; any other brings the rows in line.
+    void trackAdded(const QString& name);
     // An element changed in place during an edit announced by several signals: kept for
     // refreshTouched.
     void elementChanged(const QString& name);

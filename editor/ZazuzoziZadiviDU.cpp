@@ -549,11 +549,10 @@ void ZazuzoziZadiviDU::initUIForOpenedProject()
 void ZazuzoziZadiviDU::updateUI()
 {
     libraryView->modelLayoutChanged();
-    structureView->expandAll();
-    if (preMixView) {
-        preMixView->getKDragDropTV()->expandAll();
+    // The trees opened every branch when they were handed the new project: opening them again
+    // would lay out every row once more.
+    if (preMixView)
         preMixView->setKFile(document);
-    }
     const QStringList mixes = document->getMixNames();
     if (!mixes.isEmpty())
         if (mixView)

@@ -447,6 +447,103 @@ TEST_F(ElementModels, RemovalsEndAsModelsBuiltAfresh)
     });
 }
 
+// Tracks added as an import adds them: each signal may come after the worker has added more
+// (queued from its thread), so a signal lists every track made since the last one, as one
+// insertion after the last row, and a later one finds nothing new. The lists end as lists built
+// afresh, the tree shows no imported track, and nothing is reset, moved or removed; where the
+// rows are no longer the project's first elements (a removal not yet announced) the lists are
+// brought in line.
+TEST_F(ElementModels, AddedTracksAppendTheirRowsAndEndAsModelsBuiltAfresh)
+{
+    TesterComplaints complaints;
+    arrange();
+    KTreeModel tree(&doc);
+    KListModel list(&doc);
+    KTracksModel trackList(&doc);
+    const auto mode = QAbstractItemModelTester::FailureReportingMode::Warning;
+    QAbstractItemModelTester t1(&list, mode), t2(&trackList, mode), t3(&tree, mode);
+    auto table = [](const KListModel& model) {
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown << model.index(row, 0).data().toString() + " "
+                         + model.index(row, 1).data().toString() + " "
+                         + model.index(row, 2).data().toString();
+        return shown;
+    };
+    // Every change a model announced, as "+first-last", "-first-last", "move", "reset",
+    // "layout" or "data".
+    auto record = [](QAbstractItemModel* model, QStringList* log) {
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, model,
+                         [log](const QModelIndex&, int first, int last) {
+                             *log << QString("+%1-%2").arg(first).arg(last);
+                         });
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, model,
+                         [log](const QModelIndex&, int first, int last) {
+                             *log << QString("-%1-%2").arg(first).arg(last);
+                         });
+        QObject::connect(model, &QAbstractItemModel::rowsMoved, model, [log] { *log << "move"; });
+        QObject::connect(model, &QAbstractItemModel::modelReset, model, [log] { *log << "reset"; });
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, model,
+                         [log] { *log << "layout"; });
+        QObject::connect(model, &QAbstractItemModel::dataChanged, model, [log] { *log << "data"; });
+    };
+    QStringList listLog, trackLog, treeLog;
+    record(&list, &listLog);
+    record(&trackList, &trackLog);
+    record(&tree, &treeLog);
+    const QString treeBefore = rows(tree);
+    // Adds tracks with the document's signals held back, then sends the held signals in order,
+    // as the worker's queued signals arrive.
+    auto addHeld = [this](const QStringList& names, const std::function<void()>& meanwhile = {}) {
+        doc.blockSignals(true);
+        const QStringList added = addTracks(doc, dir, names);
+        if (meanwhile)
+            meanwhile();
+        doc.blockSignals(false);
+        for (const QString& name : added)
+            emit doc.addedTrack(name);
+        return added.size() == names.size();
+    };
+    struct Step
+    {
+        QString what;
+        std::function<bool()> add;
+        QStringList listChanges;
+        QStringList trackChanges;
+    };
+    // The project starts with 4 tracks, the import group and 2 groups (7 elements).
+    const std::vector<Step> steps = {
+        {"one track", [&] { return addTracks(doc, dir, {"t1"}).size() == 1; }, {"+7-7"}, {"+4-4"}},
+        {"three tracks before the first signal",
+         [&] {
+             return addHeld({"t2", "t3", "t4"});
+         },
+         {"+8-10"},
+         {"+5-7"}},
+        {"one more", [&] { return addHeld({"t5"}); }, {"+11-11"}, {"+8-8"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what.toStdString());
+        listLog.clear();
+        trackLog.clear();
+        ASSERT_TRUE(step.add());
+        EXPECT_EQ(listLog, step.listChanges);
+        EXPECT_EQ(trackLog, step.trackChanges);
+        EXPECT_EQ(table(list), table(KListModel(&doc)));
+        EXPECT_EQ(table(trackList), table(KTracksModel(&doc)));
+    }
+    // A listed track removed unannounced before the tracks' signals: the lists are read again.
+    ASSERT_TRUE(addHeld({"t6", "t7"}, [&] { ASSERT_TRUE(doc.KObjFile::removeElement("kick")); }));
+    EXPECT_EQ(table(list), table(KListModel(&doc)));
+    EXPECT_EQ(table(trackList), table(KTracksModel(&doc)));
+    EXPECT_FALSE(listLog.contains("reset"));
+    EXPECT_EQ(treeLog, QStringList());
+    EXPECT_EQ(rows(tree), treeBefore);
+    emit doc.removedElement("kick");
+    EXPECT_EQ(rows(tree), rows(KTreeModel(&doc)));
+    EXPECT_EQ(complaints.count(), 0);
+}
+
 // A move between groups is announced by several signals; a handler of the first may edit the
 // project again before the others come. The views end showing both edits.
 TEST_F(ElementModels, AMoveShowsWithAnEditMadeWhileItWasAnnounced)

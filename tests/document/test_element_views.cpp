@@ -158,6 +158,62 @@ TEST_F(ElementViews, TreesOrderNamesAsACaseInsensitiveComparison)
     EXPECT_EQ(shown(*checkable.model()), expected(*checkable.getKModel()));
 }
 
+// The track list sorts its rows by name as a case-insensitive comparison of the names does,
+// with all rows one line high at the first row's height, and keeps that order after a rename.
+TEST_F(ElementViews, TrackListOrdersNamesAsACaseInsensitiveComparison)
+{
+    const QStringList names{"b",
+                            "B",
+                            "ä",
+                            "A",
+                            "ß",
+                            "st",
+                            "SS",
+                            "ςb",
+                            "σa",
+                            "ǅ",
+                            "dz",
+                            "K",
+                            "İ",
+                            "i",
+                            "ı",
+                            "ꭰ",
+                            "ア",
+                            "Ꭰ",
+                            QString::fromUtf8("𐐀b"),
+                            QString::fromUtf8("𐐨a"),
+                            "é",
+                            "E",
+                            "z"};
+    ASSERT_EQ(addTracks(doc, dir, names).size(), names.size());
+    KDragTrackList list(&doc);
+    list.resize(300, 900);
+    QCoreApplication::processEvents();
+    auto expected = [&list] {
+        QStringList order;
+        for (int row = 0; row < list.getKModel()->rowCount(); ++row)
+            order << list.getKModel()->index(row, 1).data().toString();
+        std::stable_sort(order.begin(), order.end(), [](const QString& a, const QString& b) {
+            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+        });
+        return order.join(",");
+    };
+    auto shown = [&list] {
+        QStringList order;
+        for (int row = 0; row < list.proxy()->rowCount(); ++row)
+            order << list.proxy()->index(row, 1).data().toString();
+        return order.join(",");
+    };
+    EXPECT_EQ(shown(), expected());
+    ASSERT_TRUE(doc.renameElt("A", "Σc"));
+    EXPECT_EQ(shown(), expected());
+    const int height = list.rowHeight(0);
+    EXPECT_GE(height, list.fontMetrics().height());
+    for (int row = 1; row < list.proxy()->rowCount(); ++row)
+        EXPECT_EQ(list.rowHeight(row), height) << row;
+    grabScreen(list, "element_views_track_list_order");
+}
+
 TEST_F(ElementViews, SelectionsAreAnnouncedAsNames)
 {
     KDragDropTreeView tree(&doc);

@@ -68,6 +68,27 @@ TEST_F(ViewsTest, PagesBuiltWhenFirstShownStartFromTheOpenProjectAndTheStructure
     EXPECT_EQ(rules->table(KObjFile::Implication)->rowCount(), 1);
 }
 
+// A project opened shows every branch open in the structure tree and the rules page's tree,
+// whatever the trees showed for the project before it.
+TEST_F(ViewsTest, AnOpenedProjectShowsEveryBranchOpen)
+{
+    window->setCurrentTab(2);
+    KDragDropTreeView* rulesTree = window->getPreMixView()->getKDragDropTV();
+    window->setCurrentTab(0);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, treeRow("Rhythm"));
+    QTest::keyClick(tree->viewport(), Qt::Key_Left);
+    ASSERT_FALSE(branchOpen(tree, "Rhythm"));
+    ASSERT_FALSE(branchOpen(rulesTree, "Rhythm"));
+
+    ASSERT_TRUE(window->openTovraProject(path));
+    QCoreApplication::processEvents();
+    for (const QString& group : {"Top", "Rhythm"}) {
+        EXPECT_TRUE(branchOpen(tree, group)) << group.toStdString();
+        EXPECT_TRUE(branchOpen(rulesTree, group)) << group.toStdString();
+    }
+    grabScreen(*window, "premixview_reopened_project");
+}
+
 TEST_F(ViewsTest, MixingRulesPageFollowsTheProjectAndGatesItsPlayer)
 {
     PreMixView* page = window->getPreMixView();
