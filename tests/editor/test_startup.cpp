@@ -546,3 +546,26 @@ TEST(TerminationWatcherTest, SignalSocketOutlivesItsWatcherAndServesTheNext)
     ASSERT_TRUE(waitUntil([&] { return runs == 2; }, 60000));
     EXPECT_EQ(openSockets(), whileWatching);
 }
+
+// A signal its watcher had no event loop to act on before it went is no request to the next
+// watcher: the next one starts with nothing pending.
+TEST(TerminationWatcherTest, ASignalLeftByAnEndedWatcherIsNotActedOnByTheNext)
+{
+    int stale = 0;
+    {
+        TerminationWatcher ended([&] { ++stale; });
+        ASSERT_TRUE(ended.isActive());
+        ::raise(SIGTERM);
+    }
+    int runs = 0;
+    TerminationWatcher next([&] { ++runs; });
+    ASSERT_TRUE(next.isActive());
+    // The socket is polled at once: a byte left in it would be read here.
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(stale, 0);
+    EXPECT_EQ(runs, 0);
+    // Its own signals it does act on.
+    ::raise(SIGTERM);
+    ASSERT_TRUE(waitUntil([&] { return runs == 1; }, 60000));
+}
