@@ -9,8 +9,8 @@
 
 namespace {
 
-// Draws the check boxes but never switches them: the view's press is the one way to switch, so
-// a click cannot run two status changes.
+// Draws the check boxes but never switches them: the view's press and its Space are the ways to
+// switch, so a click cannot run two status changes.
 class DisplayOnlyDelegate : public QStyledItemDelegate
 {
 public:
