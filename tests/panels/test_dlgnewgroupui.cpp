@@ -135,6 +135,8 @@ TEST_F(GroupDialog, TabShowsTheFocusAndReturnInACountPressesOk)
             walked << focused->objectName();
             if (unfocused.contains(focused) && focused->grab().toImage() == unfocused[focused])
                 undrawn << focused->objectName();
+            if (focused == form.addTrackButton)
+                grabScreen(*shown, "DlgNewGroupUI_focus_button");
         }
         ASSERT_EQ(QApplication::focusWidget(), form.maxSpinBox);
         grabScreen(*shown, "DlgNewGroupUI_focus");
