@@ -318,6 +318,30 @@ TEST_F(ProjectFilesTest, MissingAudioIsRelocatedOrDropped)
         EXPECT_EQ(QByteArray::fromStdString(fixtures::readBytes(projectFile.toStdString())),
                   stored);
     }
+
+    // Abandoned over an open project, from the Open command: that project stays, as saved as it
+    // was, and no error box says the opening failed.
+    fixtures::TempDir otherDir;
+    const QString kept = QString::fromStdString(otherDir.file("kept.tvprj"));
+    {
+        KCtrlFile other;
+        ASSERT_TRUE(buildProject(other, otherDir));
+        ASSERT_TRUE(writeProjectFile(other, kept));
+    }
+    ASSERT_TRUE(window->openTovraProject(kept));
+    const QString keptTitle = window->windowTitle();
+    {
+        // The save question (No), the chooser, then Escape on the missing file.
+        ScriptedPrompts prompts({{QString(), QMessageBox::No}, {projectFile}, escape});
+        actions->getAction(1)->trigger();
+        EXPECT_EQ(prompts.titles(),
+                  QStringList({"Open a project", "Open a project", "Load Tovra Project"}));
+    }
+    EXPECT_EQ(window->getProjectPath(), kept);
+    EXPECT_TRUE(window->projectIsSaved());
+    EXPECT_EQ(window->windowTitle(), keptTitle);
+    EXPECT_EQ(shownText(), projectText(*window->getTovraFile()));
+    EXPECT_EQ(window->getTovraFile()->getTrackNames().size(), 4);
 }
 
 // A track the project file already marks as without audio (an earlier open dropped its file) is
