@@ -46,6 +46,8 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 // its parent's activation, so the widget's own test says yes too early.)
 bool activate(QWidget* window)
 {
+    // The activation changes of a window just closed land first, so that none comes after.
+    QCoreApplication::processEvents();
     window->activateWindow();
     return waitUntil([window] { return QApplication::activeWindow() == window; }, 20000);
 }
@@ -73,7 +75,10 @@ void runFromMenu(ZazuzoziZadiviDU* window, int menu, QAction* command)
         window->menuBar()->actions().at(menu)->text());
     ASSERT_FALSE(title.isEmpty());
     QTest::keySequence(window, title);
-    ASSERT_TRUE(waitUntil([shown] { return shown->isVisible(); }, 20000));
+    ASSERT_TRUE(waitUntil([shown] { return shown->isVisible(); }, 20000))
+        << "active window: "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className()
+                                         : "none");
     // Inside the open menu the letter alone, as a person types it.
     const QKeySequence letter = QKeySequence::mnemonic(command->text());
     ASSERT_FALSE(letter.isEmpty()) << command->text().toStdString();
