@@ -5,6 +5,7 @@
 #include "KColumnShares.h"
 #include "KCtrlFile.h"
 #include "KPrompt.h"
+#include "KTheme.h"
 
 #include <QAction>
 #include <QApplication>
@@ -93,6 +94,7 @@ RulesListView::RulesListView(KCtrlFile* document, QWidget* parent)
         " QToolBar { border:0; background : url(:/Img/DWBar); spacing: 3px; }"
         "QToolBar::item::hover{ background : url(:/Img/MenuBar); } QToolButton { max-height : "
         "19px; color: #A0A0A0; } QToolButton::pressed { background : blue; color : black; }"));
+    KTheme::letToolButtonsTakeFocus(m_toolBar);
     ui.gridLayout->addWidget(m_toolBar, 0, 0);
     ui.gridLayout->setRowStretch(0, 0);
     ui.gridLayout->setRowStretch(1, 10);
@@ -100,6 +102,8 @@ RulesListView::RulesListView(KCtrlFile* document, QWidget* parent)
     QTableWidget* table = ui.listView;
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The arrows walk the rows; Tab goes on to the tool buttons.
+    table->setTabKeyNavigation(false);
     table->setItemDelegate(new ShownTextDelegate(table));
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);

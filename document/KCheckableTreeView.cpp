@@ -1,5 +1,6 @@
 #include "KCheckableTreeView.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
@@ -8,8 +9,8 @@
 
 namespace {
 
-// Draws the check boxes but never switches them: the view's press is the one way to switch, so
-// a click cannot run two status changes.
+// Draws the check boxes but never switches them: the view's press and its Space are the ways to
+// switch, so a click cannot run two status changes.
 class DisplayOnlyDelegate : public QStyledItemDelegate
 {
 public:
@@ -93,6 +94,22 @@ void KCheckableTreeView::mousePressEvent(QMouseEvent* event)
     const QRect rect = visualRect(index);
     if (!rect.contains(pos) && !rect.translated(20, 0).contains(pos))
         return;
+    toggle(index);
+}
+
+void KCheckableTreeView::keyPressEvent(QKeyEvent* event)
+{
+    const bool space = event->key() == Qt::Key_Space || event->key() == Qt::Key_Select;
+    if (!space || (event->modifiers() & ~Qt::KeypadModifier) || !currentIndex().isValid()) {
+        QTreeView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    toggle(currentIndex());
+}
+
+void KCheckableTreeView::toggle(const QModelIndex& index)
+{
     const QModelIndex source = m_names.proxy()->mapToSource(index);
     const bool checked = m_model->data(source, Qt::CheckStateRole).toInt() == Qt::Checked;
     m_model->setData(source, !checked, Qt::CheckStateRole);

@@ -1,5 +1,6 @@
 // The element tree with a play-status check box per element and no selection. A left press on
-// a row switches its element once, through the document; other buttons do nothing.
+// a row, or Space on the current row, switches its element once, through the document; other
+// buttons do nothing.
 #ifndef KCHECKABLETREEVIEW_H
 #define KCHECKABLETREEVIEW_H
 
@@ -48,8 +49,11 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void toggle(const QModelIndex& index);
+
     KCheckableTreeModel* m_model;
     QPointer<KCtrlFile> m_doc;
     KTreeViewNames m_names;

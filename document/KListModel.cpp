@@ -28,7 +28,18 @@ QColor textOn(const QColor& background, bool secondary)
         return secondary ? QColor(60, 60, 60) : QColor(Qt::black);
     return secondary ? QColor(215, 215, 215) : QColor(Qt::white);
 }
+
+// A track's format in the library: the short name where its type has one, else the type's full
+// name (a WAVE file with the extensible header, 24-bit files among them); empty without audio.
+QString formatName(int code)
+{
+    if (const char* shortName = KAudioFmt_getSmallName(code))
+        return QString::fromLatin1(shortName);
+    if ((code & KAUDIOFMT_MAJOR_MASK) == 0)
+        return QString();
+    return QString::fromLatin1(KAudioFmt_getMajorFmtName(code));
 }
+} // namespace
 
 KListModel::KListModel(KCtrlFile* document, QObject* parent)
     : QAbstractListModel(parent)
@@ -405,8 +416,7 @@ QVariant KListModel::data(const QModelIndex& index, int role) const
         if (column == 2)
             return location(name);
         return elt->type == KELT_TRACK
-                   ? QString::fromLatin1(
-                         KAudioFmt_getSmallName(k_getTrackAudioFmt(file, static_cast<KTrack*>(elt->data))))
+                   ? formatName(k_getTrackAudioFmt(file, static_cast<KTrack*>(elt->data)))
                    : QString();
     case Qt::FontRole:
         if (!m_itemBackground)

@@ -93,6 +93,9 @@ DlgOpenSonaric::DlgOpenSonaric(QWidget* parent) : QDialog(parent), grid(nullptr)
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName("scrollArea");
+    // The links take the focus, the list around them does not: Tab and the arrows go from link
+    // to link, and the list scrolls to the one reached.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setGeometry(320, 170, 240, 220);
     scroll->setFrameShape(QFrame::Box);
     scroll->setWidgetResizable(true);
@@ -139,6 +142,7 @@ DlgOpenSonaric::DlgOpenSonaric(QWidget* parent) : QDialog(parent), grid(nullptr)
                           tr("Cliquer ici pour ouvrir la documentation de Tovra Sonaric"), QRect(320, 455, 230, 22));
     doc->setObjectName("docLink");
     connect(static_cast<KUrlLabel*>(doc), qOverload<>(&KUrlLabel::labelClicked), this, &DlgOpenSonaric::openDoc);
+    create->setFocus();
 }
 
 QLabel* DlgOpenSonaric::addLink(const QString& icon, const QString& text, const QString& tip, const QRect& where)

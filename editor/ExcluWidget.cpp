@@ -86,6 +86,8 @@ QWidget* ExcluWidget::buildHalf(KObjFile::EConst kind, const QString& title, con
                              .arg(KTheme::color(KTheme::Text).name(), KTheme::color(KTheme::Panel).name()));
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The arrows walk the rows; Tab goes on to the page's buttons.
+    table->setTabKeyNavigation(false);
     table->setContextMenuPolicy(Qt::ActionsContextMenu);
     table->viewport()->installEventFilter(this);
     (kind == KObjFile::Implication ? implyTW : excluTW) = table;
@@ -97,6 +99,7 @@ QWidget* ExcluWidget::buildHalf(KObjFile::EConst kind, const QString& title, con
             bar->addAction(controller->getAction(id));
             table->addAction(controller->getAction(id));
         }
+        KTheme::letToolButtonsTakeFocus(bar);
         QAction* modify = controller->getAction(actionIds.at(1));
         connect(table, &QTableWidget::cellDoubleClicked, modify, [modify] { modify->trigger(); });
     }

@@ -252,7 +252,7 @@ int SonaricStartup::run(const QStringList& arguments)
     splash.reset();
     // A project that cannot be read is reported once; the start dialog then offers the other
     // ways in.
-    if (!project.isNull() && !window->openTovraProject(project)) {
+    if (!project.isNull() && !window->openTovraProject(project) && !window->openWasAbandoned()) {
         if (window->openRefusal().isEmpty())
             reportFailure(window, ZazuzoziZadiviDU::tr("Erreur"),
                           ZazuzoziZadiviDU::tr("Impossible d'ouvrir le projet !") + "\n" + project);

@@ -697,15 +697,33 @@ QString projectFilter()
 }
 const QString IgnoreAudio = "::ignore_audio::";
 
-// Every "FILE" node of the tree, in document order.
-void collectFileNodes(XmlObjectStruct* node, QList<XmlObjectStruct*>& found)
+// Every "FILE" node of the tree with the node that holds it, in document order.
+void collectFileNodes(XmlObjectStruct* node,
+                      QList<QPair<XmlObjectStruct*, XmlObjectStruct*>>& found)
 {
     if (!node)
         return;
-    if (node->name && std::strcmp(node->name, "FILE") == 0)
-        found << node;
-    for (int i = 0; i < node->count; ++i)
-        collectFileNodes(node->children[i], found);
+    for (int i = 0; i < node->count; ++i) {
+        XmlObjectStruct* child = node->children[i];
+        if (child && child->name && std::strcmp(child->name, "FILE") == 0)
+            found << qMakePair(node, child);
+        collectFileNodes(child, found);
+    }
+}
+
+// Drops the stored stream format of a track whose file was replaced: the track then takes the
+// format of its new file.
+void forgetStoredFormat(XmlObjectStruct* track)
+{
+    for (int i = 0; i < track->count; ++i) {
+        XmlObjectStruct* child = track->children[i];
+        if (child && child->name && std::strcmp(child->name, "SFORMAT") == 0) {
+            DeleteRecXmlObject(child);
+            std::copy(track->children + i + 1, track->children + track->count, track->children + i);
+            --track->count;
+            --i;
+        }
+    }
 }
 } // namespace
 
@@ -772,7 +790,9 @@ bool ZazuzoziZadiviDU::openProject(int recent)
     }
     params->setLastPrjDirectory(QFileInfo(path).absolutePath());
     if (!openTovraProject(path)) {
-        KPrompt::critical(this, tr("Ouvrir un projet"), tr("Erreur : impossible d'ouvrir le projet !"));
+        if (!openAbandoned)
+            KPrompt::critical(this, tr("Ouvrir un projet"),
+                              tr("Erreur : impossible d'ouvrir le projet !"));
         // Without a project the start dialog offers the other ways in, as after a cancelled
         // chooser; the window is never left empty.
         if (!document) {
@@ -800,6 +820,7 @@ int groupDepth(const KCtrlFile& project)
 bool ZazuzoziZadiviDU::openTovraProject(const QString& path)
 {
     refusal.clear();
+    openAbandoned = false;
     KXml description(TovraOLib::readStreamFromFile(path));
     if (description.isNull() || !checkAudioPath(&description))
         return false;
@@ -853,19 +874,25 @@ void ZazuzoziZadiviDU::refuseProject(const QString& why)
 bool ZazuzoziZadiviDU::checkAudioPath(KXml* description)
 {
     audioPathsChanged = false;
-    QList<XmlObjectStruct*> files;
+    QList<QPair<XmlObjectStruct*, XmlObjectStruct*>> files;
     collectFileNodes(description->getXmlObj(), files);
     KCheckAudioDlg dialog(this);
     dialog.setModal(true);
     dialog.setAudioDir(params->getLastImportDirectory());
     dialog.setFilter(params->getAudioFileFilter(), params->getAudioStreamFilter());
-    for (XmlObjectStruct* node : files) {
+    for (const auto& [track, node] : files) {
         const QString file = AppServices::KStringToQString(node->text);
         // A track already without audio is not asked about again; an empty path is missing.
         if (file == IgnoreAudio || (!file.isEmpty() && QFileInfo::exists(file)))
             continue;
         dialog.setTrack(QString(), file);
         KPrompt::exec(&dialog);
+        // Neither answered (Escape, the close button, a termination signal): the opening is
+        // abandoned and nothing is changed.
+        if (!dialog.getClick() && !dialog.isDropped()) {
+            openAbandoned = true;
+            return false;
+        }
         const QString replacement = dialog.getClick() ? dialog.getAudioFile() : IgnoreAudio;
         // Replaced by node, not by text: two tracks naming the same missing file are asked
         // about one by one, and a node with an empty text is never confused with another.
@@ -874,6 +901,7 @@ bool ZazuzoziZadiviDU::checkAudioPath(KXml* description)
         AppServices::freeKString(old);
         audioPathsChanged = true;
         if (dialog.getClick()) {
+            forgetStoredFormat(track);
             params->setLastImportDirectory(QFileInfo(replacement).absolutePath());
             dialog.setAudioDir(params->getLastImportDirectory());
         }

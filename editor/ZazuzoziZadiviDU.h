@@ -111,13 +111,16 @@ public:
     // The text of the box with which the last openTovraProject refused the file; empty when it
     // showed none (its caller then reports the failure itself).
     QString openRefusal() const { return refusal; }
+    // The last openTovraProject was given up on a question about a missing audio file (Escape,
+    // its close button or a termination signal): nothing was changed and nothing is to report.
+    bool openWasAbandoned() const { return openAbandoned; }
     bool saveProject(bool samePath);
     bool saveTovraProject(const QString& path);
     bool closeProject(bool ask);
     // Replaces the document by a new empty one and tells every view.
     void createFileObj();
     // Relocates or drops, through the missing-audio dialog, every audio file the description
-    // names that cannot be found; false when the scan could not complete.
+    // names that cannot be found; false when the scan was abandoned (see openWasAbandoned()).
     bool checkAudioPath(KXml* description);
     QString getProjectPath() const { return projectPath; }
 
@@ -226,6 +229,7 @@ private:
     bool saved = false;
     QString refusal; // see openRefusal()
     bool audioPathsChanged = false; // the last checkAudioPath replaced a missing file's path
+    bool openAbandoned = false;     // see openWasAbandoned()
     TVRAction* controller = nullptr;
     WorkSpaceUI* workspace = nullptr;
     ExcluWidget* excluWidget = nullptr;

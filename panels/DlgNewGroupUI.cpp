@@ -117,6 +117,8 @@ void Ui_Dialog::setupUi(QDialog* dialog)
     params->addWidget(checkBox, 2, 0, 1, 2);
 
     okButton = button(dialog, "okButton", false);
+    // Return in any field (the counts' spin boxes included) presses Ok.
+    okButton->setDefault(true);
     cancelButton = button(dialog, "cancelButton", true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -60,6 +60,7 @@ KCheckAudioDlg::KCheckAudioDlg(QWidget* parent) : QDialog(parent)
 void KCheckAudioDlg::setTrack(const QString& track, const QString& file)
 {
     chosen.clear();
+    dropped = false;
     labelIn1->setText(file);
     labelIn2->setText(track);
 }
@@ -83,8 +84,9 @@ void KCheckAudioDlg::relocate_slot()
     const KStreamFormat* filter = formats ? formats : &anyFormat;
     for (;;) {
         chosen = KPrompt::getOpenFileName(this, tr("Rechercher Fichier Audio"), audioDir, fileFilter);
+        // A cancelled chooser goes back to the question.
         if (chosen.isEmpty())
-            break;
+            return;
         char* path = AppServices::QStringToKString(chosen);
         const bool accepted = checkAudioPath(path, filter) == 1;
         AppServices::freeKString(path);
@@ -93,18 +95,20 @@ void KCheckAudioDlg::relocate_slot()
         KPrompt::critical(this, tr("Rechercher Fichier Audio"), tr("Fichier audio non supporté !"));
         chosen.clear();
     }
-    // done() rather than close(): closing would count as a rejection and drop the answer.
+    // done() rather than close(): closing would count as a rejection and abandon the opening.
     done(QDialog::Accepted);
 }
 
 void KCheckAudioDlg::delete_slot()
 {
     chosen.clear();
-    done(QDialog::Rejected);
+    dropped = true;
+    done(QDialog::Accepted);
 }
 
 void KCheckAudioDlg::reject()
 {
     chosen.clear();
+    dropped = false;
     QDialog::reject();
 }

@@ -1,5 +1,6 @@
 // Shown while a project opens, for each audio file that cannot be found: the user searches a
-// replacement (an audio file the engine accepts) or drops the file.
+// replacement (an audio file the engine accepts) or drops the file. Only the drop button drops
+// it: Escape, the window's close button or a reject from elsewhere abandon the opening.
 #ifndef KCHECKAUDIODLG_H
 #define KCHECKAUDIODLG_H
 
@@ -25,11 +26,13 @@ public:
     void setFilter(const QString& filter, const KStreamFormat* formats);
     QString getAudioFile() const { return chosen; }
     bool getClick() const { return !chosen.isEmpty(); }
+    // The drop button was pressed: the track is to go without audio.
+    bool isDropped() const { return dropped; }
 
 public slots:
     void relocate_slot();
     void delete_slot();
-    // Closing the dialog any other way drops the file as well.
+    // Closing the dialog any other way answers neither: the opening is abandoned.
     void reject() override;
 
 private:
@@ -43,6 +46,7 @@ private:
     QString fileFilter;
     const KStreamFormat* formats = nullptr;
     QString chosen;
+    bool dropped = false;
 };
 
 #endif

@@ -260,6 +260,14 @@ void MixViewUI::initUI()
     saveButton->hide();
     createButton->show();
     stepLabel->setText(tr("  Créez ou sélectionnez un Tovix"));
+    showPlayerGate();
+}
+
+void MixViewUI::showPlayerGate()
+{
+    // The player's buttons act only while a mix is open: without one they show disabled rather
+    // than look ready and do nothing.
+    miniPlayer->setEnabled(isActive());
 }
 
 bool MixViewUI::isActive()
@@ -364,6 +372,7 @@ bool MixViewUI::createMix()
     nextButton->setEnabled(true);
     nextButton->show();
     createButton->hide();
+    showPlayerGate();
     previousButton->show();
     saveButton->hide();
     constraintsBox->setEnabled(true);
@@ -396,6 +405,7 @@ void MixViewUI::itemActivated_slots(const QString& name)
         placePages(false);
         setStepLabel(0);
         createButton->hide();
+        showPlayerGate();
         nextButton->show();
         previousButton->show();
         saveButton->hide();

@@ -118,6 +118,8 @@ private:
     // Marks the open mix changed, for the panel's save question and the project's title.
     void markEdited();
     void fitStepButtons();
+    // Enables the mini player exactly while its buttons may act (a mix is open).
+    void showPlayerGate();
     void buildToolBar(QGridLayout* grid);
     void buildSteps(QGridLayout* grid);
     void connectWidgets();

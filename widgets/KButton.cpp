@@ -232,6 +232,12 @@ void KButton::paintEvent(QPaintEvent*)
         painter.setPen(m_notHovered ? KTheme::color(KTheme::Text) : KTheme::accent());
         painter.drawText(area, Qt::AlignCenter, m_caption);
     }
+    // A picture button shows the keyboard's focus with the theme's ring around it.
+    if (hasFocus() && !icon().isNull()) {
+        QStyleOptionFocusRect frame;
+        frame.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+    }
 }
 
 void KButton::showEvent(QShowEvent* event)

@@ -2,7 +2,11 @@
 
 #include "KSliderTime.h"
 
+#include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 KSliderVol::KSliderVol(Qt::Orientation orientation, QWidget* parent) : QSlider(orientation, parent)
 {
@@ -39,4 +43,15 @@ void KSliderVol::leaveEvent(QEvent* event)
     QSlider::leaveEvent(event);
     m_hovered = false;
     update();
+}
+
+void KSliderVol::paintEvent(QPaintEvent* event)
+{
+    QSlider::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    QApplication::style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
 }

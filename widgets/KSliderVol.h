@@ -20,6 +20,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // Draws the keyboard's focus with the application's ring: the slider's own picture style
+    // draws none.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool m_hovered = false;

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QToolBar>
+#include <QToolButton>
 
 QColor KTheme::color(Role role)
 {
@@ -64,4 +66,15 @@ void KTheme::apply(QApplication& app)
     QFont::insertSubstitution("Microsoft Sans Serif", "DejaVu Sans");
     app.setStyle(createStyle());
     app.setPalette(palette());
+}
+
+void KTheme::letToolButtonsTakeFocus(QToolBar* bar)
+{
+    for (QToolButton* button :
+         bar->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+        if (button->defaultAction())
+            button->setFocusPolicy(Qt::TabFocus);
+    bar->setStyleSheet(
+        bar->styleSheet()
+        + QString(" QToolButton:focus { border: 1px solid %1; }").arg(accent().name()));
 }

@@ -8,6 +8,7 @@
 
 class QApplication;
 class QStyle;
+class QToolBar;
 
 class KTheme
 {
@@ -42,6 +43,10 @@ public:
     static QStyle* createStyle();
     // Installs the style, the palette and the font substitutes on the application.
     static void apply(QApplication& app);
+    // Lets Tab reach the buttons of the bar's actions as it reaches other buttons (a tool bar
+    // makes them unreachable), with the focus ring in the accent colour. Call once its actions
+    // are added.
+    static void letToolButtonsTakeFocus(QToolBar* bar);
 };
 
 #endif

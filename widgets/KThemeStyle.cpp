@@ -37,6 +37,12 @@ void KThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
         painter->setPen(KTheme::color(KTheme::Line));
         painter->setBrush(KTheme::color(fill));
         painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        // The keyboard's button: an accent ring inside the border.
+        if (enabled && (option->state & State_HasFocus)) {
+            painter->setPen(QPen(KTheme::accent(), 1.5));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5), 2.5, 2.5);
+        }
         painter->restore();
         return;
     }

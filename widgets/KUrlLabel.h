@@ -1,4 +1,6 @@
-// A label that reports a mouse press with a text of its own.
+// A label that reports a mouse press with a text of its own. It takes the keyboard focus as a
+// link does: Space, Return and Enter press it, the arrows move to the previous or next link, and
+// the focus is drawn around it.
 #ifndef KURLLABEL_H
 #define KURLLABEL_H
 
@@ -21,8 +23,12 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    void press();
+
     QString m_sendText;
 };
 

@@ -326,7 +326,9 @@ void postRule(ZarkWorkSpace &ws, KElement *elt, const KElement *requested)
         if (KElement *implying = implyingOf(file, group))
             for (KElement *member : members)
                 rel(home, ws.statusOf(implying), IRT_LQ, ws.statusOf(member));
-    } else {
+    } else if (group->kind != KCONST_EQUIV) {
+        // An equivalence (a mixing rule's) is a known kind that needs nothing more than the
+        // group-state link above.
         std::fprintf(stderr, "Error iniatializeConst : Unknown constraint type (%d)\n",
                      group->kind);
     }
@@ -464,14 +466,8 @@ int postRequest(ZarkWorkSpace &ws, KElement *requested)
                              e->type);
             return;
         }
-        if (ws.searched(e)) {
+        if (ws.searched(e))
             iniatializeConst(ws, e, requested);
-        } else {
-            KGroupData *group = ruleOf(e);
-            if (group && group->kind == KCONST_EQUIV)
-                std::fprintf(stderr, "Error iniatializeConst : Unknown constraint type (%d)\n",
-                             group->kind);
-        }
     });
     int wanted = plays(requested) ? 0 : 1;
     rel(root, ws.statusOf(requested), IRT_EQ, wanted);

@@ -7,12 +7,14 @@
 #include "ConsoleTestEnv.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
-#include <QHeaderView>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTranslator>
 
 namespace {
@@ -281,4 +283,30 @@ TEST_F(RulesProject, ALongMemberListLooksAsTheWholeTextDrawn)
         EXPECT_EQ(drawn, whole);
     }
     table->setItemDelegate(own);
+}
+
+// The mixing rule's tool buttons take Tab's focus as other buttons do (Tab leaves the table,
+// whose rows the arrows walk), and Space on "Create..." runs its command.
+TEST_F(RulesProject, ToolButtonsTakeTheKeyboardFocus)
+{
+    RulesListView view(&doc);
+    view.resize(600, 240);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QToolButton* create = nullptr;
+    for (QAction* action : view.toolBar()->actions()) {
+        auto* button = qobject_cast<QToolButton*>(view.toolBar()->widgetForAction(action));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << action->text().toStdString();
+        if (!create)
+            create = button;
+    }
+    view.table()->setFocus(Qt::TabFocusReason);
+    for (int tab = 0; tab < 10 && QApplication::focusWidget() != create; ++tab)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), create);
+    QSignalSpy triggered(create->defaultAction(), &QAction::triggered);
+    QTest::keyClick(create, Qt::Key_Space);
+    EXPECT_EQ(1, triggered.count());
 }

@@ -279,6 +279,28 @@ TEST_F(ElementViews, ColourSquareOfAGroupRowAsksForAColour)
     EXPECT_EQ(tree.getSelectedItem(), "Keys");
 }
 
+// From the keyboard: the arrows reach a row and Space switches its element, once per press.
+TEST_F(ElementViews, CheckableTreeSwitchesTheCurrentRowWithSpace)
+{
+    KCheckableTreeView view(&doc);
+    view.resize(300, 300);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_Home);
+    for (int row = 0; row < 20 && view.currentIndex().data().toString() != "pad"; ++row)
+        QTest::keyClick(&view, Qt::Key_Down);
+    ASSERT_EQ(view.currentIndex().data().toString(), "pad");
+    QSignalSpy statuses(&doc, &KCtrlFile::eltStatusChanged);
+    for (bool plays : {true, false}) {
+        statuses.clear();
+        QTest::keyClick(&view, Qt::Key_Space);
+        EXPECT_EQ(statuses.count(), 1);
+        EXPECT_EQ(doc.elementPlays("pad"), plays);
+    }
+}
+
 TEST_F(ElementViews, CheckableTreeSwitchesOncePerLeftPressAndIgnoresOtherButtons)
 {
     KCheckableTreeView view(&doc);

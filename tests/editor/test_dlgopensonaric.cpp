@@ -6,8 +6,10 @@
 #include "UrlCatcher.h"
 #include "ProjectFixture.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QGridLayout>
+#include <QLabel>
 #include <QTest>
 #include <QUrl>
 
@@ -153,6 +155,56 @@ TEST_F(StartDialogTest, EachLinkEndsTheDialogThenRunsItsCommand)
     EXPECT_EQ(DlgOpenSonaric::current(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window->findChildren<DlgOpenSonaric*>().isEmpty());
+}
+
+// The start dialog works from the keyboard: the first link has the focus, Tab and the arrows walk
+// the links (the recent projects included) in their order, the focus shows, and Return or Space
+// press the link that has it.
+TEST_F(StartDialogTest, TheKeyboardWalksAndPressesTheLinks)
+{
+    window->getParams()->setRecentPrj(
+        {"first", "/music/first.tvprj", "second", "/music/second.tvprj"});
+    QStringList walked;
+    QString pressedWith;
+    const KPrompt::Handler previous = KPrompt::setHandler([&](const KPrompt::Request& request) {
+        KPrompt::Answer answer;
+        auto* dialog = qobject_cast<DlgOpenSonaric*>(request.dialog);
+        if (!dialog)
+            return answer;
+        dialog->QDialog::open();
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        const auto focused = [] {
+            auto* link = qobject_cast<QLabel*>(QApplication::focusWidget());
+            return link ? link->text() : QString("(none)");
+        };
+        walked << focused();
+        const struct
+        {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+        } keys[] = {{Qt::Key_Tab, {}},  {Qt::Key_Down, {}}, {Qt::Key_Right, {}},
+                    {Qt::Key_Down, {}}, {Qt::Key_Up, {}},   {Qt::Key_Backtab, Qt::ShiftModifier},
+                    {Qt::Key_Left, {}}, {Qt::Key_Up, {}}};
+        for (const auto& key : keys) {
+            QTest::keyClick(QApplication::focusWidget(), key.key, key.modifiers);
+            walked << focused();
+            if (walked.last() == "second" && key.key == Qt::Key_Down)
+                grabToScreens(dialog, "DlgOpenSonaric_focus");
+        }
+        pressedWith = focused();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(dialog->isHidden());
+        answer.button = dialog->result();
+        return answer;
+    });
+    window->openStartDialog();
+    KPrompt::setHandler(previous);
+    EXPECT_EQ(walked, QStringList({"New Tovra project", "first", "second", "Open...",
+                                   "Read the latest news", "Open...", "second", "first",
+                                   "New Tovra project"}));
+    EXPECT_EQ(pressedWith, "New Tovra project");
+    EXPECT_NE(window->getTovraFile(), nullptr);
 }
 
 TEST_F(StartDialogTest, ClosedByTheMainWindowWhileShown)

@@ -7,6 +7,7 @@
 #include "ProjectFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -14,6 +15,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
 
 namespace {
 
@@ -270,3 +272,46 @@ TEST_F(ConstraintPage, DeleteKeyAsksThenRemovesTheCurrentRule)
 }
 
 } // namespace
+
+// The rule commands' tool buttons take Tab's focus as other buttons do (Tab leaves the rule
+// tables, whose rows the arrows walk), and Space on one runs its command.
+TEST_F(ConstraintPage, TheRuleToolButtonsTakeTheKeyboardFocus)
+{
+    window->resize(1280, 800);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // The constraints tab, by its shortcut.
+    QTest::keyClick(window, Qt::Key_F2, Qt::ShiftModifier);
+    ASSERT_TRUE(page->isVisible());
+    QList<QToolButton*> buttons;
+    for (QToolButton* button : page->findChildren<QToolButton*>())
+        if (button->defaultAction())
+            buttons << button;
+    ASSERT_EQ(buttons.size(), 6);
+    QToolButton* imply = nullptr;
+    for (QToolButton* button : buttons) {
+        EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << button->text().toStdString();
+        if (button->defaultAction() == actions->getAction(21))
+            imply = button;
+    }
+    ASSERT_NE(imply, nullptr);
+    // Tab from the tab strip walks the page, the tables included, to the button.
+    QStringList walked;
+    for (int tab = 0; tab < 60 && QApplication::focusWidget() != imply; ++tab) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        walked << focused->metaObject()->className();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), imply) << walked.join(" ").toStdString();
+    QStringList asked;
+    ScopedPromptHandler answers([&](const KPrompt::Request& request) {
+        asked << request.title;
+        return KPrompt::Answer();
+    });
+    QTest::keyClick(imply, Qt::Key_Space);
+    auto* dialog = window->findChild<DlgCreateConstt*>();
+    EXPECT_TRUE(dialog && dialog->isVisible()) << asked.join(" | ").toStdString();
+    delete dialog;
+}

@@ -200,32 +200,48 @@ bool writeMixedProject(const fixtures::TempDir& dir, const QString& path)
 } // namespace
 
 // A change made to a stored mix in the mix editor (a level typed, the pan moved, an equaliser
-// gain typed) marks the project modified at once; Quit then asks to store the mix, as leaving
-// the page does, before the save question, and the project opened again holds the change.
+// gain typed) marks the project modified at once; Quit, Close and Open then ask to store the mix,
+// as leaving the page does, before the save question, and the project opened again holds the
+// change.
 TEST_F(MainWindowTest, EditsOfAStoredMixAreAskedAboutOnQuitAndKept)
 {
     fixtures::TempDir dir;
     const QString file = QString::fromStdString(dir.file("mixed.tvprj"));
     ASSERT_TRUE(writeMixedProject(dir, file));
+    const auto typeLevel = [](MixViewUI* editor) {
+        typeInto(editor->getSuperUI()->row()->strip("voice")->levelEdit(), "-3");
+    };
+    const auto readLevel = [](KCtrlFile* document) {
+        return QVariant(document->getElementLevel("voice"));
+    };
     const struct {
         const char* edit;
         int step; // 1: the console, 2: the equaliser
         std::function<void(MixViewUI*)> make;
         std::function<QVariant(KCtrlFile*)> read;
+        Qt::Key leave; // with Ctrl: Quit, Close or Open
+        const char* saveTitle;
     } rows[] = {
-        {"level typed", 1,
-         [](MixViewUI* editor) { typeInto(editor->getSuperUI()->row()->strip("voice")->levelEdit(), "-3"); },
-         [](KCtrlFile* document) { return QVariant(document->getElementLevel("voice")); }},
+        {"level typed", 1, typeLevel, readLevel, Qt::Key_Q, "Exit"},
         {"pan moved", 1,
          [](MixViewUI* editor) {
              KSlider* pan = editor->getSuperUI()->row()->strip("voice")->panSlider();
              pan->setFocus();
              QTest::keyClick(pan, Qt::Key_PageUp);
          },
-         [](KCtrlFile* document) { return QVariant(document->getPan("voice")); }},
+         [](KCtrlFile* document) { return QVariant(document->getPan("voice")); }, Qt::Key_Q,
+         "Exit"},
         {"equaliser gain typed", 2,
-         [](MixViewUI* editor) { typeInto(editor->getEqualizer()->bands().last()->gainField(), "3"); },
-         [](KCtrlFile* document) { return QVariant(document->getMixMastering("Calm").value(20000)); }},
+         [](MixViewUI* editor) {
+             typeInto(editor->getEqualizer()->bands().last()->gainField(), "3");
+         },
+         [](KCtrlFile* document) {
+             return QVariant(document->getMixMastering("Calm").value(20000));
+         },
+         Qt::Key_Q, "Exit"},
+        {"level typed, then Close", 1, typeLevel, readLevel, Qt::Key_W, "Close project"},
+        // The chooser that follows is cancelled: the project stays open, stored and saved.
+        {"level typed, then Open", 1, typeLevel, readLevel, Qt::Key_O, "Open a project"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.edit);
@@ -254,21 +270,22 @@ TEST_F(MainWindowTest, EditsOfAStoredMixAreAskedAboutOnQuitAndKept)
             EXPECT_TRUE(grabToScreens(window, "editor_mix_equaliser_edited"));
         }
 
-        // Ctrl+Q: store the mix (Yes), then save the project (Yes).
+        // Ctrl+Q, Ctrl+W or Ctrl+O: store the mix (Yes), then save the project (Yes).
         QList<KPrompt::Request> asked;
         {
             ScopedPromptHandler answers([&](const KPrompt::Request& request) {
-                asked << request;
+                if (request.kind != KPrompt::Dialog && request.kind != KPrompt::OpenFileName)
+                    asked << request;
                 KPrompt::Answer answer;
                 answer.button = QMessageBox::Yes;
                 return answer;
             });
-            QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+            QTest::keyClick(window, row.leave, Qt::ControlModifier);
         }
         ASSERT_EQ(asked.size(), 2);
         EXPECT_TRUE(asked[0].text.endsWith("\"Calm\"?")) << asked[0].text.toStdString();
-        EXPECT_EQ(asked[1].title, "Exit");
-        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(asked[1].title, row.saveTitle);
+        EXPECT_EQ(window->isVisible(), row.leave != Qt::Key_Q);
 
         ZazuzoziZadiviDU::deleteInstance();
         window = ZazuzoziZadiviDU::getInstance();

@@ -43,10 +43,16 @@ public:
                     shownFiles << file->text();
                 grabToScreens(request.dialog, request.dialog->objectName());
                 request.dialog->open();
-                if (QString(step.click) == "escape")
-                    QTest::keyClick(request.dialog, Qt::Key_Escape);
-                else if (auto* button = request.dialog->findChild<QPushButton*>(step.click))
-                    QTest::mouseClick(button, Qt::LeftButton);
+                // A dialog still shown after a click (a cancelled chooser) takes the next click.
+                for (const char* click = step.click; click;) {
+                    if (QString(click) == "escape")
+                        QTest::keyClick(request.dialog, Qt::Key_Escape);
+                    else if (auto* button = request.dialog->findChild<QPushButton*>(click))
+                        QTest::mouseClick(button, Qt::LeftButton);
+                    click = request.dialog->isVisible() && !script.isEmpty()
+                                ? script.takeFirst().click
+                                : nullptr;
+                }
                 answer.button = request.dialog->result();
             }
             return answer;
@@ -229,7 +235,18 @@ TEST_F(ProjectFilesTest, MissingAudioIsRelocatedOrDropped)
     ASSERT_TRUE(QFile::remove(path("drums.wav")));
     ASSERT_TRUE(QFile::remove(path("keys.wav")));
     QDir(QString::fromStdString(dir.path().string())).mkdir("moved");
-    const QString moved = sineTrack(dir, "moved/drums2.wav");
+    // Another format than the file it replaces: the track must show the new file's.
+    const QString moved = QString::fromStdString(
+        fixtures::writeAudio(dir.file("moved/drums2.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_24,
+                             48000, 1, fixtures::sine(4800, 48000, 440, 0.5)));
+    QString movedFormat;
+    {
+        KCtrlFile fresh;
+        ASSERT_EQ(fresh.addTrack("drums", moved, nullptr), "drums");
+        movedFormat = fresh.getTrackAudioFormat("drums");
+    }
+    const QByteArray stored = QByteArray::fromStdString(
+        fixtures::readBytes(projectFile.toStdString()));
 
     const ScriptedPrompts::Step relocate{QString(), 0, "relocateButt"};
     const ScriptedPrompts::Step drop{QString(), 0, "deleteButt"};
@@ -241,14 +258,15 @@ TEST_F(ProjectFilesTest, MissingAudioIsRelocatedOrDropped)
     } rows[] = {
         {"relocate drums, drop the others", {relocate, {moved}, drop, drop}, true},
         {"drop all", {drop, drop, drop}, false},
-        // Escape after a relocation drops the next file; it does not hand it the last answer.
-        {"relocate drums, escape on the others", {relocate, {moved}, escape, escape}, true},
+        // A cancelled chooser asks again about the same file.
+        {"cancel the chooser, then drop all", {relocate, {}, drop, drop, drop}, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         window->getParams()->setLastImportDirectory("/nowhere");
         ScriptedPrompts prompts(row.script);
         ASSERT_TRUE(window->openTovraProject(projectFile));
+        EXPECT_FALSE(window->openWasAbandoned());
         // The new paths are changes to save: the window says so and a quit would ask.
         EXPECT_FALSE(window->projectIsSaved());
         EXPECT_TRUE(window->windowTitle().contains("*")) << window->windowTitle().toStdString();
@@ -268,6 +286,7 @@ TEST_F(ProjectFilesTest, MissingAudioIsRelocatedOrDropped)
         EXPECT_EQ(document->getTrackPath("bass"), path("bass.wav"));
         if (row.drumsMoved) {
             EXPECT_EQ(document->getTrackPath("drums"), moved);
+            EXPECT_EQ(document->getTrackAudioFormat("drums"), movedFormat);
             EXPECT_EQ(window->getParams()->getLastImportDirectory(), QFileInfo(moved).absolutePath());
         } else {
             EXPECT_EQ(window->getParams()->getLastImportDirectory(), "/nowhere");
@@ -280,6 +299,49 @@ TEST_F(ProjectFilesTest, MissingAudioIsRelocatedOrDropped)
             }
         window->closeProject(false);
     }
+
+    // Escape on any question abandons the opening, a relocation made before it included: no
+    // error box, no project, the file as it was.
+    for (const auto& script : {QList<ScriptedPrompts::Step>{escape},
+                               QList<ScriptedPrompts::Step>{relocate, {moved}, escape}}) {
+        SCOPED_TRACE(script.size());
+        ScriptedPrompts prompts(script);
+        EXPECT_FALSE(window->openTovraProject(projectFile));
+        EXPECT_TRUE(window->openWasAbandoned());
+        EXPECT_TRUE(window->openRefusal().isEmpty());
+        EXPECT_EQ(window->getTovraFile(), nullptr);
+        EXPECT_EQ(prompts.shownFiles.size(), script.size() == 1 ? 1 : 2);
+        // No box: only the questions and the chooser.
+        for (const KPrompt::Request& request : prompts.asked)
+            EXPECT_TRUE(request.kind == KPrompt::Dialog || request.kind == KPrompt::OpenFileName)
+                << request.text.toStdString();
+        EXPECT_EQ(QByteArray::fromStdString(fixtures::readBytes(projectFile.toStdString())),
+                  stored);
+    }
+
+    // Abandoned over an open project, from the Open command: that project stays, as saved as it
+    // was, and no error box says the opening failed.
+    fixtures::TempDir otherDir;
+    const QString kept = QString::fromStdString(otherDir.file("kept.tvprj"));
+    {
+        KCtrlFile other;
+        ASSERT_TRUE(buildProject(other, otherDir));
+        ASSERT_TRUE(writeProjectFile(other, kept));
+    }
+    ASSERT_TRUE(window->openTovraProject(kept));
+    const QString keptTitle = window->windowTitle();
+    {
+        // The save question (No), the chooser, then Escape on the missing file.
+        ScriptedPrompts prompts({{QString(), QMessageBox::No}, {projectFile}, escape});
+        actions->getAction(1)->trigger();
+        EXPECT_EQ(prompts.titles(),
+                  QStringList({"Open a project", "Open a project", "Load Tovra Project"}));
+    }
+    EXPECT_EQ(window->getProjectPath(), kept);
+    EXPECT_TRUE(window->projectIsSaved());
+    EXPECT_EQ(window->windowTitle(), keptTitle);
+    EXPECT_EQ(shownText(), projectText(*window->getTovraFile()));
+    EXPECT_EQ(window->getTovraFile()->getTrackNames().size(), 4);
 }
 
 // A track the project file already marks as without audio (an earlier open dropped its file) is

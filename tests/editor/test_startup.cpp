@@ -414,6 +414,52 @@ TEST_F(StartupTest, TerminationSignalEndsTheEditorFromAModalDialog)
     }
 }
 
+// A signal while the missing-audio question is up abandons the opening: no track is dropped, no
+// save is offered (a question answered Yes, as Return would, would write the emptied project) and
+// the project file stays as it was.
+TEST_F(StartupTest, TerminationSignalOnAMissingAudioQuestionLeavesTheProjectUnchanged)
+{
+    fixtures::TempDir dir;
+    const QString project = QString::fromStdString(dir.file("moved.tvprj"));
+    {
+        KCtrlFile document;
+        ASSERT_TRUE(buildProject(document, dir));
+        ASSERT_TRUE(writeProjectFile(document, project));
+    }
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(dir.file("drums.wav"))));
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(dir.file("keys.wav"))));
+    const std::string before = fixtures::readBytes(project.toStdString());
+    ZazuzoziZadiviDU* window = ZazuzoziZadiviDU::getInstance();
+    // The dialogs shown, by class, and every other question or box.
+    QStringList dialogs;
+    QStringList others;
+    ScopedPromptHandler prompts([&](const KPrompt::Request& request) {
+        KPrompt::Answer answer;
+        if (request.kind == KPrompt::Dialog) {
+            dialogs << request.dialog->metaObject()->className();
+            answer.button = request.dialog->exec();
+        } else {
+            others << request.title + ": " + request.text;
+            answer.button = QMessageBox::Yes;
+        }
+        return answer;
+    });
+    bool questionShown = false;
+    onceShown(window, "KCheckAudioDlg", [&questionShown] {
+        questionShown = true;
+        ::kill(::getpid(), SIGTERM);
+    });
+    SignalDeadline deadline(window);
+    EXPECT_EQ(SonaricStartup::run({project}), 0);
+    EXPECT_FALSE(deadline.reached) << "the signal did not end the editor";
+    EXPECT_TRUE(questionShown);
+    EXPECT_FALSE(ZazuzoziZadiviDU::hasInstance());
+    EXPECT_EQ(dialogs.count("KCheckAudioDlg"), 1) << dialogs.join(" | ").toStdString();
+    EXPECT_TRUE(others.isEmpty()) << others.join(" | ").toStdString();
+    EXPECT_TRUE(fixtures::readBytes(project.toStdString()) == before)
+        << "the project file was written";
+}
+
 // A signal while a nested loop that is no modal dialog runs (a context menu, a drag) ends the
 // editor as Quit does: the menu or the drag goes first, then the save question, once, over a
 // modified project.
@@ -499,4 +545,27 @@ TEST(TerminationWatcherTest, SignalSocketOutlivesItsWatcherAndServesTheNext)
     ::raise(SIGINT);
     ASSERT_TRUE(waitUntil([&] { return runs == 2; }, 60000));
     EXPECT_EQ(openSockets(), whileWatching);
+}
+
+// A signal its watcher had no event loop to act on before it went is no request to the next
+// watcher: the next one starts with nothing pending.
+TEST(TerminationWatcherTest, ASignalLeftByAnEndedWatcherIsNotActedOnByTheNext)
+{
+    int stale = 0;
+    {
+        TerminationWatcher ended([&] { ++stale; });
+        ASSERT_TRUE(ended.isActive());
+        ::raise(SIGTERM);
+    }
+    int runs = 0;
+    TerminationWatcher next([&] { ++runs; });
+    ASSERT_TRUE(next.isActive());
+    // The socket is polled at once: a byte left in it would be read here.
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(stale, 0);
+    EXPECT_EQ(runs, 0);
+    // Its own signals it does act on.
+    ::raise(SIGTERM);
+    ASSERT_TRUE(waitUntil([&] { return runs == 1; }, 60000));
 }

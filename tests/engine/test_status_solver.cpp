@@ -208,7 +208,8 @@ TEST_F(StatusSolverTest, EmptyRuleIsSilencedAndEquivalenceOnlyFollowsItsMembers)
     std::string err = testing::internal::GetCapturedStderr();
     // A rule element without members plays only when asked for: the playing one is switched off.
     EXPECT_EQ((std::vector<std::string>{"A", "Eq", "Empty"}), changed);
-    EXPECT_NE(std::string::npos, err.find("Error iniatializeConst : Unknown constraint type (14)"));
+    // An equivalence is a known kind: building its model reports no error.
+    EXPECT_EQ(std::string::npos, err.find("Unknown constraint type")) << err;
     EXPECT_EQ(-2, getEltStatus(p.file(), "Empty"));
     EXPECT_EQ(-1, getEltStatus(p.file(), "B"));
     // Asked for, it plays.

@@ -7,10 +7,13 @@
 #include "KCtrlFile.h"
 #include "KPrompt.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QMap>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -107,6 +110,43 @@ TEST_F(GroupDialog, CreatesAGroupFromTheSelectionWithItsCountsLocationAndAlwaysO
     EXPECT_EQ(doc.getGroupMaxPlay("N"), 2);
     EXPECT_TRUE(doc.isNotMute("N"));
     EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join("|").toStdString();
+}
+
+// From the keyboard: Tab walks the fields and buttons and each shows that it has the focus, and
+// Return in a count's spin box presses Ok.
+TEST_F(GroupDialog, TabShowsTheFocusAndReturnInACountPressesOk)
+{
+    QStringList walked;
+    QStringList undrawn;
+    Prompts prompts([&](QDialog* shown) {
+        const Ui_Dialog& form = static_cast<DlgNewGroupUI*>(shown)->form();
+        shown->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+        QTest::keyClicks(QApplication::focusWidget(), "Keys");
+        ASSERT_EQ(form.nameLineEdit->text(), "Keys");
+        QMap<QWidget*, QImage> unfocused;
+        for (QWidget* control : shown->findChildren<QWidget*>())
+            if (qobject_cast<QPushButton*>(control) || qobject_cast<QSpinBox*>(control))
+                unfocused[control] = control->grab().toImage();
+        for (int tab = 0; tab < 30 && QApplication::focusWidget() != form.maxSpinBox; ++tab) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            walked << focused->objectName();
+            if (unfocused.contains(focused) && focused->grab().toImage() == unfocused[focused])
+                undrawn << focused->objectName();
+            if (focused == form.addTrackButton)
+                grabScreen(*shown, "DlgNewGroupUI_focus_button");
+        }
+        ASSERT_EQ(QApplication::focusWidget(), form.maxSpinBox);
+        grabScreen(*shown, "DlgNewGroupUI_focus");
+        QTest::keyClick(form.maxSpinBox, Qt::Key_Return);
+    });
+    EXPECT_EQ(DlgNewGroupUI::openCreateDlg(&doc, nullptr, {"t1", "t2"}), 1);
+    for (const char* reached : {"addTrackButton", "minSpinBox", "maxSpinBox"})
+        EXPECT_TRUE(walked.contains(reached)) << reached << ": " << walked.join(" ").toStdString();
+    EXPECT_TRUE(undrawn.isEmpty()) << "no focus drawn on " << undrawn.join(" ").toStdString();
+    EXPECT_EQ(doc.getSubElt("Keys"), QStringList({"t1", "t2"}));
 }
 
 // Always on inside a group where only one member plays would silence the other: the rules refuse

@@ -72,6 +72,7 @@ TEST_F(KCheckAudioDlgTest, ShowsTheMissingFileOnly)
     grabScreen(dialog, "KCheckAudioDlg");
 }
 
+// A cancelled chooser goes back to the question: the dialog stays, with no answer given.
 TEST_F(KCheckAudioDlgTest, RelocationLoopsUntilAnAudioFileOrCancel)
 {
     const struct {
@@ -97,7 +98,9 @@ TEST_F(KCheckAudioDlgTest, RelocationLoopsUntilAnAudioFileOrCancel)
         dialog.setFilter("Audio (*.wav)", nullptr);
         dialog.open();
         QTest::mouseClick(button("relocateButt"), Qt::LeftButton);
-        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.isVisible(), !row.found);
+        EXPECT_FALSE(dialog.isDropped());
+        dialog.hide();
         EXPECT_EQ(chooser.count(KPrompt::OpenFileName), row.answers.size());
         EXPECT_EQ(chooser.count(KPrompt::Critical), row.refusals);
         for (const KPrompt::Request& request : chooser.asked) {
@@ -114,11 +117,12 @@ TEST_F(KCheckAudioDlgTest, RelocationLoopsUntilAnAudioFileOrCancel)
     }
 }
 
+// After a relocation, the next file is answered by the drop button, or left unanswered by
+// Escape, by the window's close button or by a new setTrack: none of them may hand out the first
+// file's answer, and only the drop button drops the file.
 TEST_F(KCheckAudioDlgTest, AnAnswerNeverCarriesOverToTheNextFile)
 {
-    // After a relocation, the next file is dropped by the delete button, by Esc, or by a new
-    // setTrack that is never answered: none of them may hand out the first file's answer.
-    for (const char* way : {"delete", "escape", "next"}) {
+    for (const char* way : {"delete", "escape", "close", "next"}) {
         SCOPED_TRACE(way);
         Chooser chooser({wav});
         dialog.setTrack(QString(), "/gone/a.wav");
@@ -130,11 +134,16 @@ TEST_F(KCheckAudioDlgTest, AnAnswerNeverCarriesOverToTheNextFile)
             dialog.open();
             if (QString(way) == "delete")
                 QTest::mouseClick(button("deleteButt"), Qt::LeftButton);
-            else
+            else if (QString(way) == "escape")
                 QTest::keyClick(&dialog, Qt::Key_Escape);
+            else
+                dialog.close();
             EXPECT_FALSE(dialog.isVisible());
+            EXPECT_EQ(dialog.result(),
+                      QString(way) == "delete" ? QDialog::Accepted : QDialog::Rejected);
         }
         EXPECT_FALSE(dialog.getClick());
         EXPECT_TRUE(dialog.getAudioFile().isEmpty());
+        EXPECT_EQ(dialog.isDropped(), QString(way) == "delete");
     }
 }

@@ -275,6 +275,30 @@ TEST_F(MixViewTest, MiniPlayerPlaysTheOpenMixAndMutesTheConsole)
     EXPECT_FALSE(document.getEltMute("bass"));
 }
 
+// The bar's buttons act only while a mix is open: once a save has closed the mix they show
+// disabled, and opening a mix again makes Play play.
+TEST_F(MixViewTest, MiniPlayerIsUsableExactlyWhileAMixIsOpen)
+{
+    Prompts prompts({{"Mix"}});
+    MiniPlayerUI* player = panel->getMiniPlayer();
+    EXPECT_FALSE(player->playButton()->isEnabled());
+    panel->createMix();
+    EXPECT_TRUE(player->playButton()->isEnabled());
+    play({"bass"});
+    panel->nextPage();
+    panel->nextPage();
+    QTest::mouseClick(button("saveButton"), Qt::LeftButton);
+    ASSERT_FALSE(panel->isActive());
+    EXPECT_FALSE(player->playButton()->isEnabled());
+    EXPECT_FALSE(player->stopButton()->isEnabled());
+    panel->itemActivated_slots("Mix");
+    ASSERT_TRUE(panel->isActive());
+    ASSERT_TRUE(player->playButton()->isEnabled());
+    QTest::mouseClick(player->playButton(), Qt::LeftButton);
+    EXPECT_NE(player->getKAFPlayer()->getState(), KAudioFilePlayer::Stopped);
+    player->stop();
+}
+
 TEST_F(MixViewTest, SavingStoresTheWorkingMixAndItsMastering)
 {
     Prompts prompts({{"Mix"}});

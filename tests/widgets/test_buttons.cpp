@@ -2,6 +2,7 @@
 #include "KButton.h"
 #include "KIsActiveFuncClass.h"
 #include "KPictureCache.h"
+#include "KSliderVol.h"
 #include "KTextBox.h"
 #include "KUrlLabel.h"
 #include "WidgetTestEnv.h"
@@ -9,6 +10,7 @@
 #include <QAction>
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -259,6 +261,68 @@ TEST(KUrlLabel, PressEmitsTheSendText)
         if (!c.null) {
             EXPECT_EQ(withText.at(0).at(0).toString(), QString(c.send));
         }
+    }
+}
+
+// A link of the keyboard: Tab reaches it, Space, Return and Enter press it, the arrows go to the
+// next or previous link, and the focus is drawn.
+TEST(KUrlLabel, KeysPressItAndTheArrowsMoveBetweenLinks)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* first = new KUrlLabel("Projet Tovra", "new", &window);
+    auto* second = new KUrlLabel("Ouvrir...", "open", &window);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(first->focusPolicy() & Qt::TabFocus);
+    first->setFocus();
+    const QImage unfocusedSecond = second->grab().toImage();
+    QSignalSpy pressed(first, qOverload<const QString&>(&KUrlLabel::labelClicked));
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_A})
+        QTest::keyClick(first, key);
+    ASSERT_EQ(pressed.count(), 3);
+    EXPECT_EQ(pressed.at(0).at(0).toString(), "new");
+    QTest::keyClick(first, Qt::Key_Down);
+    EXPECT_TRUE(second->hasFocus());
+    EXPECT_NE(second->grab().toImage(), unfocusedSecond) << "the focus is not drawn";
+    QTest::keyClick(second, Qt::Key_Up);
+    EXPECT_TRUE(first->hasFocus());
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_TRUE(second->hasFocus());
+    EXPECT_EQ(pressed.count(), 3);
+}
+
+// The controls Tab reaches on a console draw the focus: a picture button (mute, solo), a plain
+// themed button, and a fader, whose picture style draws none of its own.
+TEST(KButton, PictureButtonsPlainButtonsAndFadersDrawTheFocus)
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* picked = new KButton(&window, false);
+    picked->setIcons(picture("Img/Folder"), QIcon(), QIcon());
+    picked->setFixedSize(28, 28);
+    auto* plain = new KButton(&window, false);
+    plain->setText("Mute");
+    plain->setFixedSize(64, 28);
+    auto* fader = new KSliderVol(Qt::Vertical, &window);
+    fader->setFixedSize(24, 120);
+    auto* rest = new QPushButton("Ok", &window);
+    for (QWidget* control : std::initializer_list<QWidget*>{picked, plain, fader, rest})
+        layout->addWidget(control);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    rest->setFocus();
+    for (QWidget* control : std::initializer_list<QWidget*>{picked, plain, fader}) {
+        SCOPED_TRACE(control->metaObject()->className());
+        EXPECT_TRUE(control->focusPolicy() & Qt::TabFocus);
+        const QImage before = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(control->hasFocus());
+        EXPECT_NE(control->grab().toImage(), before) << "the focus is not drawn";
     }
 }
 
