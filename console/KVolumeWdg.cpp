@@ -609,6 +609,7 @@ void KVolumeWdg::mousePressEvent(QMouseEvent* event)
         policy.setRetainSizeWhenHidden(false);
         setSizePolicy(policy);
         hide();
+        m_row->layOutStrips();
     } else
         show();
     m_row->endDrop();
