@@ -28,8 +28,8 @@
 
 #include <QApplication>
 #include <QDial>
-#include <QDropEvent>
 #include <QDoubleValidator>
+#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -37,9 +37,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTableWidget>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -674,7 +674,8 @@ void BM_MasterMuteClick(benchmark::State& state)
 // signal as the editor connects it.
 struct LargeLiveConsole
 {
-    explicit LargeLiveConsole(int n) : doc(largeDocumentOf(n)), console(&doc, 186, KVirtualUI::LiveMix)
+    explicit LargeLiveConsole(int n)
+        : doc(largeDocumentOf(n)), console(&doc, 186, KVirtualUI::LiveMix)
     {
         QObject::connect(&player, &KAudioFilePlayer::newStatsView, &console,
                          &KSuperUI::updateSliders, Qt::UniqueConnection);
@@ -805,9 +806,25 @@ BENCHMARK(BM_ConsoleBuildAndPaint)->Arg(20)->Arg(100)->Arg(300)->Unit(benchmark:
 BENCHMARK(BM_PlainStripsBuildAndPaint)->Arg(20)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_PlainRowsBuildAndPaint)->Arg(20)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_MasterMuteClick)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(BM_LiveConsoleTick)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Iterations(20)
+BENCHMARK(BM_LiveConsoleTick)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LiveConsoleScrollStep)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Iterations(20)
+BENCHMARK(BM_LiveConsoleScrollStep)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LeaveRule)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Iterations(2)->UseManualTime()
+BENCHMARK(BM_LeaveRule)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Iterations(2)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

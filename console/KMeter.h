@@ -71,6 +71,11 @@ private:
     bool picturesFit(qreal ratio) const;
     // Draws the meter's rows within `area` (meter coordinates), the meter's top-left at `at`.
     void drawArea(QPainter& painter, const QRect& area, QPoint at) const;
+    // Draws the whole meter, the meter's top-left at `at`, in the device pixels the painter's
+    // transform gives, within the painter's clip; false, drawing nothing, when the transform is
+    // more than a scale and a move.
+    bool drawInDevicePixels(QPainter& painter, QPoint at) const;
+    static bool isWholeRatio(qreal ratio);
 
     QPixmap m_dark;
     QPixmap m_lit;

@@ -35,6 +35,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // Room for "dB" up to the meters at 63, as on the master strip.
@@ -539,7 +540,12 @@ void KVolumeWdg::repaintMeters()
     // changes the meters of a hundred strips at once, and rectangles sharing their top and
     // bottom join into one band of the window's repaint region, cheaply, where rectangles of
     // different heights make a region of many bands whose joins cost more than the painting.
-    update(m_meterLeft->geometry() | m_meterRight->geometry());
+    // At a fractional display scale the meters' pictures end inside the device pixels at their
+    // edges: a pixel more around them, with the background beneath, covers every device pixel
+    // they draw.
+    const QRect meters = m_meterLeft->geometry() | m_meterRight->geometry();
+    const qreal ratio = devicePixelRatioF();
+    update(qFuzzyCompare(ratio, std::round(ratio)) ? meters : meters.adjusted(-1, -1, 1, 1));
 }
 
 void KVolumeWdg::paintEvent(QPaintEvent* event)

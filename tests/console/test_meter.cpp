@@ -89,13 +89,16 @@ TEST(Meter, LevelsRisingDrawAsTheStyleDraws)
 // the table and are drawn as the style draws them all the same.
 TEST(Meter, LevelsBeyondItsRowTableDrawAsTheStyleDraws)
 {
-    struct Case { const char* what; int maximum; int level; };
-    const Case cases[] = {{"before it has a size", 60, -100},
-                          {"before it has a size, the top", 60, 60},
-                          {"the range's bottom", 60, -240},
-                          {"the range's top", 60, 60},
-                          {"one past the table", 61, 61},
-                          {"far past the table", 100, 100}};
+    struct Case
+    {
+        const char* what;
+        int maximum;
+        int level;
+    };
+    const Case cases[] = {
+        {"before it has a size", 60, -100}, {"before it has a size, the top", 60, 60},
+        {"the range's bottom", 60, -240},   {"the range's top", 60, 60},
+        {"one past the table", 61, 61},     {"far past the table", 100, 100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ClockedMeter clocked;

@@ -685,15 +685,17 @@ TEST_F(WideRow, ARowOpensShowingOnlyTheStripsInViewAndItsEnds)
                 << strip->getElt().toStdString();
             const bool inView =
                 QRect(strip->mapTo(viewport, QPoint()), strip->size()).intersects(viewport->rect());
-            if (inView)
+            if (inView) {
                 EXPECT_TRUE(strip->isVisible()) << strip->getElt().toStdString();
+            }
             shown += strip->isVisible() ? 1 : 0;
         }
         EXPECT_TRUE(strips.first()->isVisible());
         EXPECT_TRUE(strips.last()->isVisible());
         // As opened: the view's columns, one more on each side, and the two ends.
-        if (left == 0)
+        if (left == 0) {
             EXPECT_LE(shown, viewport->width() / KVolumeUI::ColumnWidth + 4);
+        }
     }
 }
 
@@ -833,6 +835,9 @@ TEST_F(VolumeUI, TabFollowsTheColumnsAfterStripsAreDroppedInAndMoved)
     console->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(console.get()));
     ASSERT_EQ(row->getListElt(), QStringList({"t1", "t2"}));
+    // As the console connects its drops once it follows the document.
+    QObject::connect(console.get(), &KSuperUI::needsSelectItem, console.get(),
+                     &KSuperUI::selectItem);
     // Dragged onto the console as the element tree and a strip drag them.
     const auto drop = [&](const char* format, const QString& names, int fromX, int toX) {
         QMimeData data;
@@ -840,16 +845,15 @@ TEST_F(VolumeUI, TabFollowsTheColumnsAfterStripsAreDroppedInAndMoved)
         QDragEnterEvent enter(QPoint(fromX, 50), Qt::MoveAction, &data, Qt::LeftButton,
                               Qt::NoModifier);
         QApplication::sendEvent(console.get(), &enter);
-        QDropEvent dropped(QPointF(toX, 50), Qt::MoveAction, &data, Qt::LeftButton,
-                           Qt::NoModifier);
+        QDropEvent dropped(QPointF(toX, 50), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(console.get(), &dropped);
         QApplication::processEvents();
     };
-    const int rowX = row->mapTo(console.get(), QPoint()).x();
+    // The console reads a drop's column from its own left edge.
     const int column = KVolumeUI::ColumnWidth;
-    drop("Tovra/eltNames", "v0|v1", rowX + column + 10, rowX + column + 10);
+    drop("Tovra/eltNames", "v0|v1", column + 10, column + 10);
     ASSERT_EQ(row->getListElt(), QStringList({"t1", "v0", "v1", "t2"}));
-    drop("VolumeWdg", "t2", rowX + 3 * column + 10, rowX + 10);
+    drop("VolumeWdg", "t2", 3 * column + 10, 10);
     const QStringList order = row->getListElt();
     ASSERT_EQ(order, QStringList({"t2", "t1", "v0", "v1"}));
 
