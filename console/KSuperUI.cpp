@@ -475,10 +475,11 @@ void KSuperUI::setChangedVolumes(QStringList names)
 
 void KSuperUI::updateSliders(QMap<QString, QList<double>> meters, double left, double right)
 {
-    // The strips first, from left to right, the master's meters last: the window's repaint
-    // region then grows by rectangles added to the right of its last one, which Qt appends
-    // cheaply; the master's rows of another height first would split that region into bands
-    // and make every strip's rectangle a full region join.
+    // The window's repaint region grows, as the window paints, by the master's meters and then
+    // the strips' from left to right, each rectangle of the same rows added to the right of the
+    // last one, which Qt appends cheaply: the master's meters repaint their whole height, as
+    // the strips' do, since rows of another height would split that region into bands and make
+    // every strip's rectangle a full region join.
     if (m_row)
         m_row->setJauge(meters);
     m_master->meterLeft()->setLevel(int(left));

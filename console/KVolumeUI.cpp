@@ -390,8 +390,14 @@ void KVolumeUI::buildShownStrips()
     const int from = std::clamp(left / ColumnWidth, 0, last);
     const int to = std::clamp((left + m_scroll->viewport()->width()) / ColumnWidth + 1, 0, last);
     for (int column = from; column <= to; ++column) {
-        m_strips[column]->build();
-        m_strips[column]->show();
+        KVolumeWdg* shown = m_strips[column];
+        shown->build();
+        shown->show();
+        // A strip entering the view goes to the end of the container's children: painting a
+        // strip looks at every sibling after it for opaque ones covering it, which for the
+        // first strips of a row of thousands would be the whole row, at every meter tick.
+        if (column < m_viewFrom || column > m_viewTo)
+            shown->raise();
     }
     m_viewFrom = from;
     m_viewTo = to;
