@@ -195,10 +195,6 @@ void KMeter::repaintRows(int from, int to)
 {
     if (from >= to)
         return;
-    if (m_repaintsWhole) {
-        from = 0;
-        to = height();
-    }
     // At a fractional display scale a row's edge falls inside a device pixel, and the repainted
     // device rows are rounded from the rows asked: two more rows each side cover every device
     // pixel the change touches.
