@@ -195,10 +195,14 @@ void KMeter::repaintRows(int from, int to)
 {
     if (from >= to)
         return;
+    if (m_repaintsWhole) {
+        from = 0;
+        to = height();
+    }
     // At a fractional display scale a row's edge falls inside a device pixel, and the repainted
     // device rows are rounded from the rows asked: two more rows each side cover every device
-    // pixel the change touches.
-    if (!isWholeRatio(devicePixelRatioF())) {
+    // pixel the change touches. (A parent drawing the meter repaints it whole.)
+    if (!m_drawnByParent && !isWholeRatio(devicePixelRatioF())) {
         from = std::max(from - 2, 0);
         to = std::min(to + 2, height());
     }

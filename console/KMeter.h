@@ -40,6 +40,11 @@ public:
     // Draws the part of the meter within `area` (parent coordinates) as the meter itself would
     // show it, from pictures at the device pixel ratio `painter` paints at.
     void paintInParent(QPainter& painter, const QRect& area);
+    // Has every change repaint the meter's whole height rather than the rows that changed: a
+    // meter beside strips whose meters repaint whole keeps the window's repaint region one band
+    // of rectangles, which Qt joins by appending, where rows of other heights cut it into bands
+    // that make each strip's rectangle a full region join.
+    void setRepaintsWhole(bool whole) { m_repaintsWhole = whole; }
     // Whether paintInParent covers every pixel of the meter's geometry with opaque pixels, so
     // that nothing beneath needs painting first.
     bool paintsOpaque() const;
@@ -86,6 +91,7 @@ private:
     int m_peakRow = -1;
     qint64 m_peakSince = 0;
     bool m_drawnByParent = false;
+    bool m_repaintsWhole = false;
     std::function<void(const QRect&)> m_repaintParent;
 };
 

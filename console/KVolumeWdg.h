@@ -149,6 +149,8 @@ private:
     std::unique_ptr<Parts> m_parts;
     KMeter* m_meterLeft = nullptr;
     KMeter* m_meterRight = nullptr;
+    // Whether the meters' repaint was asked for since the strip last painted.
+    bool m_metersAsked = false;
 };
 
 #endif
