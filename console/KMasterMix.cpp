@@ -64,7 +64,8 @@ KMasterMix::KMasterMix(KCtrlFile* document, QWidget* parent)
     m_fader->setGeometry(39, 77, 20, 184);
     m_meterLeft = meter(this, 65, 57);
     m_meterRight = meter(this, 75, 57);
-    // In the console's window, beside the strips' meters, which repaint their whole height.
+    // Beside the console's strips, whose meters repaint their whole height: see
+    // KSuperUI::updateSliders.
     m_meterLeft->setRepaintsWhole(true);
     m_meterRight->setRepaintsWhole(true);
 

@@ -40,10 +40,9 @@ public:
     // Draws the part of the meter within `area` (parent coordinates) as the meter itself would
     // show it, from pictures at the device pixel ratio `painter` paints at.
     void paintInParent(QPainter& painter, const QRect& area);
-    // Has every change repaint the meter's whole height rather than the rows that changed: a
-    // meter beside strips whose meters repaint whole keeps the window's repaint region one band
-    // of rectangles, which Qt joins by appending, where rows of other heights cut it into bands
-    // that make each strip's rectangle a full region join.
+    // Has every change repaint the meter's whole height rather than the rows that changed: one
+    // fixed rectangle, where changing rows would cut the window's repaint region into more
+    // bands, which make every rectangle added after them a full region join.
     void setRepaintsWhole(bool whole) { m_repaintsWhole = whole; }
     // Whether paintInParent covers every pixel of the meter's geometry with opaque pixels, so
     // that nothing beneath needs painting first.

@@ -480,9 +480,11 @@ void KSuperUI::updateSliders(QMap<QString, QList<double>> meters, double left, d
 {
     // The strips first, from left to right, the master's meters last: the window's repaint
     // region then grows by rectangles added to the right of its last one, which Qt appends
-    // cheaply; the master's rows of another height first would split that region into bands
-    // and make every strip's rectangle a full region join. The window paints, and adds to the
-    // region it shows, in the order its children stack: the row stacks under the master.
+    // cheaply; the master's rows of other heights first would split that region into bands
+    // and make every strip's rectangle a full region join. The window paints, and adds what it
+    // painted to the region it shows, in the order its children stack: the row stacks under
+    // the master, and the master's meters repaint their whole height, one fixed rectangle each
+    // rather than rows that change at every tick.
     if (m_row)
         m_row->setJauge(meters);
     m_master->meterLeft()->setLevel(int(left));
