@@ -8,9 +8,14 @@
 //   Qt widgets of the same kinds, number, sizes and visibility as a live-mix strip's, painted from
 //   the same pictures (goal: linear, 0.17 ms a strip, within 1.5x), and beside the older, lighter
 //   rows of QSlider, QPushButton, QLineEdit, QLabel and QDial;
-// - a master mute click with 50, 100 and 200 strips (goal: linear).
+// - a master mute click with 50, 100 and 200 strips (goal: linear);
+// - a live console of 2,500 to 20,000 playing tracks: a meter tick as the player's level signal
+//   drives it and a scroll step of the mouse wheel (goal: what the strips in view cost, under
+//   5 ms at 20,000), and leaving a rule of as many members for another by a double click on the
+//   rule list (goal: linear, under 200 ms at 20,000).
 #include "../tests/document/DocumentFixtures.h"
 
+#include "KAudioFilePlayer.h"
 #include "KButton.h"
 #include "KCtrlFile.h"
 #include "KDragDropTreeView.h"
@@ -23,8 +28,8 @@
 
 #include <QApplication>
 #include <QDial>
-#include <QDropEvent>
 #include <QDoubleValidator>
+#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -32,9 +37,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -81,6 +88,23 @@ KCtrlFile& documentOf(int n)
     if (!doc) {
         doc = std::make_unique<KCtrlFile>();
         addTracks(*doc, dir, trackNames(n), 0.02);
+        doc->setEltsStatus(true, false);
+    }
+    return *doc;
+}
+
+// A document of n playing tracks at the top, all reading one short file, kept for the whole run.
+KCtrlFile& largeDocumentOf(int n)
+{
+    static fixtures::TempDir dir;
+    static const QString file = sineFile(dir, QStringLiteral("one.wav"), 0.02);
+    static std::map<int, std::unique_ptr<KCtrlFile>> documents;
+    std::unique_ptr<KCtrlFile>& doc = documents[n];
+    if (!doc) {
+        doc = std::make_unique<KCtrlFile>();
+        for (int i = 0; i < n; ++i)
+            doc->addTrack(QStringLiteral("L%1_%2").arg(n).arg(i, 5, 10, QLatin1Char('0')), file,
+                          nullptr);
         doc->setEltsStatus(true, false);
     }
     return *doc;
@@ -646,6 +670,127 @@ void BM_MasterMuteClick(benchmark::State& state)
 }
 }
 
+// A live console of n playing tracks in a window of 1,200 pixels, fed by the player's level
+// signal as the editor connects it.
+struct LargeLiveConsole
+{
+    explicit LargeLiveConsole(int n)
+        : doc(largeDocumentOf(n)), console(&doc, 186, KVirtualUI::LiveMix)
+    {
+        QObject::connect(&player, &KAudioFilePlayer::newStatsView, &console,
+                         &KSuperUI::updateSliders, Qt::UniqueConnection);
+        console.resize(1200, 360);
+        console.show();
+        QApplication::processEvents();
+        // Every element's levels, as the player sends them, in a few turns of different levels.
+        const QStringList names = doc.getEltsInNthDepth(0);
+        for (int turn = 0; turn < 8; ++turn) {
+            QMap<QString, QList<double>> levels;
+            for (int i = 0; i < names.size(); ++i)
+                levels.insert(names[i], {double(-200 + (i * 37 + turn * 53) % 260),
+                                         double(-200 + (i * 41 + turn * 29) % 260)});
+            turns << levels;
+        }
+    }
+    KCtrlFile& doc;
+    KAudioFilePlayer player;
+    KSuperUI console;
+    QList<QMap<QString, QList<double>>> turns;
+};
+
+// One meter tick: the player's signal with every element's levels, the console's repaint.
+[[gnu::noinline]] void liveTick(LargeLiveConsole& live, int turn)
+{
+    emit live.player.newStatsView(live.turns[turn % live.turns.size()], -60 - turn % 7, -70);
+    QApplication::processEvents();
+}
+
+void BM_LiveConsoleTick(benchmark::State& state)
+{
+    app();
+    LargeLiveConsole live(int(state.range(0)));
+    int turn = 0;
+    liveTick(live, turn++);
+    for (auto _ : state)
+        liveTick(live, turn++);
+    state.counters["strips"] = live.console.row()->getNbElt();
+}
+
+// One step of the mouse wheel to the right over the row, and the repaint.
+[[gnu::noinline]] void wheelStep(QWidget* viewport)
+{
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(-120, 0), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    QApplication::processEvents();
+}
+
+// A scroll step through a live console of n tracks playing, the meters ticking between steps.
+void BM_LiveConsoleScrollStep(benchmark::State& state)
+{
+    app();
+    LargeLiveConsole live(int(state.range(0)));
+    auto* area = live.console.row()->findChild<QScrollArea*>();
+    QScrollBar* bar = area->horizontalScrollBar();
+    int turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        liveTick(live, turn++);
+        if (bar->value() >= bar->maximum())
+            bar->setValue(0);
+        const int before = bar->value();
+        state.ResumeTiming();
+        wheelStep(area->viewport());
+        if (bar->value() == before)
+            state.SkipWithError("the wheel did not scroll the row");
+    }
+}
+
+// The double click that leaves a rule; a function of its own for a profiler.
+[[gnu::noinline]] void leaveByDoubleClick(QTableWidget* table, QPoint at)
+{
+    openByDoubleClick(table, at);
+}
+
+// Leaving a rule of n members, open in the rule editor, for an empty rule: the person's double
+// click on the empty rule's row, up to the left rule's row being deleted.
+void BM_LeaveRule(benchmark::State& state)
+{
+    app();
+    const int members = int(state.range(0));
+    KCtrlFile& doc = largeDocumentOf(members);
+    const QString rule = QStringLiteral("__UnusefullGrp__leave%1").arg(members);
+    const QString empty = QStringLiteral("__UnusefullGrp__leaveNone");
+    if (!doc.contains(rule))
+        doc.createRuleGroup(rule, doc.getEltsInNthDepth(0), QStringLiteral("r"));
+    if (!doc.contains(empty))
+        doc.createRuleGroup(empty, {}, QStringLiteral("r"));
+    QWidget page;
+    auto* box = new QVBoxLayout(&page);
+    auto* rules = new RulesListView(&doc, &page);
+    auto* console = new KSuperUI(&doc, 184, KVirtualUI::RuleEdit, &page);
+    box->addWidget(rules);
+    box->addWidget(console);
+    QObject::connect(rules, &RulesListView::switchRule, console, &KSuperUI::switchRule_slot);
+    page.resize(1200, 700);
+    page.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        openByDoubleClick(rules->table(), ruleRowPoint(rules->table(), rule));
+        if (!console->row() || console->row()->getNbElt() != members)
+            state.SkipWithError("the rule's row does not show its members");
+        const QPoint at = ruleRowPoint(rules->table(), empty);
+        QElapsedTimer timer;
+        timer.start();
+        leaveByDoubleClick(rules->table(), at);
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        if (!console->row() || console->row()->getNbElt() != 0)
+            state.SkipWithError("the empty rule's row is not shown");
+    }
+    doc.resetEltsStatus();
+}
+
 // Each size's console and plain meters go once both have run.
 BENCHMARK(BM_MeterTickConsole)->Arg(64)->Iterations(Ticks)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeterTickPlain)->Arg(64)->Iterations(Ticks)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -661,3 +806,25 @@ BENCHMARK(BM_ConsoleBuildAndPaint)->Arg(20)->Arg(100)->Arg(300)->Unit(benchmark:
 BENCHMARK(BM_PlainStripsBuildAndPaint)->Arg(20)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_PlainRowsBuildAndPaint)->Arg(20)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_MasterMuteClick)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_LiveConsoleTick)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveConsoleScrollStep)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LeaveRule)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

@@ -64,6 +64,10 @@ KMasterMix::KMasterMix(KCtrlFile* document, QWidget* parent)
     m_fader->setGeometry(39, 77, 20, 184);
     m_meterLeft = meter(this, 65, 57);
     m_meterRight = meter(this, 75, 57);
+    // Beside the console's strips, whose meters repaint their whole height: see
+    // KSuperUI::updateSliders.
+    m_meterLeft->setRepaintsWhole(true);
+    m_meterRight->setRepaintsWhole(true);
 
     m_mute = button(this, 5, 77, 33, 31, QStringLiteral("Img/MuteOn"),
                     QStringLiteral("Img/MuteOver"), QStringLiteral("Img/MuteOff"),

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 std::function<qint64()>& peakClock()
@@ -194,6 +195,17 @@ void KMeter::repaintRows(int from, int to)
 {
     if (from >= to)
         return;
+    if (m_repaintsWhole) {
+        from = 0;
+        to = height();
+    }
+    // At a fractional display scale a row's edge falls inside a device pixel, and the repainted
+    // device rows are rounded from the rows asked: two more rows each side cover every device
+    // pixel the change touches. (A parent drawing the meter repaints it whole.)
+    if (!m_drawnByParent && !isWholeRatio(devicePixelRatioF())) {
+        from = std::max(from - 2, 0);
+        to = std::min(to + 2, height());
+    }
     if (m_drawnByParent) {
         const QRect rows(x(), y() + from, width(), to - from);
         if (m_repaintParent)
@@ -283,9 +295,49 @@ void KMeter::setDrawnByParent(std::function<void(const QRect&)> repaint)
     repaintRows(0, height());
 }
 
+bool KMeter::isWholeRatio(qreal ratio)
+{
+    return qFuzzyCompare(ratio, std::round(ratio));
+}
+
+bool KMeter::drawInDevicePixels(QPainter& painter, QPoint at) const
+{
+    const QTransform toDevice = painter.deviceTransform();
+    if (toDevice.type() > QTransform::TxScale)
+        return false;
+    // The device row of a logical row, the same whatever area is painted: the pictures and
+    // the edge between dark and lit rows fall on the same device pixels in a repaint of a few
+    // rows as in a repaint of the whole.
+    const auto deviceY = [&](int row) {
+        return qRound(toDevice.map(QPointF(0, at.y() + row)).y());
+    };
+    const QPoint origin(qRound(toDevice.map(QPointF(at)).x()), deviceY(0));
+    const int width = m_dark.width();
+    const int height = m_dark.height();
+    const auto rowOf = [&](int row) { return std::clamp(deviceY(row) - origin.y(), 0, height); };
+    painter.save();
+    painter.setWorldTransform(toDevice.inverted() * painter.worldTransform());
+    const auto blit = [&](const QPixmap& picture, int top, int bottom) {
+        if (bottom > top)
+            painter.drawPixmap(QRectF(origin.x(), origin.y() + top, width, bottom - top), picture,
+                               QRectF(0, top, width, bottom - top));
+    };
+    const int shown = rowOf(m_shownRow);
+    blit(m_dark, 0, shown);
+    blit(m_lit, shown, height);
+    if (m_peakRow >= 0 && m_peakRow < m_shownRow)
+        blit(m_lit, rowOf(m_peakRow), std::min(rowOf(m_peakRow + PeakLine), shown));
+    painter.restore();
+    return true;
+}
+
 void KMeter::drawArea(QPainter& painter, const QRect& area, QPoint at) const
 {
     const qreal ratio = m_dark.devicePixelRatio();
+    // Cut in logical rows where those fall on device pixels; otherwise drawn whole, in device
+    // pixels, within the painter's clip.
+    if (!isWholeRatio(ratio) && drawInDevicePixels(painter, at))
+        return;
     const auto blit = [&](const QPixmap& picture, const QRect& rows) {
         const QRect part = rows & area;
         if (part.isEmpty())

@@ -40,6 +40,10 @@ public:
     // Draws the part of the meter within `area` (parent coordinates) as the meter itself would
     // show it, from pictures at the device pixel ratio `painter` paints at.
     void paintInParent(QPainter& painter, const QRect& area);
+    // Has every change repaint the meter's whole height rather than the rows that changed: one
+    // fixed rectangle, where changing rows would cut the window's repaint region into more
+    // bands, which make every rectangle added after them a full region join.
+    void setRepaintsWhole(bool whole) { m_repaintsWhole = whole; }
     // Whether paintInParent covers every pixel of the meter's geometry with opaque pixels, so
     // that nothing beneath needs painting first.
     bool paintsOpaque() const;
@@ -71,6 +75,11 @@ private:
     bool picturesFit(qreal ratio) const;
     // Draws the meter's rows within `area` (meter coordinates), the meter's top-left at `at`.
     void drawArea(QPainter& painter, const QRect& area, QPoint at) const;
+    // Draws the whole meter, the meter's top-left at `at`, in the device pixels the painter's
+    // transform gives, within the painter's clip; false, drawing nothing, when the transform is
+    // more than a scale and a move.
+    bool drawInDevicePixels(QPainter& painter, QPoint at) const;
+    static bool isWholeRatio(qreal ratio);
 
     QPixmap m_dark;
     QPixmap m_lit;
@@ -81,6 +90,7 @@ private:
     int m_peakRow = -1;
     qint64 m_peakSince = 0;
     bool m_drawnByParent = false;
+    bool m_repaintsWhole = false;
     std::function<void(const QRect&)> m_repaintParent;
 };
 

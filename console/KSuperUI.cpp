@@ -48,6 +48,7 @@ KSuperUI::KSuperUI(KCtrlFile* document, int verticalOrigin, KVirtualUI::VolUIMod
     masterGrid->addWidget(m_master, 0, 0, 1, 7);
 
     m_row = new KVolumeUI(topRecords, false, verticalOrigin, mode, this);
+    m_row->stackUnder(m_master);
     m_row->setKCtrlFile(document);
     connect(m_row, &KVolumeUI::addedElementWidget, this, &KSuperUI::addedWidgetSlot);
     connect(m_row, &KVolumeUI::removedElementWidget, this, &KSuperUI::removedWidgetSlot);
@@ -431,6 +432,8 @@ void KSuperUI::initVolUI(const QStringList& names)
             m_document->playForRuleEditing(names);
     }
     m_row = new KVolumeUI(shown, false, m_origin, m_mode, this);
+    // Painted before the master: see updateSliders.
+    m_row->stackUnder(m_master);
     m_row->setKCtrlFile(m_document);
     m_row->setPixmapPath(m_pixmapSuffix);
     m_rowBox->insertWidget(m_mode == KVirtualUI::RuleEdit ? 1 : 0, m_row);
@@ -477,8 +480,11 @@ void KSuperUI::updateSliders(QMap<QString, QList<double>> meters, double left, d
 {
     // The strips first, from left to right, the master's meters last: the window's repaint
     // region then grows by rectangles added to the right of its last one, which Qt appends
-    // cheaply; the master's rows of another height first would split that region into bands
-    // and make every strip's rectangle a full region join.
+    // cheaply; the master's rows of other heights first would split that region into bands
+    // and make every strip's rectangle a full region join. The window paints, and adds what it
+    // painted to the region it shows, in the order its children stack: the row stacks under
+    // the master, and the master's meters repaint their whole height, one fixed rectangle each
+    // rather than rows that change at every tick.
     if (m_row)
         m_row->setJauge(meters);
     m_master->meterLeft()->setLevel(int(left));

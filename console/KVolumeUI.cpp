@@ -68,6 +68,7 @@ KVolumeUI::KVolumeUI(QMap<QString, KStructVol> records, bool closable, int verti
     m_stripLayout->setContentsMargins(0, 0, 0, 0);
     m_stripLayout->setSpacing(0);
     m_stripLayout->setSizeConstraint(QLayout::SetNoConstraint);
+    m_stripLayout->setEnabled(false);
     for (auto it = records.cbegin(); it != records.cend(); ++it)
         addStrip(it.key(), it.value(), m_strips.size());
     m_scroll->setWidget(m_container);
@@ -99,10 +100,13 @@ KVolumeUI::~KVolumeUI()
     // Strips report to this row while they go: they go first, while the row is whole.
     delete m_zoomed;
     m_zoomed = nullptr;
-    const QList<KVolumeWdg*> strips = m_strips;
     m_strips.clear();
     m_byName.clear();
-    qDeleteAll(strips);
+    m_lastCreated = nullptr;
+    // The container goes whole, its strips in one pass over its children: strips deleted one
+    // by one would each be looked up among, and cut out of, the list of their siblings.
+    delete m_container;
+    m_container = nullptr;
 }
 
 // ---- passed to the owner
@@ -259,13 +263,28 @@ void KVolumeUI::setPixmapPath(const QString& suffix)
 
 void KVolumeUI::setJauge(const QMap<QString, QList<double>>& meters)
 {
-    // One look-up per meter entry: the map holds every element of the project, the row only
-    // the shown ones.
-    for (auto it = meters.cbegin(); it != meters.cend(); ++it) {
-        KVolumeWdg* shown = m_byName.value(it.key());
-        if (!shown)
+    // The map holds every element of the project: only the strips in view look their levels
+    // up, and the others take the levels kept here when they come into view. A tick then costs
+    // what the view shows, whatever the size of the row.
+    m_levels = meters;
+    if (m_zoomed) {
+        m_zoomed->setJauge(meters);
+        return;
+    }
+    showLevels(m_viewFrom, m_viewTo);
+}
+
+void KVolumeUI::showLevels(int from, int to)
+{
+    if (m_levels.isEmpty())
+        return;
+    to = std::min(to, int(m_strips.size()) - 1);
+    for (int column = std::max(from, 0); column <= to; ++column) {
+        KVolumeWdg* shown = m_strips[column];
+        const auto found = m_levels.constFind(shown->getElt());
+        if (found == m_levels.cend())
             continue;
-        const QList<double>& values = it.value();
+        const QList<double>& values = *found;
         if (!values.isEmpty())
             shown->setJaugeLeft(values.at(0));
         if (values.size() > 1)
@@ -293,6 +312,7 @@ void KVolumeUI::closeMePlease()
     m_zoomed->deleteLater();
     m_zoomed = nullptr;
     m_scroll->show();
+    showLevels(m_viewFrom, m_viewTo);
 }
 
 void KVolumeUI::resetWidgets(const QString& name)
@@ -304,6 +324,7 @@ void KVolumeUI::resetWidgets(const QString& name)
         m_document->setEltStatus(name, false, false);
     emit removedElementWidget(name, m_strips.size() - 1);
     removeStrip(shown);
+    resizeContainer();
 }
 
 KVolumeWdg* KVolumeUI::addStrip(const QString& name, const KStructVol& record, int column)
@@ -335,14 +356,27 @@ void KVolumeUI::removeStrip(KVolumeWdg* shown)
     if (m_lastCreated == shown)
         m_lastCreated = nullptr;
     shown->deleteLater();
-    resizeContainer();
 }
 
 void KVolumeUI::resizeContainer()
 {
     const int width = std::max(int(m_strips.size()), 1) * ColumnWidth;
     m_container->setFixedSize(width, RowHeight);
+    layOutStrips();
     buildShownStrips();
+}
+
+void KVolumeUI::layOutStrips()
+{
+    int x = 0;
+    for (KVolumeWdg* shown : std::as_const(m_strips)) {
+        if (shown->isHidden() && !shown->sizePolicy().retainSizeWhenHidden())
+            continue;
+        const QRect column(x, 0, ColumnWidth, RowHeight);
+        if (shown->geometry() != column)
+            shown->setGeometry(column);
+        x += ColumnWidth;
+    }
 }
 
 void KVolumeUI::buildShownStrips()
@@ -356,9 +390,18 @@ void KVolumeUI::buildShownStrips()
     const int from = std::clamp(left / ColumnWidth, 0, last);
     const int to = std::clamp((left + m_scroll->viewport()->width()) / ColumnWidth + 1, 0, last);
     for (int column = from; column <= to; ++column) {
-        m_strips[column]->build();
-        m_strips[column]->show();
+        KVolumeWdg* shown = m_strips[column];
+        shown->build();
+        shown->show();
+        // A strip entering the view goes to the end of the container's children: painting a
+        // strip looks at every sibling after it for opaque ones covering it, which for the
+        // first strips of a row of thousands would be the whole row, at every meter tick.
+        if (column < m_viewFrom || column > m_viewTo)
+            shown->raise();
     }
+    m_viewFrom = from;
+    m_viewTo = to;
+    showLevels(from, to);
     // The row's first and last strips take Tab's focus from the widgets before and after the
     // row wherever it is scrolled.
     m_strips.first()->show();
@@ -413,7 +456,6 @@ void KVolumeUI::switchWidgets(const QMap<QString, KStructVol>& records, bool fro
                           int(m_strips.size()));
     // The row is laid out once, when every strip is in place: laying it out for each strip
     // shown and each width of the container would cost the whole row per strip.
-    m_stripLayout->setEnabled(false);
     bool changed = false;
     QStringList switchOn;
     for (auto it = records.cbegin(); it != records.cend(); ++it) {
@@ -449,9 +491,7 @@ void KVolumeUI::switchWidgets(const QMap<QString, KStructVol>& records, bool fro
     // Switched on without the rules, as one run of the document.
     if (!switchOn.isEmpty())
         m_document->setEltsStatus(switchOn, true, false);
-    m_stripLayout->setEnabled(true);
     resizeContainer();
-    m_stripLayout->activate();
     if (!changed)
         return;
     if (m_lastCreated)

@@ -61,6 +61,8 @@ public:
     void clearAll();
     void updateMuteSolo();
     void setPixmapPath(const QString& suffix);
+    // Shows the levels of the strips in the row's view (or in its zoomed row) and keeps the
+    // levels for the strips that come into view later.
     void setJauge(const QMap<QString, QList<double>>& meters);
     void zoom(const QString& group);
     void resetWidgets(const QString& name);
@@ -70,7 +72,13 @@ public:
     // their new values, the others go, and strips are built only for elements new to the row.
     // A zoomed row is closed.
     void showRecords(const QMap<QString, KStructVol>& records);
+    // Does nothing: the row offers no menu of its own.
     void menu() {}
+    // Places the strips in their columns, in list order, a strip moved away by a drag leaving
+    // its column to the next. The row places its strips itself: its layout holds them in column
+    // order but stays switched off, as it would lay out the whole row again for every strip
+    // that scrolling shows.
+    void layOutStrips();
 
 public slots:
     void resetKVolUI();
@@ -90,8 +98,11 @@ private:
     KVolumeWdg* addStrip(const QString& name, const KStructVol& record, int column);
     void removeStrip(KVolumeWdg* strip);
     void resizeContainer();
-    // Builds the strips in the row's view: the others are built when they come into it.
+    // Builds the strips in the row's view, which show the last levels given: the others are
+    // built when they come into it.
     void buildShownStrips();
+    // The strips of the columns from `from` to `to` show the last levels given.
+    void showLevels(int from, int to);
     // Puts what Tab reaches on the strips in the focus chain in column order, after strips were
     // added or moved.
     void orderFocus();
@@ -101,11 +112,17 @@ private:
 
     KVirtualUI* m_owner;
     KCtrlFile* m_document = nullptr;
+    // The names and records the row was built from, in name order.
     QStringList m_names;
     QList<KStructVol> m_records;
     int m_origin;
     KVirtualUI::VolUIMode m_mode;
     QList<KVolumeWdg*> m_strips;
+    // The columns in the row's view when it was last scrolled, resized or changed.
+    int m_viewFrom = 0;
+    int m_viewTo = -1;
+    // The last levels given, every element's (a shared copy of the player's map).
+    QMap<QString, QList<double>> m_levels;
     QHash<QString, KVolumeWdg*> m_byName;
     KVolumeWdg* m_lastCreated = nullptr;
     KVolumeUI* m_zoomed = nullptr;

@@ -35,6 +35,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // Room for "dB" up to the meters at 63, as on the master strip.
@@ -539,7 +540,16 @@ void KVolumeWdg::repaintMeters()
     // changes the meters of a hundred strips at once, and rectangles sharing their top and
     // bottom join into one band of the window's repaint region, cheaply, where rectangles of
     // different heights make a region of many bands whose joins cost more than the painting.
-    update(m_meterLeft->geometry() | m_meterRight->geometry());
+    // Once until the strip paints: both meters and their peak lines ask at every tick.
+    if (m_metersAsked)
+        return;
+    m_metersAsked = true;
+    // At a fractional display scale the meters' pictures end inside the device pixels at their
+    // edges: a pixel more around them, with the background beneath, covers every device pixel
+    // they draw.
+    const QRect meters = m_meterLeft->geometry() | m_meterRight->geometry();
+    const qreal ratio = devicePixelRatioF();
+    update(qFuzzyCompare(ratio, std::round(ratio)) ? meters : meters.adjusted(-1, -1, 1, 1));
 }
 
 void KVolumeWdg::paintEvent(QPaintEvent* event)
@@ -555,6 +565,7 @@ void KVolumeWdg::paintEvent(QPaintEvent* event)
     // A meter tick repaints the meters alone: where both meters cover an area with opaque
     // pictures, the background, boxes and unit beneath are neither looked up nor painted.
     makeMeters();
+    m_metersAsked = false;
     const QRect meters = m_meterLeft->geometry() | m_meterRight->geometry();
     const bool metersOpaque = m_meterLeft->paintsOpaque() && m_meterRight->paintsOpaque()
                               && m_meterLeft->geometry().right() + 1 >= m_meterRight->x()
@@ -609,6 +620,7 @@ void KVolumeWdg::mousePressEvent(QMouseEvent* event)
         policy.setRetainSizeWhenHidden(false);
         setSizePolicy(policy);
         hide();
+        m_row->layOutStrips();
     } else
         show();
     m_row->endDrop();

@@ -93,7 +93,8 @@ public:
 
 public slots:
     void closeWdg();
-    // Shows a level that changed elsewhere; nothing goes back to the row.
+    // Shows a level that changed elsewhere and sends no level back to the row. A locked strip's
+    // limits stand at its level: they follow it, and the row is told the new limits.
     void setVolume(int level);
     void changeVolume(int level);
     void setLabel();
@@ -148,6 +149,8 @@ private:
     std::unique_ptr<Parts> m_parts;
     KMeter* m_meterLeft = nullptr;
     KMeter* m_meterRight = nullptr;
+    // Whether the meters' repaint was asked for since the strip last painted.
+    bool m_metersAsked = false;
 };
 
 #endif

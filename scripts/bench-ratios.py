@@ -59,6 +59,12 @@ EXPONENTS = [
      sizes("BM_LoadChainInnermostFirst", [10000, 30000, 100000]), "goal exponent 1"),
     ("load + tree answers, groups side by side",
      sizes("BM_LoadSideBySide", [10000, 30000, 100000]), "goal exponent 1"),
+    ("a live console's meter tick from the player's level signal, N tracks playing",
+     sizes("BM_LiveConsoleTick", [2500, 5000, 10000, 20000]), "goal: the strips in view, under 5 ms at 20,000"),
+    ("a scroll step of a live console, N tracks playing",
+     sizes("BM_LiveConsoleScrollStep", [2500, 5000, 10000, 20000]), "goal: the strips in view, under 5 ms at 20,000"),
+    ("leave a rule of N members for another by a double click in the rule list",
+     sizes("BM_LeaveRule", [2500, 5000, 10000, 20000]), "goal linear, 20,000 under 200 ms"),
     ("load, implications each waiting for the next",
      sizes("BM_LoadImplicationChain", [2000, 6000, 20000]), "goal exponent 1"),
 ]

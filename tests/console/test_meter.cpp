@@ -16,11 +16,11 @@ QImage shown(QWidget& widget)
 }
 
 // What the meter style draws for a plain slider at a level.
-QImage styleDrawn(int level)
+QImage styleDrawn(int level, int maximum = 60)
 {
     QSlider slider(Qt::Vertical);
     slider.setStyle(KStyleJaugeStereo::shared());
-    slider.setRange(-240, 60);
+    slider.setRange(-240, maximum);
     slider.setEnabled(false);
     slider.resize(13, 202);
     slider.setValue(level);
@@ -81,6 +81,40 @@ TEST(Meter, LevelsRisingDrawAsTheStyleDraws)
         SCOPED_TRACE(level);
         clocked.at(0, level);
         EXPECT_EQ(shown(clocked.meter), styleDrawn(level));
+    }
+}
+
+// The meter keeps a table of the first lit row of each level of its range, made with its
+// pictures: levels given before it has a size, and levels of a range widened since, lie beyond
+// the table and are drawn as the style draws them all the same.
+TEST(Meter, LevelsBeyondItsRowTableDrawAsTheStyleDraws)
+{
+    struct Case
+    {
+        const char* what;
+        int maximum;
+        int level;
+    };
+    const Case cases[] = {
+        {"before it has a size", 60, -100}, {"before it has a size, the top", 60, 60},
+        {"the range's bottom", 60, -240},   {"the range's top", 60, 60},
+        {"one past the table", 61, 61},     {"far past the table", 100, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClockedMeter clocked;
+        if (QByteArray(c.what).startsWith("before")) {
+            KMeter unsized;
+            unsized.setEnabled(false);
+            unsized.setLevel(c.level);
+            unsized.resize(13, 202);
+            EXPECT_EQ(shown(unsized), styleDrawn(c.level));
+            continue;
+        }
+        clocked.at(0, -240);
+        clocked.meter.setRange(-240, c.maximum);
+        clocked.at(10, c.level);
+        EXPECT_EQ(clocked.meter.value(), c.level);
+        EXPECT_EQ(shown(clocked.meter), styleDrawn(c.level, c.maximum));
     }
 }
 

@@ -17,6 +17,7 @@
 #include "KVolumeWdg.h"
 
 #include <QAbstractButton>
+#include <QBackingStore>
 #include <QButtonGroup>
 #include <QDragEnterEvent>
 #include <QLineEdit>
@@ -505,11 +506,32 @@ TEST_F(VolumeUI, AfterEveryTickTheWindowShowsTheStripsAsDrawnAfresh)
     const int flashTime = QApplication::cursorFlashTime();
     QApplication::setCursorFlashTime(0);
     liveRow();
+    console->resize(420, 380);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(console.get()));
     QApplication::processEvents();
     QWindow* window = console->windowHandle();
     ASSERT_NE(window, nullptr);
-    const auto inWindow = [&] { return window->screen()->grabWindow(window->winId()).toImage(); };
+    // What the window's backing store holds, in device pixels: the screen shows it pixel for
+    // pixel, where a screen grab gives the window at its logical size.
+    const QSize devicePixels = console->size() * window->devicePixelRatio();
+    const auto inWindow = [&] {
+        QBackingStore* store = console->backingStore();
+        QPaintDevice* device = store ? store->paintDevice() : nullptr;
+        if (!device || device->devType() != QInternal::Image)
+            return QImage();
+        const QImage& image = *static_cast<QImage*>(device);
+        return image.copy(QRect(QPoint(), devicePixels));
+    };
+    // Every widget of the window painted again, over a store filled first with a colour none
+    // paints: the window's repaint() alone repaints no opaque child.
+    const auto paintedAfresh = [&] {
+        static_cast<QImage*>(console->backingStore()->paintDevice())->fill(Qt::magenta);
+        console->update();
+        for (QWidget* widget : console->findChildren<QWidget*>())
+            widget->update();
+        QApplication::processEvents();
+        return inWindow();
+    };
     struct Step { qint64 ms; int t1Left; int t1Right; int t2Left; int t2Right; };
     const Step steps[] = {{10, -30, -60, -200, -10}, {20, -40, -60, -120, -12},
                           {30, 60, -240, -119, 40}, {40, -100, -230, -240, 39},
@@ -547,13 +569,13 @@ TEST_F(VolumeUI, AfterEveryTickTheWindowShowsTheStripsAsDrawnAfresh)
             QMap<QString, QList<double>> levels;
             levels.insert("t1", {double(step.t1Left), double(step.t1Right)});
             levels.insert("t2", {double(step.t2Left), double(step.t2Right)});
-            console->updateSliders(levels, -240, -240);
+            console->updateSliders(levels, step.t2Left, step.t1Right);
             KMeter::advanceAll();
             QApplication::processEvents();
             const QImage afterTick = inWindow();
             ASSERT_FALSE(afterTick.isNull());
-            console->repaint();
-            const QImage drawnAfresh = inWindow();
+            ASSERT_EQ(afterTick.size(), devicePixels);
+            const QImage drawnAfresh = paintedAfresh();
             ASSERT_EQ(afterTick.size(), drawnAfresh.size());
             QRect differing;
             for (int y = 0; y < afterTick.height(); ++y)
@@ -663,15 +685,17 @@ TEST_F(WideRow, ARowOpensShowingOnlyTheStripsInViewAndItsEnds)
                 << strip->getElt().toStdString();
             const bool inView =
                 QRect(strip->mapTo(viewport, QPoint()), strip->size()).intersects(viewport->rect());
-            if (inView)
+            if (inView) {
                 EXPECT_TRUE(strip->isVisible()) << strip->getElt().toStdString();
+            }
             shown += strip->isVisible() ? 1 : 0;
         }
         EXPECT_TRUE(strips.first()->isVisible());
         EXPECT_TRUE(strips.last()->isVisible());
         // As opened: the view's columns, one more on each side, and the two ends.
-        if (left == 0)
+        if (left == 0) {
             EXPECT_LE(shown, viewport->width() / KVolumeUI::ColumnWidth + 4);
+        }
     }
 }
 
@@ -764,6 +788,89 @@ TEST_F(WideRow, TabWalksEveryStripInColumnOrderAfterScrollingBothWays)
     EXPECT_EQ(walk(row->strips().first()->panEdit(), Qt::Key_Tab), columns);
     std::reverse(columns.begin(), columns.end());
     EXPECT_EQ(walk(row->strips().last()->soloButton(), Qt::Key_Backtab), columns);
+}
+
+// A strip coming into view shows the levels of the last tick at once, without waiting for the
+// next, scrolled to by steps or at once; the strips it leaves keep their meters.
+TEST_F(WideRow, AStripEnteringTheViewShowsTheLastTicksLevelsAtOnce)
+{
+    KVolumeUI* row = wideRow(40, 500);
+    ASSERT_TRUE(bar->isVisible());
+    QMap<QString, QList<double>> levels;
+    for (int column = 0; column < row->getNbElt(); ++column)
+        levels.insert(row->strips().at(column)->getElt(), {-200.0 + column, -100.0 - column});
+    console->updateSliders(levels, -240, -240);
+    QApplication::processEvents();
+    const auto expectLevels = [&](int column) {
+        KVolumeWdg* strip = row->strips().at(column);
+        SCOPED_TRACE(strip->getElt().toStdString());
+        EXPECT_EQ(strip->meterLeft()->value(), -200 + column);
+        EXPECT_EQ(strip->meterRight()->value(), -100 - column);
+    };
+    for (const int target : {bar->maximum() / 2, bar->maximum(), 0}) {
+        bar->setValue(target);
+        QApplication::processEvents();
+        QWidget* viewport = row->findChild<QScrollArea*>()->viewport();
+        for (int column = 0; column < row->getNbElt(); ++column) {
+            KVolumeWdg* strip = row->strips().at(column);
+            if (QRect(strip->mapTo(viewport, QPoint()), strip->size()).intersects(viewport->rect()))
+                expectLevels(column);
+        }
+    }
+    // Scrolled a step at a time to the end: each strip shows its levels as it enters.
+    while (bar->value() < bar->maximum()) {
+        bar->setValue(bar->value() + bar->singleStep());
+        QApplication::processEvents();
+    }
+    expectLevels(row->getNbElt() - 1);
+}
+
+// Tab reaches the strips' controls in column order after strips are dropped between others and
+// moved, dropped strips included.
+TEST_F(VolumeUI, TabFollowsTheColumnsAfterStripsAreDroppedInAndMoved)
+{
+    ASSERT_EQ(addTracks(doc, dir, {"v0", "v1"}), QStringList({"v0", "v1"}));
+    KVolumeUI* row = ruleRow();
+    console->resize(900, 420);
+    console->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(console.get()));
+    ASSERT_EQ(row->getListElt(), QStringList({"t1", "t2"}));
+    // As the console connects its drops once it follows the document.
+    QObject::connect(console.get(), &KSuperUI::needsSelectItem, console.get(),
+                     &KSuperUI::selectItem);
+    // Dragged onto the console as the element tree and a strip drag them.
+    const auto drop = [&](const char* format, const QString& names, int fromX, int toX) {
+        QMimeData data;
+        data.setData(QString::fromLatin1(format), names.toUtf8());
+        QDragEnterEvent enter(QPoint(fromX, 50), Qt::MoveAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(console.get(), &enter);
+        QDropEvent dropped(QPointF(toX, 50), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(console.get(), &dropped);
+        QApplication::processEvents();
+    };
+    // The console reads a drop's column from its own left edge.
+    const int column = KVolumeUI::ColumnWidth;
+    drop("Tovra/eltNames", "v0|v1", column + 10, column + 10);
+    ASSERT_EQ(row->getListElt(), QStringList({"t1", "v0", "v1", "t2"}));
+    drop("VolumeWdg", "t2", 3 * column + 10, 10);
+    const QStringList order = row->getListElt();
+    ASSERT_EQ(order, QStringList({"t2", "t1", "v0", "v1"}));
+
+    QStringList reached;
+    row->strip(order.first())->panEdit()->setFocus(Qt::OtherFocusReason);
+    for (int press = 0; press < 20 * int(order.size()); ++press) {
+        QWidget* focused = QApplication::focusWidget();
+        KVolumeWdg* strip = nullptr;
+        for (QWidget* at = focused; at && !strip; at = at->parentWidget())
+            strip = qobject_cast<KVolumeWdg*>(at);
+        if (!strip || row->strip(strip->getElt()) != strip)
+            break;
+        if (focused == strip->levelEdit() && !reached.contains(strip->getElt()))
+            reached << strip->getElt();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(reached, order);
 }
 
 // Strips dropped onto a scrolled row land at the drop's columns in name order, laid out at once,
