@@ -136,7 +136,8 @@ TEST(LargeDocuments, TreeOfADeepChainOrOfManyGroupsSideBySideIsLinear)
             EXPECT_EQ(chain ? 1 : sizes[s] + 1, rows);
         }
         // Linear asks for 10x the blocks; a list copied per row per row, 100x.
-        EXPECT_LT(counts[1], 15 * counts[0]) << "10,000: " << counts[0] << ", 100,000: " << counts[1];
+        EXPECT_LT(counts[1], 15 * counts[0])
+            << "10,000: " << counts[0] << ", 100,000: " << counts[1];
     }
 }
 
@@ -161,7 +162,8 @@ TEST(LargeDocuments, SwitchingEveryTrackIsLinear)
         KCtrlFile doc;
         makeProject(doc, sizes[s]);
         QStringList on;
-        counts[s] = allocations([&] { doc.setEltsStatus(false); }, [&] { on = doc.setEltsStatus(true); });
+        counts[s] = allocations([&] { doc.setEltsStatus(false); },
+                                [&] { on = doc.setEltsStatus(true); });
         // All but one track of every tenth group play; every track and group changed, each
         // listed once.
         int playing = 0;

@@ -277,7 +277,9 @@ TEST(Player, GraphReadFromAnotherThreadWhilePlaybackStarts)
 }
 
 // The editor asks for rule-checked switches while a short piece loops with a new random
-// selection at each restart: the searches run on copies, so the sound card never waits.
+// selection at each restart: the searches run on copies without the project lock, so the filler
+// never waits for one (a debug build stops at a search begun with the lock held; a count of late
+// callbacks would also count a busy machine's).
 TEST(Player, SolverRequestsAndRandomReselectionsNeverMakeTheCardWait)
 {
     PlayProject p(1);
@@ -306,7 +308,6 @@ TEST(Player, SolverRequestsAndRandomReselectionsNeverMakeTheCardWait)
     ASSERT_EQ(1, so_init());
     ASSERT_EQ(1, so_setLoop(SO_LOOP_RANDOM));
     ASSERT_EQ(1, so_outThread(file, nullptr, SO_MODE_SOUNDCARD));
-    k_projectLockResetLongestHold();
     std::atomic<bool> run{true};
     std::thread editor([&] {
         for (size_t i = 0; run; ++i)
@@ -325,10 +326,6 @@ TEST(Player, SolverRequestsAndRandomReselectionsNeverMakeTheCardWait)
     run = false;
     editor.join();
     EXPECT_EQ(1, so_stop());
-    // The filler and the player take the project lock for short steps; a search made under it
-    // would hold it for the whole time limit and make them wait. The longest hold tells, whatever
-    // the machine's speed (a count of underruns would also count a busy machine's).
-    EXPECT_LT(k_projectLockLongestHoldNs(), int64_t{600} * 1000 * 1000);
     EXPECT_EQ(1, so_setLoop(SO_LOOP_NONE));
     k_setStatusSolverTimeLimit(0);
 }
