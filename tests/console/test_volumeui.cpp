@@ -663,15 +663,17 @@ TEST_F(WideRow, ARowOpensShowingOnlyTheStripsInViewAndItsEnds)
                 << strip->getElt().toStdString();
             const bool inView =
                 QRect(strip->mapTo(viewport, QPoint()), strip->size()).intersects(viewport->rect());
-            if (inView)
+            if (inView) {
                 EXPECT_TRUE(strip->isVisible()) << strip->getElt().toStdString();
+            }
             shown += strip->isVisible() ? 1 : 0;
         }
         EXPECT_TRUE(strips.first()->isVisible());
         EXPECT_TRUE(strips.last()->isVisible());
         // As opened: the view's columns, one more on each side, and the two ends.
-        if (left == 0)
+        if (left == 0) {
             EXPECT_LE(shown, viewport->width() / KVolumeUI::ColumnWidth + 4);
+        }
     }
 }
 
