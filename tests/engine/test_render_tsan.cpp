@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -477,6 +478,7 @@ struct ShortSourceCase {
     const char *name;
     const char *held; // null: cut before the writer starts; else the stage it is cut in
     std::function<int(SineProject &, KProgress *)> write;
+    std::uintmax_t cutTo = 1044; // bytes left of the 20 s stereo source: its header and 250 frames
 };
 
 class ShortSource : public ::testing::TestWithParam<ShortSourceCase>
@@ -505,14 +507,14 @@ TEST_P(ShortSource, FailsNamingTheTrackAndLeavesNothing)
     testing::internal::CaptureStderr();
     int result = -1;
     if (!c.held) {
-        std::filesystem::resize_file(source, 1044);
+        std::filesystem::resize_file(source, c.cutTo);
         result = c.write(p, progress);
     } else {
         KProgress_holdStage(c.held);
         std::thread writer([&] { result = c.write(p, progress); });
         const bool held = KProgress_waitHeld(60000) == 1;
         EXPECT_TRUE(held) << "the writer never got under way";
-        std::filesystem::resize_file(source, 1044);
+        std::filesystem::resize_file(source, c.cutTo);
         KProgress_holdStage(nullptr);
         writer.join();
     }
@@ -531,6 +533,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ShortSourceCase{"RenderCutBefore", nullptr, renderToWav},
         ShortSourceCase{"RenderCutDuring", "render", renderToWav},
+        // Half its frames left: as many bytes as the mono source of that length would hold.
+        ShortSourceCase{"RenderCutAtHalf", nullptr, renderToWav, 44 + 10 * kRate * 2 * 2},
         ShortSourceCase{"PcmContainerCutBefore", nullptr,
                         [](SineProject &p, KProgress *progress) {
                             return exportContainer(p, progress, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
