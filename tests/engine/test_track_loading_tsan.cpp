@@ -100,8 +100,9 @@ TEST_P(TrackLoading, OpensNoDecoderUnderTheLockAndPlaysWhatTheProjectHolds)
             setPathWOC(file, "A", _tvr_strcpy(p.mono.c_str()));
         if (c.edit == Edit::MoveA)
             giveTrack(file, "A")->date = kRate / 2;
-        if (c.edit == Edit::RemoveB)
+        if (c.edit == Edit::RemoveB) {
             EXPECT_EQ(1, removeTrack(file, "B"));
+        }
     }
     KProgress_holdStage(nullptr);
     EXPECT_TRUE(pollUntil([&] {
