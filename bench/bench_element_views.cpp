@@ -204,7 +204,8 @@ BENCHMARK(SwitchEveryTrack)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The element tree over 10,000 and 100,000 groups, each inside the one before (Arg 1) or side
 // by side (Arg 0): made, brought in line with the project and walked down its first rows.
-// Linear costs about 10x from one size to the next; a step per row per row, 100x.
+// Linear measures 15-25x from one size to the next (the larger tree no longer fits the caches);
+// a step per row per row costs 100x.
 void LargeTree(benchmark::State& state)
 {
     app();
