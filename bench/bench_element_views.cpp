@@ -17,6 +17,7 @@
 #include "KDragDropTreeView.h"
 #include "KDragTrackList.h"
 #include "KFile.h"
+#include "KTreeModel.h"
 
 namespace
 {
@@ -205,5 +206,67 @@ void SwitchEveryTrack(benchmark::State& state)
     }
 }
 BENCHMARK(SwitchEveryTrack)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The element tree over 10,000 and 100,000 groups, each inside the one before (Arg 1) or side
+// by side (Arg 0): made, brought in line with the project and walked down its first rows.
+// Linear measures 15-25x from one size to the next (the larger tree no longer fits the caches);
+// a step per row per row costs 100x.
+void LargeTree(benchmark::State& state)
+{
+    app();
+    const int groups = static_cast<int>(state.range(0));
+    const bool chain = state.range(1) != 0;
+    KCtrlFile doc;
+    KFile* file = doc.getKFile();
+    addBitstreamTrack(file, "T0", 0, nullptr, 44100, 0);
+    for (int g = 0; g < groups; ++g) {
+        const QByteArray name = QByteArray("G") + QByteArray::number(g);
+        createElt(file, KCONST_GROUP, name.constData(), createDataGrp(0, 1));
+        if (chain && g > 0)
+            addSubElt(file, (QByteArray("G") + QByteArray::number(g - 1)).constData(),
+                      name.constData());
+    }
+    if (chain)
+        addSubElt(file, (QByteArray("G") + QByteArray::number(groups - 1)).constData(), "T0");
+    for (auto _ : state) {
+        KTreeModel model(&doc);
+        model.refresh();
+        QModelIndex deepest;
+        for (QModelIndex at = model.index(0, 0); at.isValid(); at = model.index(0, 0, at))
+            deepest = at;
+        benchmark::DoNotOptimize(model.depth(deepest));
+    }
+}
+BENCHMARK(LargeTree)
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->ArgNames({"groups", "chain"})
+    ->Unit(benchmark::kMillisecond);
+
+// 500 and 5,000 tracks grouped by fives in one checked edit, whose rule check runs once for the
+// whole batch: linear costs about 10x; a rule check per group about 100x.
+void GroupInOneCheckedEdit(benchmark::State& state)
+{
+    app();
+    const int tracks = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<KCtrlFile> doc = makeFlatProject(tracks, false);
+        state.ResumeTiming();
+        doc->checkedEdits(KCtrlFile::ActCreateGroup, [&] {
+            bool all = true;
+            for (int g = 0; g < tracks / 5; ++g) {
+                QStringList members;
+                for (int t = 0; t < 5; ++t)
+                    members << QString("Track %1").arg(g * 5 + t);
+                all = doc->KObjFile::createGroup(QString("Group %1").arg(g), members, 0, 5) && all;
+            }
+            return all;
+        });
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(GroupInOneCheckedEdit)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace

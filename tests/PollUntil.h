@@ -7,6 +7,7 @@
 #include <thread>
 
 #ifdef QT_TESTLIB_LIB
+#include <QSignalSpy>
 #include <QTest>
 #endif
 
@@ -42,6 +43,13 @@ template <typename Condition>
 bool waitUntil(Condition condition, int milliseconds = kPollDeadlineMs)
 {
     return pollUntilWith(condition, milliseconds, [] { QTest::qWait(5); });
+}
+
+// Runs the event loop until `spy` records one more signal; true when it came. With a short
+// deadline it is also the check that nothing comes meanwhile.
+inline bool waitForSignal(QSignalSpy& spy, int milliseconds = kPollDeadlineMs)
+{
+    return spy.wait(milliseconds);
 }
 #endif
 

@@ -1,8 +1,7 @@
 // The one rule by which the editor and the updater compare versions: dotted parts compared as
-// numbers from left to right, a missing part counting as 0. Leading parts that are not numbers
-// (a product word) are skipped; a text without a valid version, or longer than MaxLength, is
-// never newer. Header-only and
-// Qt Core only, so that every program can share it.
+// numbers from left to right, a missing part counting as 0. Every part must be a number: a text
+// of another form ("v1.2", "Sonaric.1.2", "1.2.beta"), or longer than MaxLength, is no version
+// and never newer. Header-only and Qt Core only, so that every program can share it.
 #ifndef VERSION_RULE_H
 #define VERSION_RULE_H
 
@@ -31,14 +30,11 @@ inline bool isNumberPart(const QString& part)
 }
 
 // The numeric parts of a version, leading zeros removed; empty when there is no valid version
-// (no numeric part, or a part after the first numeric one that is not a number).
+// (no part, or a part that is not a number).
 inline QStringList numericParts(const QStringList& parts)
 {
-    int first = 0;
-    while (first < parts.size() && !isNumberPart(parts[first].trimmed()))
-        ++first;
     QStringList result;
-    for (int i = first; i < parts.size(); ++i) {
+    for (int i = 0; i < parts.size(); ++i) {
         QString part = parts[i].trimmed();
         if (!isNumberPart(part))
             return QStringList();

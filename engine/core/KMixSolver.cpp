@@ -229,6 +229,8 @@ GSList *solveLevels(KFile *file, KElement *moved, KElement *head, int value, Typ
         // A deviation fixes a level only up to its sign: the levels are branched last.
         branch(*root, parts, INT_VAR_NONE(), INT_VAL_MIN());
     }
+    // The playback threads would wait for the whole search.
+    k_checkProjectLockFree("level search");
     Search::Options options;
     options.c_d = 8;
     options.a_d = 2;

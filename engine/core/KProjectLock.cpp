@@ -80,7 +80,7 @@ void k_checkProjectLock(const _KFile *file, const char *where)
 {
 #ifndef NDEBUG
     if (file && file == g_shared.load() && t_depth == 0) {
-        std::fprintf(stderr, "*** ERROR %s : the playing project is changed without its lock ***\n",
+        std::fprintf(stderr, "*** ERROR %s : the playing project is used without its lock ***\n",
                      where ? where : "");
         std::abort();
     }

@@ -19,8 +19,9 @@
 // - Order: the project lock is taken before the player's transport locks, the meters' lock and
 //   the ring's lock; nobody takes it while holding one of those.
 //
-// A debug build checks the contract where a function writes a project: the shared project
-// changed by a thread that does not hold the lock stops the program with a message.
+// A debug build checks the contract where a function writes a project, and where the filler reads
+// what the editor changes under the lock: the shared project used by a thread that does not hold
+// the lock stops the program with a message.
 #ifndef KPROJECT_LOCK_H
 #define KPROJECT_LOCK_H
 

@@ -476,6 +476,8 @@ int postRequest(ZarkWorkSpace &ws, KElement *requested)
 
 Search::Options searchOptions(Search::Stop *stop)
 {
+    // Every search starts here: the playback threads would wait for the whole search.
+    k_checkProjectLockFree("solver search");
     Search::Options options;
     options.c_d = 8;
     options.a_d = 2;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "KDsp.h"
 #include "tvr_utils.h"
@@ -43,12 +42,8 @@ SfftFilter *k_initFftFilter(const _KEqualization *curve, int bins, double rate)
         SfftFilter_delete(&filter);
         return nullptr;
     }
-    std::printf("AMPL\n");
-    for (int k = 0; k < bins; ++k) {
+    for (int k = 0; k < bins; ++k)
         filter->amplitudes[k] = std::max(0.0, KEqual_getAmplAt(sampled, k));
-        std::printf("%f\n", filter->amplitudes[k]);
-    }
-    std::printf("===\n");
     KEqual_delete(&sampled);
     for (int i = 0; i < bins / 2; ++i)
         filter->window[i] = 1.0;

@@ -237,6 +237,8 @@ struct MasterStep {
 MasterStep takeMastering(ESOMixAudioArg *m)
 {
     MasterStep step;
+    // The editor moves the curve's points under the lock.
+    k_checkProjectLock(m->file, "takeMastering");
     const char *name = nullptr;
     const _KEqualization *curve = masteringCurve(m->file, &name);
     if (!curve)

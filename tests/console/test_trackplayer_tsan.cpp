@@ -124,7 +124,7 @@ TEST_F(Bar, SliderSeeksAndTheEndStopsTheBar)
     ASSERT_TRUE(waitUntil([&] { return bar->getKAFPlayer()->getLoading() == 101; }));
     emit bar->positionSlider()->sliderMoved(0.6);
     ASSERT_TRUE(waitUntil([&] { return !dates.isEmpty() && dates.last()[0].toDouble() >= 0.85; }));
-    ASSERT_TRUE(stops.wait(20000));
+    ASSERT_TRUE(waitForSignal(stops));
     EXPECT_EQ(KAudioFilePlayer::Stopped, state());
     EXPECT_FALSE(bar->playButton()->isChecked());
     EXPECT_TRUE(bar->timeLabel()->text().startsWith("0:00/"));

@@ -6,12 +6,12 @@
 #include <limits>
 #include <memory>
 
-#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTimer>
 
 #include "DocumentFixtures.h"
 #include "KAudioFilePlayer.h"
+#include "../TestApp.h"
 #include "KCtrlFile.h"
 #include "KFile.h"
 #include "KFilePlayer.h"
@@ -22,10 +22,7 @@
 
 namespace {
 
-int argc = 1;
-char name[] = "test";
-char* argv[] = {name, nullptr};
-QCoreApplication app(argc, argv);
+const auto* const qtApp = ::testing::AddGlobalTestEnvironment(new TestApp("document_test"));
 
 // Records every call; answers as configured.
 struct FakePlayer : KPlayerFunctions {

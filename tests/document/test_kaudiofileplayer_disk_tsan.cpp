@@ -7,20 +7,18 @@
 #include <cstring>
 #include <vector>
 
-#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include "DocumentFixtures.h"
 #include "KAudioFilePlayer.h"
+#include "../PollUntil.h"
+#include "../TestApp.h"
 #include "KCtrlFile.h"
 #include "KPlayer.h"
 
 namespace {
 
-int argc = 1;
-char name[] = "test";
-char* argv[] = {name, nullptr};
-QCoreApplication app(argc, argv);
+const auto* const qtApp = ::testing::AddGlobalTestEnvironment(new TestApp("document_test"));
 
 std::vector<int16_t> readWav(const std::string& path)
 {
@@ -64,7 +62,7 @@ TEST(PlayingToDisk, CapturedStreamEqualsTheRenderOfTheMix)
     QSignalSpy stops(&player, &KAudioFilePlayer::stopped);
     player.play();
     ASSERT_EQ(player.getState(), KAudioFilePlayer::Playing);
-    ASSERT_TRUE(stops.wait(30000));
+    ASSERT_TRUE(waitForSignal(stops, 30000));
     player.stop();
     EXPECT_EQ(so_isPlay(), 0);
 

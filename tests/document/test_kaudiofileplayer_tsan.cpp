@@ -5,13 +5,13 @@
 
 #include <memory>
 
-#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "../PollUntil.h"
 #include "DocumentFixtures.h"
 #include "KAudioFilePlayer.h"
+#include "../TestApp.h"
 #include "KCtrlFile.h"
 #include "KPlayer.h"
 #include "KXml.h"
@@ -19,10 +19,7 @@
 
 namespace {
 
-int argc = 1;
-char name[] = "test";
-char* argv[] = {name, nullptr};
-QCoreApplication app(argc, argv);
+const auto* const qtApp = ::testing::AddGlobalTestEnvironment(new TestApp("document_test"));
 
 using Meters = QMap<QString, QList<double> >;
 
@@ -100,7 +97,7 @@ TEST_F(Playing, EndsAloneOrLoops)
     QSignalSpy dates(player.get(), qOverload<double>(&KAudioFilePlayer::refreshDate));
     QSignalSpy stops(player.get(), &KAudioFilePlayer::stopped);
     player->play();
-    ASSERT_TRUE(stops.wait(20000));
+    ASSERT_TRUE(waitForSignal(stops));
     player->stop();
 
     player->setRepeat(true);

@@ -1,13 +1,15 @@
 // Documents far larger than a person builds by hand: the element tree over a chain of nested
 // groups and over many groups side by side, switching every track, and grouping thousands of
-// tracks in one checked edit. Each is compared with a tenth of its size (a ratio, never a time):
-// a step per element per element, or a call per level of nesting, fails them.
+// tracks in one checked edit. Each is compared with a tenth of its size by the memory blocks it
+// asks for (a count, never a time, so the verdict holds on a busy machine): a step that copies a
+// list per element per element, or a whole check per few groups, fails them. Their speed is
+// measured in bench/bench_element_views.cpp.
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
-#include <algorithm>
-#include <chrono>
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,20 +21,55 @@
 #include "KSolver.h"
 #include "KTreeModel.h"
 
+// Every block the program asks of the C library is counted: through the memory checkers' own hook
+// in their builds, else by standing in for malloc and handing each call on to the C library.
+namespace {
+std::atomic<long long> g_allocations{0};
+} // namespace
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The memory checkers call this for every block they hand out.
+extern "C" void __sanitizer_malloc_hook(const volatile void*, std::size_t)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+}
+#else
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void __libc_free(void*);
+void* malloc(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+void* realloc(void* block, std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(block, size);
+}
+void free(void* block)
+{
+    __libc_free(block);
+}
+}
+#endif
+
 namespace {
 
-// The fastest of `runs` runs of `prepare` then `work`, timing `work` alone; in seconds.
-double fastest(int runs, const std::function<void()>& prepare, const std::function<void()>& work)
+// The blocks `work` asks for after `prepare`.
+long long allocations(const std::function<void()>& prepare, const std::function<void()>& work)
 {
-    double best = 1e30;
-    for (int run = 0; run < runs; ++run) {
-        prepare();
-        const double start = fixtures::threadSeconds();
-        work();
-        const double took = fixtures::threadSeconds() - start;
-        best = std::min(best, took);
-    }
-    return best;
+    prepare();
+    const long long before = g_allocations.load();
+    work();
+    return g_allocations.load() - before;
 }
 
 std::string name(const char* prefix, int i)
@@ -81,14 +118,14 @@ TEST(LargeDocuments, TreeOfADeepChainOrOfManyGroupsSideBySideIsLinear)
 {
     for (bool chain : {true, false}) {
         SCOPED_TRACE(chain ? "chain" : "side by side");
-        double seconds[2];
+        long long counts[2];
         int sizes[2] = {10000, 100000};
         for (int s = 0; s < 2; ++s) {
             KCtrlFile doc;
             addGroups(doc, sizes[s], chain);
             int depth = 0;
             int rows = 0;
-            seconds[s] = fastest(s == 0 ? 3 : 2, [] {}, [&] {
+            counts[s] = allocations([] {}, [&] {
                 depth = showTree(doc);
                 KTreeModel model(&doc);
                 rows = model.rowCount();
@@ -98,10 +135,9 @@ TEST(LargeDocuments, TreeOfADeepChainOrOfManyGroupsSideBySideIsLinear)
             EXPECT_EQ(chain ? sizes[s] + 1 : 1, depth);
             EXPECT_EQ(chain ? 1 : sizes[s] + 1, rows);
         }
-        // Linear costs about 10x, somewhat more under the memory checkers, whose allocator slows
-        // as the heap grows past its quarantine; a step per row per row costs 100x.
-        EXPECT_LT(seconds[1], 30 * seconds[0])
-            << "10,000: " << seconds[0] << " s, 100,000: " << seconds[1] << " s";
+        // Linear asks for 10x the blocks; a list copied per row per row, 100x.
+        EXPECT_LT(counts[1], 15 * counts[0])
+            << "10,000: " << counts[0] << ", 100,000: " << counts[1];
     }
 }
 
@@ -120,13 +156,14 @@ TEST(LargeDocuments, SwitchingEveryTrackIsLinear)
                                                   g % 10 == 0 ? 4 : 5));
         }
     };
-    double seconds[2];
+    long long counts[2];
     int sizes[2] = {500, 5000};
     for (int s = 0; s < 2; ++s) {
         KCtrlFile doc;
         makeProject(doc, sizes[s]);
         QStringList on;
-        seconds[s] = fastest(s == 0 ? 3 : 2, [&] { doc.setEltsStatus(false); }, [&] { on = doc.setEltsStatus(true); });
+        counts[s] = allocations([&] { doc.setEltsStatus(false); },
+                                [&] { on = doc.setEltsStatus(true); });
         // All but one track of every tenth group play; every track and group changed, each
         // listed once.
         int playing = 0;
@@ -138,21 +175,18 @@ TEST(LargeDocuments, SwitchingEveryTrackIsLinear)
         EXPECT_EQ(sizes[s] + sizes[s] / 5, on.size());
     }
     k_setStatusSolverTimeLimit(0);
-    // Ten times the tracks: linear costs 10-14x here; a step per track per track costs 100x.
-    EXPECT_LT(seconds[1], 30 * seconds[0])
-        << "500: " << seconds[0] << " s, 5,000: " << seconds[1] << " s";
+    // Ten times the tracks: linear asks for 10x the blocks; a step per track per track, 100x.
+    EXPECT_LT(counts[1], 15 * counts[0]) << "500: " << counts[0] << ", 5,000: " << counts[1];
 }
 
 TEST(LargeDocuments, GroupingThousandsOfTracksInOneCheckedEditIsLinear)
 {
     // The rule check of a checked edit runs once for the whole batch.
-    double seconds[2];
+    long long counts[2];
     int sizes[2] = {500, 5000};
     for (int s = 0; s < 2; ++s) {
         std::unique_ptr<KCtrlFile> doc;
-        // Five runs each: the fastest of a few is what a busy machine leaves nearly untouched.
-        seconds[s] = fastest(
-            5,
+        counts[s] = allocations(
             [&] {
                 doc = std::make_unique<KCtrlFile>();
                 addTracks(*doc, sizes[s]);
@@ -174,9 +208,6 @@ TEST(LargeDocuments, GroupingThousandsOfTracksInOneCheckedEditIsLinear)
         EXPECT_EQ(sizes[s] / 5, constraintsNbr(doc->getKFile()));
         EXPECT_EQ(sizes[s], notOrphanTracksNbr(doc->getKFile()));
     }
-    // The batch at 500 takes a few milliseconds, where a loaded machine's noise weighs most:
-    // linear measures 10-12x; a rule check per group about 100x, a copy of the whole check per
-    // few groups over 30x.
-    EXPECT_LT(seconds[1], 30 * seconds[0])
-        << "500: " << seconds[0] << " s, 5,000: " << seconds[1] << " s";
+    // Linear asks for 10x the blocks; a rule check per group about 100x.
+    EXPECT_LT(counts[1], 15 * counts[0]) << "500: " << counts[0] << ", 5,000: " << counts[1];
 }

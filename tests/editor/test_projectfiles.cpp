@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
@@ -188,7 +189,8 @@ TEST_F(ProjectFilesTest, UnsavedWorkQuestionDecidesWhetherToGoOn)
             ASSERT_TRUE(window->openTovraProject(projectFile));
         }
         window->setUnsavedProject();
-        KCtrlFile* open = window->getTovraFile();
+        // A guarded pointer: a new document may be given the freed one's address.
+        const QPointer<KCtrlFile> open = window->getTovraFile();
         const QString openPath = window->getProjectPath();
         {
             ScriptedPrompts prompts(row.script);
@@ -197,7 +199,7 @@ TEST_F(ProjectFilesTest, UnsavedWorkQuestionDecidesWhetherToGoOn)
             EXPECT_EQ(prompts.asked[0].text, "Do you want to save the current project before closing?");
             EXPECT_EQ(prompts.asked[0].defaultButton, QMessageBox::Yes);
         }
-        EXPECT_EQ(window->getTovraFile() == open, row.keepsProject);
+        EXPECT_EQ(!open.isNull() && window->getTovraFile() == open.data(), row.keepsProject);
         if (row.keepsProject) {
             EXPECT_FALSE(window->projectIsSaved());
             EXPECT_EQ(window->getProjectPath(), openPath);

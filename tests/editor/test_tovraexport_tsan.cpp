@@ -94,7 +94,7 @@ TEST_F(TovraExport, ExportsTheProjectAndClosesOnSuccess)
     EXPECT_EQ(dialog->getMode(), DlgExportToTovraUI::ModeChooseDefault); // no stored mix yet
     dialog->setPath(target("song.tovra"));
     QTest::mouseClick(child<QPushButton>(*dialog, "exportButton"), Qt::LeftButton);
-    ASSERT_TRUE(finished.wait(Wait));
+    ASSERT_TRUE(waitForSignal(finished));
     EXPECT_EQ(finished[0][0].toInt(), TovraExportThread::Succeeded);
     EXPECT_FALSE(controller.isRunning());
     EXPECT_FALSE(dialog->isVisible());
@@ -112,7 +112,7 @@ TEST_F(TovraExport, AFailedExportSaysSoAndKeepsTheDialogOpen)
     controller.launch();
     controller.dialog()->setPath(target("missing/folder/song.tovra"));
     QTest::mouseClick(child<QPushButton>(*controller.dialog(), "exportButton"), Qt::LeftButton);
-    ASSERT_TRUE(finished.wait(Wait));
+    ASSERT_TRUE(waitForSignal(finished));
     EXPECT_EQ(finished[0][0].toInt(), TovraExportThread::Failed);
     ASSERT_EQ(boxes.asked.size(), 1);
     EXPECT_EQ(boxes.asked[0].kind, KPrompt::Critical);
@@ -139,7 +139,7 @@ TEST_F(TovraExport, ACancelledOrDestroyedExportLeavesNoThreadBehind)
         QTest::mouseClick(child<QPushButton>(*controller.dialog(), "exportButton"), Qt::LeftButton);
         // Cancel right away: the export stops early or ends first; either way one outcome.
         QTest::mouseClick(child<QPushButton>(*controller.dialog(), "cancelButton"), Qt::LeftButton);
-        ASSERT_TRUE(finished.size() == 1 || finished.wait(Wait));
+        ASSERT_TRUE(finished.size() == 1 || waitForSignal(finished));
         const int outcome = finished[0][0].toInt();
         EXPECT_TRUE(outcome == TovraExportThread::Cancelled || outcome == TovraExportThread::Succeeded);
         if (outcome == TovraExportThread::Cancelled) {

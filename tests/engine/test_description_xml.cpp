@@ -253,6 +253,36 @@ TEST(DescriptionXml, ExactTextOfASmallProject)
     EXPECT_EQ("<SFORMAT></SFORMAT>", treeText(exportXmlSFormat(&unset)));
 }
 
+// The text writer appends to the caller's text into a buffer it grows as it goes: whatever
+// the text before it and wherever the description's end falls against the buffer's, it writes
+// the tree writer's bytes, none lost or left over at a boundary.
+TEST(DescriptionXml, TextWriterGivesTheTreeWritersBytesAtEveryBufferLength)
+{
+    ProjectBuilder p;
+    KFile *f = p.file();
+    ASSERT_EQ(1, addTrack(f, createTrack(0, nullptr, 4410), "T"));
+    ASSERT_EQ(1, setPathWOC(f, "T", _tvr_strcpy("/audio/t.wav")));
+    for (const std::string before : {"", "<?xml?>"}) {
+        // The buffer first holds about 1,300 bytes: the song text takes the description past it
+        // one byte at a time, and then past the grown buffer's end.
+        for (size_t length = 0; length < 6000; length += length < 2000 ? 1 : 7) {
+            ASSERT_EQ(1, addSong(f, "Title", std::string(length, length % 2 ? 'x' : '&').c_str()));
+            std::string text = before;
+            ASSERT_TRUE(appendXmlDescText(f, 0, &text)) << length;
+            const std::string expected = before + describe(f);
+            if (text != expected) {
+                size_t at = 0;
+                while (at < text.size() && at < expected.size() && text[at] == expected[at])
+                    ++at;
+                ADD_FAILURE() << "song text of " << length << " bytes after \"" << before
+                              << "\": differs from the tree writer's at byte " << at << " of "
+                              << expected.size();
+                return;
+            }
+        }
+    }
+}
+
 TEST(DescriptionXml, WriterRefusesWhatItCannotWrite)
 {
     ProjectBuilder p;

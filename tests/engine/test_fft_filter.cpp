@@ -23,12 +23,8 @@ TEST(FftFilter, ConstantCurveScalesAllButTheEndBinsOfTheWindowedBlock)
         SfftFilter *filter = k_initFftFilter(curve, bins, 44100.0);
         const std::string printed = testing::internal::GetCapturedStdout();
         ASSERT_NE(filter, nullptr) << g;
-        std::string expectedPrint = "AMPL\n";
-        char line[64];
-        std::snprintf(line, sizeof(line), "%f\n", g);
-        for (int k = 0; k < bins; ++k)
-            expectedPrint += line;
-        EXPECT_EQ(printed, expectedPrint + "===\n");
+        // Nothing printed: debug lines would mix with what the program writes on its output.
+        EXPECT_EQ(printed, "");
 
         std::mt19937 random(7);
         std::uniform_real_distribution<double> sample(-1.0, 1.0);

@@ -33,8 +33,8 @@ TEST(ProjectLockDeathTest, EditOfTheSharedProjectWithoutTheLockStops)
         EXPECT_EQ(1, addSubElt(shared.file(), "G", "A"));
         k_setMute(shared.file(), "A", 1);
     }
-    EXPECT_DEATH(k_setMute(shared.file(), "A", 0), "changed without its lock");
-    EXPECT_DEATH(delSubElt(shared.file(), "G", "A"), "changed without its lock");
+    EXPECT_DEATH(k_setMute(shared.file(), "A", 0), "used without its lock");
+    EXPECT_DEATH(delSubElt(shared.file(), "G", "A"), "used without its lock");
     k_setSharedProject(nullptr);
     EXPECT_EQ(1, delSubElt(shared.file(), "G", "A"));
 }

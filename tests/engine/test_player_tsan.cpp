@@ -277,7 +277,9 @@ TEST(Player, GraphReadFromAnotherThreadWhilePlaybackStarts)
 }
 
 // The editor asks for rule-checked switches while a short piece loops with a new random
-// selection at each restart: the searches run on copies, so the sound card never waits.
+// selection at each restart: the searches run on copies without the project lock, so the filler
+// never waits for one (a debug build stops at a search begun with the lock held; a count of late
+// callbacks would also count a busy machine's).
 TEST(Player, SolverRequestsAndRandomReselectionsNeverMakeTheCardWait)
 {
     PlayProject p(1);
@@ -324,7 +326,6 @@ TEST(Player, SolverRequestsAndRandomReselectionsNeverMakeTheCardWait)
     run = false;
     editor.join();
     EXPECT_EQ(1, so_stop());
-    EXPECT_EQ(0, scm_lateCallbacks());
     EXPECT_EQ(1, so_setLoop(SO_LOOP_NONE));
     k_setStatusSolverTimeLimit(0);
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -478,7 +479,8 @@ struct ShortSourceCase {
     const char *name;
     const char *held; // null: cut before the writer starts; else the stage it is cut in
     std::function<int(SineProject &, KProgress *)> write;
-    uintmax_t cutTo = 1044; // the source's bytes once cut (0: emptied, so it no longer opens)
+    // The source's bytes once cut: its header and 250 frames (0: emptied, so it no longer opens).
+    std::uintmax_t cutTo = 1044;
 };
 
 class ShortSource : public ::testing::TestWithParam<ShortSourceCase>
@@ -533,6 +535,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ShortSourceCase{"RenderCutBefore", nullptr, renderToWav},
         ShortSourceCase{"RenderCutDuring", "render", renderToWav},
+        // Half its frames left: as many bytes as the mono source of that length would hold.
+        ShortSourceCase{"RenderCutAtHalf", nullptr, renderToWav, 44 + 10 * kRate * 2 * 2},
         ShortSourceCase{"PcmContainerCutBefore", nullptr,
                         [](SineProject &p, KProgress *progress) {
                             return exportContainer(p, progress, SF_FORMAT_WAV | SF_FORMAT_PCM_16);

@@ -1,6 +1,7 @@
 // The first block of a play opens its track readers without the project lock: no decoder is ever
 // opened while the lock is held (the lock's debug check stops the program if one is), also for a
-// track changed while the readers were being opened, which is opened again and then plays. Nor
+// track changed, moved or removed while the readers were being opened, which is opened again at
+// its new place and then plays, or is not heard at all. Nor
 // are a track's resampler and buffers made, or the mastering equaliser built or reloaded, under
 // the lock (the same check, where they are made).
 #include <gtest/gtest.h>
@@ -37,10 +38,18 @@ struct LoadProject {
     }
 };
 
+// What is done to the project while the readers are opened.
+enum class Edit {
+    None,
+    SwitchA, // track A switched to the mono file
+    MoveA,   // track A starts half a second later
+    RemoveB, // track B removed from the project
+};
+
 struct LoadCase {
     const char *name;
     bool container; // the project read back from its Vorbis container
-    bool changeA;   // track A switched to the mono file while the readers are opened
+    Edit edit;
     bool mastered;  // played at another rate than the files', in a mix with a mastering curve
                     // that moves while it plays
 };
@@ -85,9 +94,15 @@ TEST_P(TrackLoading, OpensNoDecoderUnderTheLockAndPlaysWhatTheProjectHolds)
     ASSERT_EQ(1, so_outThreadAtRate(file, progress, SO_MODE_SOUNDCARD, c.mastered ? 48000.0 : 0.0));
     const bool held = KProgress_waitHeld(kPollDeadlineMs) == 1;
     EXPECT_TRUE(held) << "the readers were never opened";
-    if (c.changeA) {
+    {
         const KProjectLock lock;
-        setPathWOC(file, "A", _tvr_strcpy(p.mono.c_str()));
+        if (c.edit == Edit::SwitchA)
+            setPathWOC(file, "A", _tvr_strcpy(p.mono.c_str()));
+        if (c.edit == Edit::MoveA)
+            giveTrack(file, "A")->date = kRate / 2;
+        if (c.edit == Edit::RemoveB) {
+            EXPECT_EQ(1, removeTrack(file, "B"));
+        }
     }
     KProgress_holdStage(nullptr);
     EXPECT_TRUE(pollUntil([&] {
@@ -100,9 +115,12 @@ TEST_P(TrackLoading, OpensNoDecoderUnderTheLockAndPlaysWhatTheProjectHolds)
         ESOMixAudioArg *mixer = so_currentMixer();
         ASSERT_NE(nullptr, mixer);
         ASSERT_NE(nullptr, mixer->slots);
-        EXPECT_EQ(2, mixer->slotCount);
-        // The changed track plays its new, mono file.
-        EXPECT_EQ(c.changeA ? 1 : 2, mixer->slots[0].channels);
+        EXPECT_EQ(c.edit == Edit::RemoveB ? 1 : 2, mixer->slotCount);
+        // The changed track plays its new, mono file; the moved one from its new start.
+        EXPECT_EQ(c.edit == Edit::SwitchA ? 1 : 2, mixer->slots[0].channels);
+        EXPECT_EQ(c.edit == Edit::MoveA ? kRate / 2 : 0, mixer->slots[0].outStart);
+        // The removed track has no reader: it is not heard.
+        EXPECT_EQ(c.edit != Edit::RemoveB, mixer->slots[1].track != nullptr);
         EXPECT_EQ(c.mastered, mixer->slots[0].resampler != nullptr);
     }
     if (c.mastered) {
@@ -133,11 +151,14 @@ TEST_P(TrackLoading, OpensNoDecoderUnderTheLockAndPlaysWhatTheProjectHolds)
         _freeZark(opened);
 }
 
-INSTANTIATE_TEST_SUITE_P(Starts, TrackLoading,
-                         ::testing::Values(LoadCase{"Files", false, false, false},
-                                           LoadCase{"FileChangedWhileOpening", false, true, false},
-                                           LoadCase{"VorbisContainer", true, false, false},
-                                           LoadCase{"MasteredAtAnotherRate", false, false, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Starts, TrackLoading,
+    ::testing::Values(LoadCase{"Files", false, Edit::None, false},
+                      LoadCase{"FileChangedWhileOpening", false, Edit::SwitchA, false},
+                      LoadCase{"TrackMovedWhileOpening", false, Edit::MoveA, false},
+                      LoadCase{"TrackRemovedWhileOpening", false, Edit::RemoveB, false},
+                      LoadCase{"VorbisContainer", true, Edit::None, false},
+                      LoadCase{"MasteredAtAnotherRate", false, Edit::None, true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "KObjProgress.h"
 #include "KPlayerFunctions.h"
 #include "KSliderTime.h"
+#include "../PollUntil.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -146,7 +147,7 @@ TEST_F(ScriptedMiniPlayer, EndOfPlaybackResetsTheBar)
     EXPECT_EQ(bar->positionSlider()->value(), 150);
     engine.playing = false;
     QSignalSpy stopped(bar->getKAFPlayer(), &KAudioFilePlayer::stopped);
-    ASSERT_TRUE(stopped.wait(2000));
+    ASSERT_TRUE(waitForSignal(stopped));
     EXPECT_EQ(buttonStates(), "----");
     EXPECT_EQ(bar->timeText(), "0:00:00.000");
     EXPECT_EQ(bar->positionSlider()->value(), bar->positionSlider()->minimum());

@@ -61,7 +61,7 @@ TEST_F(PlayingMiniPlayer, EndOfThePieceResetsTheBar)
 {
     QSignalSpy stopped(bar->getKAFPlayer(), &KAudioFilePlayer::stopped);
     QTest::mouseClick(bar->playButton(), Qt::LeftButton);
-    ASSERT_TRUE(stopped.wait(20000));
+    ASSERT_TRUE(waitForSignal(stopped));
     EXPECT_EQ(buttonStates(), "----");
     EXPECT_EQ(bar->timeText(), "0:00:00.000");
     // The bar plays again after the end.

@@ -64,7 +64,7 @@ TEST_F(SingleApp, ALaterInstanceHandsOverItsArgumentsIntact)
     std::atomic<bool> returnedNull(false);
     {
         Client later([&] { returnedNull = AppServices::getSingleApp(port, args, nullptr) == nullptr; });
-        ASSERT_TRUE(spy.wait(kPollDeadlineMs));
+        ASSERT_TRUE(waitForSignal(spy));
     }
     EXPECT_TRUE(returnedNull);
     ASSERT_EQ(spy.size(), 1);
@@ -80,7 +80,7 @@ TEST_F(SingleApp, AnInstanceWithoutArgumentsMakesTheFirstEmitNothing)
             emptyDone = AppServices::getSingleApp(port, {}, nullptr) == nullptr;
             AppServices::getSingleApp(port, {"after"}, nullptr);
         });
-        ASSERT_TRUE(spy.wait(kPollDeadlineMs));
+        ASSERT_TRUE(waitForSignal(spy));
     }
     EXPECT_TRUE(emptyDone);
     ASSERT_EQ(spy.size(), 1);
@@ -102,7 +102,7 @@ TEST_F(SingleApp, TheFirstInstanceAnswersWithItsFixedText)
             while (answer.size() < 68 && socket.waitForReadyRead(5000))
                 answer += socket.readAll();
         });
-        ASSERT_TRUE(spy.wait(kPollDeadlineMs));
+        ASSERT_TRUE(waitForSignal(spy));
     }
     EXPECT_EQ(answer, "Tovra is the most powerful interactive music format in the world !!!");
     EXPECT_EQ(answer.size(), 68);
@@ -138,7 +138,7 @@ TEST_F(SingleApp, SilentOrHostileClientsNeverHoldUpTheGuiThread)
         });
         // Meanwhile a real instance still gets through.
         Client later([&] { AppServices::getSingleApp(port, {"real"}, nullptr); });
-        ASSERT_TRUE(spy.wait(kPollDeadlineMs));
+        ASSERT_TRUE(waitForSignal(spy));
     }
     EXPECT_EQ(spy.size(), 1);
     EXPECT_EQ(spy[0][0].toStringList(), QStringList{"real"});
@@ -321,7 +321,7 @@ TEST_F(SingleApp, AtTheCapTheConnectionHeardFromLongestAgoIsDropped)
             droppedCount = int(indexes.size());
             droppedIndex = indexes.empty() ? -1 : indexes.front();
         });
-        ASSERT_TRUE(spy.wait(kPollDeadlineMs));
+        ASSERT_TRUE(waitForSignal(spy));
     }
     EXPECT_EQ(droppedCount, 1);
     EXPECT_EQ(droppedIndex, 1) << "the second connection has been silent the longest";
@@ -360,7 +360,7 @@ TEST_F(SingleApp, ASlowClientThatKeepsSendingIsNotDroppedForSilence)
             slow.waitForBytesWritten(kPollDeadlineMs);
             slow.waitForReadyRead(kPollDeadlineMs);
         });
-        ASSERT_TRUE(spy.wait(kPollDeadlineMs));
+        ASSERT_TRUE(waitForSignal(spy));
     }
     EXPECT_TRUE(silentDropped);
     const QString message = spy[0][0].toStringList().value(0);

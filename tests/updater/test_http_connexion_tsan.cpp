@@ -250,7 +250,7 @@ TEST_F(HttpConnexionTest, OutcomeOfEachKindOfAnswer)
         ASSERT_TRUE(http.initDownload(QUrl(server.url(c.path)), target()));
         ASSERT_TRUE(http.downloadFile(QIODevice::WriteOnly));
         if (c.refused) {
-            ASSERT_TRUE(refused.wait(kPollDeadlineMs));
+            ASSERT_TRUE(waitForSignal(refused));
             EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
             ASSERT_TRUE(waitUntil([&] { return !QFile::exists(target()); }));
             EXPECT_EQ(done.count(), 0);
@@ -258,7 +258,7 @@ TEST_F(HttpConnexionTest, OutcomeOfEachKindOfAnswer)
             EXPECT_TRUE(c.causeShown(http.failureCause())) << http.failureCause().toStdString();
             continue;
         }
-        ASSERT_TRUE(done.wait(60000));
+        ASSERT_TRUE(waitForSignal(done, 60000));
         EXPECT_EQ(refused.count(), 0);
         EXPECT_EQ(http.getError(), c.failed);
         if (c.failed) {
@@ -300,7 +300,7 @@ TEST_F(HttpConnexionTest, TheConnectionHoldsAtMostItsReadBufferWhileTheReaderIsB
     });
     ASSERT_TRUE(http.initDownload(QUrl(fast.url("/big")), target()));
     ASSERT_TRUE(http.downloadFile(QIODevice::WriteOnly));
-    ASSERT_TRUE(done.wait(120000));
+    ASSERT_TRUE(waitForSignal(done, 120000));
     EXPECT_FALSE(http.getError()) << http.failureCause().toStdString();
     EXPECT_EQ(QFileInfo(target()).size(), qint64(64) << 20);
     EXPECT_GT(http.bufferedPeak(), 0);
@@ -354,7 +354,7 @@ TEST_F(HttpConnexionTest, OnlyThePathIsRequestedAndProgressIsReported)
     QSignalSpy progress(&http, &HTTPConnexion::dataReadProgress);
     ASSERT_TRUE(http.initDownload(QUrl(server.url("/file.bin?sig=abc")), target()));
     ASSERT_TRUE(http.downloadFile(QIODevice::WriteOnly));
-    ASSERT_TRUE(done.wait(kPollDeadlineMs));
+    ASSERT_TRUE(waitForSignal(done));
     EXPECT_FALSE(http.getError());
     EXPECT_EQ(server.requested(), QStringList{"/file.bin"});
     ASSERT_FALSE(progress.isEmpty());
@@ -374,11 +374,11 @@ TEST_F(HttpConnexionTest, StallTimerFiresOnceUnlessRestartedAndStopsWithTheTrans
         QSignalSpy timeouts(&http, &HTTPConnexion::timeout);
         ASSERT_TRUE(http.initDownload(QUrl(server.url("/hang")), target()));
         ASSERT_TRUE(http.downloadFile(QIODevice::WriteOnly));
-        ASSERT_TRUE(timeouts.wait(kPollDeadlineMs));
+        ASSERT_TRUE(waitForSignal(timeouts));
         http.startTimer();
-        ASSERT_TRUE(timeouts.wait(kPollDeadlineMs));
+        ASSERT_TRUE(waitForSignal(timeouts));
         // Not restarted: a further wait sees no third expiry.
-        EXPECT_FALSE(timeouts.wait(300));
+        EXPECT_FALSE(waitForSignal(timeouts, 300));
         EXPECT_EQ(timeouts.count(), 2);
         QSignalSpy done(&http, &HTTPConnexion::done);
         http.cancelDownload();
@@ -391,8 +391,8 @@ TEST_F(HttpConnexionTest, StallTimerFiresOnceUnlessRestartedAndStopsWithTheTrans
     QSignalSpy done(&http, &HTTPConnexion::done);
     ASSERT_TRUE(http.initDownload(QUrl(server.url("/ok")), target()));
     ASSERT_TRUE(http.downloadFile(QIODevice::WriteOnly));
-    ASSERT_TRUE(done.wait(kPollDeadlineMs));
-    EXPECT_FALSE(timeouts.wait(400));
+    ASSERT_TRUE(waitForSignal(done));
+    EXPECT_FALSE(waitForSignal(timeouts, 400));
 }
 
 TEST_F(HttpConnexionTest, ATargetThatCannotBeOpenedSendsNothing)

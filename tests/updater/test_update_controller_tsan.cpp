@@ -466,7 +466,7 @@ TEST_F(UpdateRunTest, ConnectionWindowShowsTheRequestUnderWay)
     grab(window, "connection_window");
     QSignalSpy closed(&controller, &UpdateSonaricPro::closed);
     QTest::mousePress(window->cancelButton(), Qt::LeftButton);
-    EXPECT_TRUE(closed.count() >= 1 || closed.wait(HangMs));
+    EXPECT_TRUE(closed.count() >= 1 || waitForSignal(closed, HangMs));
     EXPECT_FALSE(QFile::exists(controller.descriptionFile()));
 }
 
