@@ -1,7 +1,8 @@
 // The one rule by which the editor and the updater compare versions: dotted parts compared as
-// numbers from left to right, a missing part counting as 0. Every part must be a number: a text
-// of another form ("v1.2", "Sonaric.1.2", "1.2.beta"), or longer than MaxLength, is no version
-// and never newer. Header-only and Qt Core only, so that every program can share it.
+// numbers from left to right, a missing part counting as 0. Leading words without a digit (a
+// product name, "Sonaric.1.2") are skipped; after them every part must be a number, so a text
+// such as "v1.2" or "1.2.beta", or one longer than MaxLength, is no version and never newer.
+// Header-only and Qt Core only, so that every program can share it.
 #ifndef VERSION_RULE_H
 #define VERSION_RULE_H
 
@@ -29,12 +30,24 @@ inline bool isNumberPart(const QString& part)
     return true;
 }
 
-// The numeric parts of a version, leading zeros removed; empty when there is no valid version
-// (no part, or a part that is not a number).
+inline bool hasDigit(const QString& part)
+{
+    for (QChar c : part) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            return true;
+    }
+    return false;
+}
+
+// The numeric parts of a version, leading words skipped and leading zeros removed; empty when
+// there is no valid version (no numeric part, or a part holding a digit that is not a number).
 inline QStringList numericParts(const QStringList& parts)
 {
+    int first = 0;
+    while (first < parts.size() && !parts[first].trimmed().isEmpty() && !hasDigit(parts[first]))
+        ++first;
     QStringList result;
-    for (int i = 0; i < parts.size(); ++i) {
+    for (int i = first; i < parts.size(); ++i) {
         QString part = parts[i].trimmed();
         if (!isNumberPart(part))
             return QStringList();

@@ -120,12 +120,15 @@ TEST(VersionRule, PartsCompareAsNumbersWithMissingPartsZero)
         {" 1.2 ", "1.1", true},
         {"1.1.99999999999999999999", "1.1.90217", true},
         {"1.1.90217", "1.1.99999999999999999999", false},
+        // A leading product word is skipped; a part that holds a digit must be a number.
+        {"Sonaric.1.2", "1.1", true},
+        {"1.2", "Sonaric.1.1", true},
+        {"Tovra.Sonaric.1.2", "1.2", false},
         // Never newer without a valid version on both sides.
         {"abc", "1.1", false},
         {"v1.2", "1.9", false},
         {"1.9", "v1.2", false},
-        {"Sonaric.1.2", "1.1", false},
-        {"1.2", "Sonaric.1.1", false},
+        {"1.2", "v1.1", false},
         {"", "1.1", false},
         {"1..2", "1.1", false},
         {"1.2.beta", "1.1", false},

@@ -27,7 +27,7 @@ TEST(UpdateVersions, PartsCompareAsNumbersAndAMissingInstalledVersionIsZero)
         {"1.0", "", true},              {"0.0.1", "garbage", true},
         {"", "", false},                {"1.a", "", false},
         {"abc", "1.0", false},          {"v1.2", "1.9", false},
-        {"Sonaric.2.0", "1.0", false},  {"1.2.beta", "1.0", false},
+        {"Sonaric.2.0", "1.0", true},  {"1.2.beta", "1.0", false},
     };
     for (const VersionCase& c : cases) {
         EXPECT_EQ(UpdateDescription::isNewer(c.published, c.installed), c.newer)
