@@ -118,6 +118,7 @@ public:
     KSafeFile *file() const { return m_file; }
     bool write(const void *data, size_t length) { return KSafeFile_write(m_file, data, length); }
     bool commit() { return KSafeFile_commit(&m_file) == 1; }
+    int commitJob(KProgress *progress) { return KSafeFile_commitJob(&m_file, progress, true); }
     int error() const { return KSafeFile_error(m_file); }
 
 private:
@@ -531,8 +532,8 @@ int convertSndfileToOgg(const char *source, const char *destination, float quali
                      destination, KSafeFile_message("", cause).c_str());
         return failCompression(progress, cause);
     }
-    if (!pending.commit())
-        return failCompression(progress, errno);
-    KProgress_setState(progress, KPROGRESS_FINISHED);
+    const int committed = pending.commitJob(progress);
+    if (committed != 1)
+        return failCompression(progress, committed == 0 ? errno : 0);
     return 1;
 }

@@ -1083,8 +1083,10 @@ int MeskToOgg5(KFile *file, const char *path, KStreamFormat *format, const char 
     int cause = KSafeFile_error(target);
     if (result == 1) {
         setProgressMsg(progress, "Finalization...");
-        if (!KSafeFile_commit(&target)) {
-            cause = errno;
+        // A cancel made while the data is synced is honoured; past the rename the job finished.
+        const int committed = KSafeFile_commitJob(&target, progress, true);
+        if (committed != 1) {
+            cause = committed == 0 ? errno : 0;
             result = KCONTAINER_ERR_FILE;
         }
     } else {
@@ -1106,8 +1108,6 @@ int MeskToOgg5(KFile *file, const char *path, KStreamFormat *format, const char 
         errno = cause;
         return result;
     }
-    if (progress && file)
-        KProgress_setDProg(progress, 99.9);
     return result;
 }
 
