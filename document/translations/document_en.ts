@@ -178,6 +178,10 @@
 <context>
     <name>KObjFile</name>
     <message>
+        <source>le projet n&apos;a pas pu être décrit</source>
+        <translation>the project could not be described</translation>
+    </message>
+    <message>
         <source>ce n&apos;est pas un fichier audio lisible</source>
         <translation>not a readable audio file</translation>
     </message>
