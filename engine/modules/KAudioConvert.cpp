@@ -291,8 +291,13 @@ int k_convertStereoToMonoWithCause(const char *source, const char *destination, 
     }
     PendingFile pending(destination);
     if (!pending.isOpen()) {
-        failure("cannot write in the folder of \"%s\" (%s)", destination,
-                folderProblem(destination).c_str());
+        const int cause = errno;
+        struct stat link;
+        if (lstat(destination, &link) == 0 && S_ISLNK(link.st_mode))
+            failure("the link \"%s\" leads to no file (%s)", destination, std::strerror(cause));
+        else
+            failure("cannot write in the folder of \"%s\" (%s)", destination,
+                    folderProblem(destination).c_str());
         closeKAudioReading(&input);
         return 0;
     }

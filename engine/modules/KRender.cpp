@@ -19,6 +19,7 @@
 #include "KMixer.h"
 #include "KPlayer.h"
 #include "KSafeFile.h"
+#include "KSdl.h"
 #include "KThread.h"
 #include "tvr_utils.h"
 
@@ -292,8 +293,17 @@ int renderTovix(KFile *file, const char *mixName, const char *path, const KStrea
     if (!file || !mixName || !path || !format)
         return failRender(progress, 0);
     KProgress_setMsg(progress, "Loading tracks...");
-    if (!so_initLocks())
-        return failRender(progress, 0);
+    if (!so_initLocks()) {
+        // The player's locks come from the SDL library: without it, say why.
+        const char *why = KSdl_failure();
+        if (KProgress_getState(progress) != KPROGRESS_STOPPED) {
+            KProgress_setMsg(progress, (std::string("Error during export") +
+                                        (why && *why ? std::string(" (") + why + ")" : ""))
+                                           .c_str());
+            KProgress_setState(progress, KPROGRESS_FAILED);
+        }
+        return 0;
+    }
     // The render plays a copy: the open project keeps its current mix, statuses and levels.
     k_lockProject();
     KFile *work = findThisSlct(file, mixName) ? KFile_clone(file) : nullptr;

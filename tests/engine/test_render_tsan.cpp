@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <thread>
 
 #include "../PollUntil.h"
@@ -635,6 +636,11 @@ TEST_P(ShortSource, FailsNamingTheTrackAndLeavesNothing)
     EXPECT_NE(nullptr, message ? std::strstr(message, "\"A\"") : nullptr)
         << (message ? message : "(no message)");
     EXPECT_EQ(std::vector<std::string>{"a.wav"}, p.dir.entries()) << errors;
+    // The line that says where the file ended gives two different counts.
+    std::smatch counts;
+    if (std::regex_search(errors, counts, std::regex("(\\d+)[^\\d\\n]+ the (\\d+) frames"))) {
+        EXPECT_NE(counts[1].str(), counts[2].str()) << errors;
+    }
     KProgress_delete(&progress);
 }
 
