@@ -255,7 +255,9 @@ public:
     bool setMixMastering(const QString& mix, int hz, double db, int index);
     void removeMixMasteringFreq(const QString& mix, int hz);
     bool loadTovixFile(const QString& path);
-    bool exportTovixFile(const QString& mix, const QString& path, bool fresh);
+    // `cause` (may be null) says why a mix file was not written.
+    bool exportTovixFile(const QString& mix, const QString& path, bool fresh,
+                         QString* cause = nullptr);
     QString getTovixFileId(const QString& path) const;
     KOMix* getKOMix(const QString& name);
     bool addMixLink(KOMix* mix);
