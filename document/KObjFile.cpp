@@ -78,16 +78,21 @@ KXml* KObjFile::exportToXmlDesc(bool clean) const
     return tree ? new KXml(tree) : nullptr;
 }
 
-bool KObjFile::saveProjectFile(const char* rootTag, const QString& path) const
+bool KObjFile::saveProjectFile(const char* rootTag, const QString& path, QString* cause) const
 {
-    if (!m_file || !rootTag || !*rootTag)
-        return false;
+    if (cause)
+        cause->clear();
     std::string text;
-    text.append("<").append(rootTag).append(">");
-    if (!appendXmlDescText(m_file, 0, &text))
-        return false;
-    text.append("</").append(rootTag).append(">");
-    return TovraOLib::writeEngineTextInFile(std::move(text), path);
+    if (m_file && rootTag && *rootTag) {
+        text.append("<").append(rootTag).append(">");
+        if (appendXmlDescText(m_file, 0, &text)) {
+            text.append("</").append(rootTag).append(">");
+            return TovraOLib::writeEngineTextInFile(std::move(text), path, cause);
+        }
+    }
+    if (cause)
+        *cause = tr("le projet n'a pas pu être décrit");
+    return false;
 }
 
 bool KObjFile::loadFromXmlObj(KXml* description)

@@ -62,8 +62,8 @@ public:
     // rootTag, written by TovraOLib::writeEngineTextInFile. The bytes are those of that root
     // holding exportToXmlDesc's tree, written by writeStreamInFile; the description's text goes
     // straight from the project into one buffer. False, nothing written, when the engine
-    // refuses the description or the file cannot be written.
-    bool saveProjectFile(const char* rootTag, const QString& path) const;
+    // refuses the description or the file cannot be written; `cause` (may be null) then says why.
+    bool saveProjectFile(const char* rootTag, const QString& path, QString* cause = nullptr) const;
     // Replaces the project's contents by the description; a refused one changes nothing.
     bool loadFromXmlObj(KXml* description);
     // Opens the project file into a new project that replaces the current one only on success.
@@ -255,7 +255,9 @@ public:
     bool setMixMastering(const QString& mix, int hz, double db, int index);
     void removeMixMasteringFreq(const QString& mix, int hz);
     bool loadTovixFile(const QString& path);
-    bool exportTovixFile(const QString& mix, const QString& path, bool fresh);
+    // `cause` (may be null) says why a mix file was not written.
+    bool exportTovixFile(const QString& mix, const QString& path, bool fresh,
+                         QString* cause = nullptr);
     QString getTovixFileId(const QString& path) const;
     KOMix* getKOMix(const QString& name);
     bool addMixLink(KOMix* mix);

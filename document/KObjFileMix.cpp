@@ -5,6 +5,8 @@
 
 #include "KObjFile.h"
 
+#include <cerrno>
+
 #include <cmath>
 
 #include <QFile>
@@ -254,12 +256,23 @@ bool KObjFile::loadTovixFile(const QString& path)
     return m_file && loadTovraMixFile(m_file, QFile::encodeName(path).constData()) > 0;
 }
 
-bool KObjFile::exportTovixFile(const QString& mix, const QString& path, bool fresh)
+bool KObjFile::exportTovixFile(const QString& mix, const QString& path, bool fresh, QString* cause)
 {
-    return m_file
-           && exportTovraMixToFile(m_file, QFile::encodeName(path).constData(),
-                                   key(mix).constData(), fresh ? KMIXFILE_NEW : KMIXFILE_ADD)
-                  > 0;
+    errno = 0;
+    const int result = m_file ? exportTovraMixToFile(m_file, QFile::encodeName(path).constData(),
+                                                     key(mix).constData(),
+                                                     fresh ? KMIXFILE_NEW : KMIXFILE_ADD)
+                              : KMIXFILE_ERR_PARAM;
+    if (result > 0)
+        return true;
+    if (cause) {
+        const int error = errno;
+        if (error != 0)
+            *cause = tr("Impossible d'écrire \"%1\" : %2").arg(path, TovraOLib::causeText(error));
+        else
+            *cause = tr("Le mixage \"%1\" n'a pas pu être décrit").arg(mix);
+    }
+    return false;
 }
 
 QString KObjFile::getTovixFileId(const QString& path) const

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include "AppServices.h"
 #include "EngineText.h"
 #include "KAudioConvert.h"
@@ -24,13 +26,42 @@ bool TovraOLib::writeStreamInFile(const QString& text, const QString& path)
     return MeskToOgg5(nullptr, kPath.constData(), nullptr, bytes.constData(), nullptr) > 0;
 }
 
-bool TovraOLib::writeEngineTextInFile(std::string text, const QString& path)
+bool TovraOLib::writeEngineTextInFile(std::string text, const QString& path, QString* cause)
 {
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        if (cause)
+            *cause = causeText(ENOENT);
         return false;
+    }
     AppServices::engineTextToUtf8(text);
-    return MeskToOgg5(nullptr, QFile::encodeName(path).constData(), nullptr, text.c_str(), nullptr)
-           > 0;
+    errno = 0;
+    const bool written = MeskToOgg5(nullptr, QFile::encodeName(path).constData(), nullptr,
+                                    text.c_str(), nullptr)
+                         > 0;
+    if (!written && cause)
+        *cause = causeText(errno);
+    return written;
+}
+
+QString TovraOLib::fileStamp(const QString& path)
+{
+    struct stat info;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return QString();
+    return QStringLiteral("%1:%2:%3:%4.%5:%6.%7")
+        .arg(info.st_dev)
+        .arg(info.st_ino)
+        .arg(info.st_size)
+        .arg(info.st_mtim.tv_sec)
+        .arg(info.st_mtim.tv_nsec)
+        .arg(info.st_ctim.tv_sec)
+        .arg(info.st_ctim.tv_nsec);
+}
+
+QString TovraOLib::causeText(int error)
+{
+    return error != 0 ? QString::fromLocal8Bit(std::strerror(error))
+                      : QStringLiteral("unknown error");
 }
 
 QString TovraOLib::readStreamFromFile(const QString& path)

@@ -84,6 +84,9 @@ void TovraExportThread::workerEnded(bool ok)
     if (!m_worker)
         return;
     const bool cancelled = m_cancelAsked && !ok;
+    // A failed export leaves its cause (the file and the system's reason) in its record.
+    const QString cause = m_progress && m_progress->getState() == -2 ? m_progress->getMsg()
+                                                                     : QString();
     release();
     const QString title = m_dialog->windowTitle();
     if (ok) {
@@ -95,7 +98,9 @@ void TovraExportThread::workerEnded(bool ok)
         m_dialog->QDialog::reject();
         emit finished(Cancelled);
     } else {
-        KPrompt::critical(m_dialog, title, tr("Erreur durant l'export en Tovra"));
+        KPrompt::critical(m_dialog, title,
+                          cause.isEmpty() ? tr("Erreur durant l'export en Tovra")
+                                          : tr("Erreur durant l'export en Tovra") + "\n" + cause);
         emit finished(Failed);
     }
 }

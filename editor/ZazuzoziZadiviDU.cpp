@@ -36,6 +36,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -821,6 +822,8 @@ bool ZazuzoziZadiviDU::openTovraProject(const QString& path)
 {
     refusal.clear();
     openAbandoned = false;
+    // Taken before the read: a change made while reading is a change since.
+    const QString stamp = TovraOLib::fileStamp(path);
     KXml description(TovraOLib::readStreamFromFile(path));
     if (description.isNull() || !checkAudioPath(&description))
         return false;
@@ -860,6 +863,8 @@ bool ZazuzoziZadiviDU::openTovraProject(const QString& path)
     workspace->show();
     updateUI();
     projectPath = path;
+    stampedPath = path;
+    projectStamp = stamp;
     // A relocated or dropped audio file is a change the file on disk does not hold yet.
     setSavedProject(!audioPathsChanged);
     return true;
@@ -921,9 +926,17 @@ bool ZazuzoziZadiviDU::saveProject(bool samePath)
         projectPath = AppServices::addExtIfNec(answer, ".tvprj");
         params->setLastPrjDirectory(QFileInfo(answer).absolutePath());
     }
-    if (!saveTovraProject(projectPath)) {
-        KPrompt::critical(this, tr("Sauvegarder un projet"), tr("Erreur : impossible de sauvegarder le projet !"));
+    if (!mayOverwrite(projectPath))
         return false;
+    QString cause;
+    if (!saveTovraProject(projectPath, &cause)) {
+        const auto answer = KPrompt::critical(
+            this, tr("Sauvegarder un projet"),
+            tr("Erreur : impossible de sauvegarder le projet dans \"%1\" (%2).\n\n"
+               "Voulez-vous l'enregistrer sous un autre nom ?")
+                .arg(QDir::toNativeSeparators(projectPath), cause),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        return answer == QMessageBox::Yes && saveProject(false);
     }
     const QString title = document->getTitle();
     params->setRecentPrj(title.isEmpty() ? QFileInfo(projectPath).completeBaseName() : title, projectPath);
@@ -931,15 +944,40 @@ bool ZazuzoziZadiviDU::saveProject(bool samePath)
     return true;
 }
 
-bool ZazuzoziZadiviDU::saveTovraProject(const QString& path)
+bool ZazuzoziZadiviDU::saveTovraProject(const QString& path, QString* cause)
 {
     if (!document)
         return false;
     const bool metadataStored = getProjectProp()->saveMediaSong(document);
+    if (!metadataStored && cause)
+        *cause = tr("les propriétés du projet n'ont pas pu être enregistrées");
     // The container writer replaces the file only once the new one is complete.
-    const bool written = metadataStored && document->saveProjectFile("SONARIC_PROJECT", path);
+    const bool written = metadataStored
+                         && document->saveProjectFile("SONARIC_PROJECT", path, cause);
+    if (written) {
+        stampedPath = path;
+        projectStamp = TovraOLib::fileStamp(path);
+    }
     setSavedProject(written);
     return written;
+}
+
+// Another editor (or program) may have written the project file since this one read or wrote
+// it: replacing it then loses that work unless the author chooses to.
+bool ZazuzoziZadiviDU::mayOverwrite(const QString& path)
+{
+    if (path != stampedPath || projectStamp.isEmpty())
+        return true;
+    const QString now = TovraOLib::fileStamp(path);
+    if (now.isEmpty() || now == projectStamp)
+        return true;
+    return KPrompt::warning(this, tr("Sauvegarder un projet"),
+                            tr("Le fichier \"%1\" a été modifié sur le disque depuis que ce projet "
+                               "a été ouvert ou enregistré, peut-être par un autre éditeur.\n\n"
+                               "Voulez-vous le remplacer par ce projet ?")
+                                .arg(QDir::toNativeSeparators(path)),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
 }
 
 bool ZazuzoziZadiviDU::closeProject(bool ask)

@@ -114,8 +114,12 @@ public:
     // The last openTovraProject was given up on a question about a missing audio file (Escape,
     // its close button or a termination signal): nothing was changed and nothing is to report.
     bool openWasAbandoned() const { return openAbandoned; }
+    // Saves to the project's file (or one chosen): a file changed on disk since this editor read
+    // or wrote it is replaced only when the author says so; a refused save names its cause and
+    // offers to save under another name.
     bool saveProject(bool samePath);
-    bool saveTovraProject(const QString& path);
+    // `cause` (may be null) says why a refused save failed.
+    bool saveTovraProject(const QString& path, QString* cause = nullptr);
     bool closeProject(bool ask);
     // Replaces the document by a new empty one and tells every view.
     void createFileObj();
@@ -190,6 +194,7 @@ private:
     // The unsaved-work question of new, open and close; false when the operation must stop.
     // The open mix's pending changes are dealt with first.
     bool askToSave(const QString& title);
+    bool mayOverwrite(const QString& path);
     // Asks, as leaving the mix editor does, whether the open mix's changes are stored.
     void storePendingMix();
     // Refuses the project being opened with a box giving the reason.
@@ -240,6 +245,9 @@ private:
     ProjectPropUI* projectProp = nullptr;
     MixViewUI* mixView = nullptr;
     QString projectPath;
+    // The project file as this editor last read or wrote it (TovraOLib::fileStamp), and its path.
+    QString stampedPath;
+    QString projectStamp;
     QFont windowFont;
     ExportUI* exportPage = nullptr;
     // Set while the song metadata panel shows the open project's (from its opening until the

@@ -46,3 +46,8 @@ void KObjProgress::setState(EProgress state)
 {
     KProgress_setState(m_progress, state);
 }
+
+void KObjProgress::cancel()
+{
+    KProgress_cancel(m_progress);
+}

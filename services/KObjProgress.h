@@ -33,6 +33,9 @@ public:
     // An empty text clears the message.
     void setMsg(const QString& text);
     void setState(EProgress state);
+    // A person's cancel: a job that is new or running becomes stopped, in one step with the
+    // worker's own finish, so that a job past its point of no return stays finished.
+    void cancel();
 
 private:
     KProgress* m_progress;

@@ -45,10 +45,7 @@ void KObjThread::quit()
     keepRunning = false;
     // Engine jobs poll their progress record: a stopped record ends a long export at its next
     // block instead of letting it run to its end.
-    if (progress) {
-        const int state = progress->getState();
-        if (state == 0 || state == 2)
-            progress->setState(-1);
-    }
+    if (progress)
+        progress->cancel();
     QThread::quit();
 }

@@ -121,8 +121,10 @@ void DlgProgBar::stop_ok()
 {
     m_reported = true;
     if (m_cancelling) {
-        m_outcome = Success; // the work was done before the stop request was seen
-        return;
+        // The cancel came past the worker's point of no return: the work was done, and the
+        // dialog says so instead of closing as if nothing had been written.
+        m_cancelling = false;
+        m_cancelButton->setEnabled(true);
     }
     if (m_progBar->isRunning())
         m_progBar->stop();

@@ -178,6 +178,14 @@
 <context>
     <name>KObjFile</name>
     <message>
+        <source>Le mixage &quot;%1&quot; n&apos;a pas pu être décrit</source>
+        <translation>The mix &quot;%1&quot; could not be described</translation>
+    </message>
+    <message>
+        <source>le projet n&apos;a pas pu être décrit</source>
+        <translation>the project could not be described</translation>
+    </message>
+    <message>
         <source>ce n&apos;est pas un fichier audio lisible</source>
         <translation>not a readable audio file</translation>
     </message>

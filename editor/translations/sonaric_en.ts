@@ -232,8 +232,24 @@
             <translation>Save a project</translation>
         </message>
         <message>
-            <source>Erreur : impossible de sauvegarder le projet !</source>
-            <translation>Error: cannot save project</translation>
+            <source>Erreur : impossible de sauvegarder le projet dans &quot;%1&quot; (%2).
+
+Voulez-vous l&apos;enregistrer sous un autre nom ?</source>
+            <translation>Error: cannot save the project in &quot;%1&quot; (%2).
+
+Do you want to save it under another name?</translation>
+        </message>
+        <message>
+            <source>les propriétés du projet n&apos;ont pas pu être enregistrées</source>
+            <translation>the project&apos;s properties could not be stored</translation>
+        </message>
+        <message>
+            <source>Le fichier &quot;%1&quot; a été modifié sur le disque depuis que ce projet a été ouvert ou enregistré, peut-être par un autre éditeur.
+
+Voulez-vous le remplacer par ce projet ?</source>
+            <translation>The file &quot;%1&quot; has changed on disk since this project was opened or saved, perhaps by another editor.
+
+Do you want to replace it with this project?</translation>
         </message>
         <message>
             <source>[Sans Titre]</source>

@@ -1,5 +1,7 @@
 #include "KSafeFile.h"
 
+#include "KTypes.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -349,6 +351,34 @@ int KSafeFile_commit(KSafeFile **pointer)
     }
     release(file, false);
     return 1;
+}
+
+int KSafeFile_commitJob(KSafeFile **pointer, KProgress *progress, bool lastStage)
+{
+    if (!pointer || !*pointer) {
+        errno = EINVAL;
+        return 0;
+    }
+    KSafeFile *file = *pointer;
+    KProgress_holdPoint(progress, "finalize");
+    // The slow part first, while a cancel can still be honoured; the commit's own sync then
+    // finds nothing left to write.
+    if (!file->failed) {
+        if (std::fflush(file->stream) != 0 || !flushBuffer(file) || std::ferror(file->stream))
+            noteFailure(file, errno);
+        else if (fsync(file->fd) != 0)
+            noteFailure(file, errno);
+    }
+    if (!file->failed) {
+        const bool cancelled = lastStage ? KProgress_finishJob(progress) == 0
+                                         : KProgress_getState(progress) == KPROGRESS_STOPPED;
+        if (cancelled) {
+            KSafeFile_discard(pointer);
+            errno = ECANCELED;
+            return -1;
+        }
+    }
+    return KSafeFile_commit(pointer);
 }
 
 void KSafeFile_discard(KSafeFile **pointer)

@@ -13,6 +13,7 @@
 #include <string>
 
 typedef struct KSafeFile KSafeFile;
+typedef struct KProgress KProgress;
 
 // Creates the temporary file beside `target` (opened for reading and writing, binary). A target
 // that is a symbolic link stands for the file it finally resolves to: that file is replaced and
@@ -37,6 +38,12 @@ int KSafeFile_error(const KSafeFile *file);
 // removed, the target untouched and errno set to the cause (that of the first refused write, or
 // ECANCELED for a file marked failed). Frees the record and clears the caller's pointer.
 int KSafeFile_commit(KSafeFile **file);
+// The commit of a job's file, which a person may cancel while the data is synced (the longest
+// step of a large file): after the sync, a cancelled job (its record stopped) writes nothing;
+// otherwise the last stage takes its point of no return (KProgress_finishJob) and renames, and an
+// earlier stage (whose file is a temporary for the next one) renames. 1 written; 0 failed, errno
+// set to the cause; -1 cancelled, nothing written. Frees the record and clears the pointer.
+int KSafeFile_commitJob(KSafeFile **file, KProgress *progress, bool lastStage);
 // Closes and removes the temporary; the target stays as it was. Null is ignored.
 void KSafeFile_discard(KSafeFile **file);
 

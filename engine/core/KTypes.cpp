@@ -501,6 +501,36 @@ int KProgress_beginStage(KProgress *progress, const char *message, int64_t total
     return progress->state.load() < 0 ? 0 : 1;
 }
 
+int KProgress_cancel(KProgress *progress)
+{
+    if (!progress)
+        return 0;
+    int state = progress->state.load();
+    do {
+        if (state == KPROGRESS_STOPPED)
+            return 1;
+        if (state < 0 || state >= KPROGRESS_FINISHED)
+            return 0;
+    } while (!progress->state.compare_exchange_weak(state, KPROGRESS_STOPPED));
+    progress->fraction.store(1.0);
+    progress->done.store(progress->total.load());
+    return 1;
+}
+
+int KProgress_finishJob(KProgress *progress)
+{
+    if (!progress)
+        return 1;
+    int state = progress->state.load();
+    do {
+        if (state < 0)
+            return 0;
+    } while (!progress->state.compare_exchange_weak(state, KPROGRESS_FINISHED));
+    progress->fraction.store(1.0);
+    progress->done.store(progress->total.load());
+    return 1;
+}
+
 namespace {
 
 // The stage held by the test seam (empty when none) and the waits made at its hold points.

@@ -97,11 +97,21 @@ int KProgress_setIProg(KProgress *progress, int64_t done);
 // state running (also after a stage that finished). A stopped or failed record stays as it is, so
 // a cancel made between two stages reaches the next one: 0 then (and for an absent record), else 1.
 int KProgress_beginStage(KProgress *progress, const char *message, int64_t total);
+// A person's cancel: a record that is new or running becomes stopped, in one step, so that a job
+// that finished (or failed) a moment before keeps its state. 1 when the record was stopped by this
+// call or before; 0 for an absent record or a job that already finished or failed.
+int KProgress_cancel(KProgress *progress);
+// The point of no return of a job's last stage, taken just before its file replaces the target:
+// a record that is not stopped or failed becomes finished, in one step with any cancel. 1 then
+// (and for an absent record); 0 when the job was cancelled or failed, and must then write nothing.
+int KProgress_finishJob(KProgress *progress);
 
-// Test seam: a stage of long work ("render", "vorbis", "mpeg", "export") that reaches its hold
+// Test seam: a stage of long work ("render", "vorbis", "mpeg", "export", and "finalize": a
+// writer whose data is complete, before its file is synced and committed) that reaches its hold
 // point while held waits there until its record is stopped or failed, or the stage is released,
-// so that a test's cancel (or change of a source) always comes before the end. Held by KProgress_holdStage, or from the start by the environment variable
-// TOVRA_TEST_HOLD_STAGE naming the stage; null releases. Any thread.
+// so that a test's cancel (or change of a source) always comes before the end. Held by
+// KProgress_holdStage, or from the start by the environment variable TOVRA_TEST_HOLD_STAGE naming
+// the stage; null releases. Any thread.
 void KProgress_holdStage(const char *stage);
 // Called by a stage once it is under way (after its first block); does nothing for an absent
 // record or a stage that is not held.

@@ -118,6 +118,7 @@ public:
     KSafeFile *file() const { return m_file; }
     bool write(const void *data, size_t length) { return KSafeFile_write(m_file, data, length); }
     bool commit() { return KSafeFile_commit(&m_file) == 1; }
+    int commitJob(KProgress *progress) { return KSafeFile_commitJob(&m_file, progress, true); }
     int error() const { return KSafeFile_error(m_file); }
 
 private:
@@ -290,8 +291,13 @@ int k_convertStereoToMonoWithCause(const char *source, const char *destination, 
     }
     PendingFile pending(destination);
     if (!pending.isOpen()) {
-        failure("cannot write in the folder of \"%s\" (%s)", destination,
-                folderProblem(destination).c_str());
+        const int cause = errno;
+        struct stat link;
+        if (lstat(destination, &link) == 0 && S_ISLNK(link.st_mode))
+            failure("the link \"%s\" leads to no file (%s)", destination, std::strerror(cause));
+        else
+            failure("cannot write in the folder of \"%s\" (%s)", destination,
+                    folderProblem(destination).c_str());
         closeKAudioReading(&input);
         return 0;
     }
@@ -531,8 +537,8 @@ int convertSndfileToOgg(const char *source, const char *destination, float quali
                      destination, KSafeFile_message("", cause).c_str());
         return failCompression(progress, cause);
     }
-    if (!pending.commit())
-        return failCompression(progress, errno);
-    KProgress_setState(progress, KPROGRESS_FINISHED);
+    const int committed = pending.commitJob(progress);
+    if (committed != 1)
+        return failCompression(progress, committed == 0 ? errno : 0);
     return 1;
 }

@@ -336,13 +336,21 @@ private:
         failed(trackMessage("Cannot read in audio file of track \"%s\"", m_track).c_str());
         return -1;
     }
+    // A file that says it holds fewer frames than its track when opened, or whose data ends
+    // before its track's length while read.
     bool shortSource()
     {
-        std::fprintf(stderr,
-                     "*** ERROR export : \"%s\" ends at frame %lld, before the %lld frames of "
-                     "its track\n",
-                     path(), static_cast<long long>(std::max(m_read, m_frames)),
-                     static_cast<long long>(m_length));
+        if (m_read == 0 && m_frames < m_length)
+            std::fprintf(stderr,
+                         "*** ERROR export : \"%s\" holds %lld frames, fewer than the %lld frames "
+                         "of its track\n",
+                         path(), static_cast<long long>(m_frames),
+                         static_cast<long long>(m_length));
+        else
+            std::fprintf(stderr,
+                         "*** ERROR export : \"%s\" ends at frame %lld, before the %lld frames "
+                         "of its track\n",
+                         path(), static_cast<long long>(m_read), static_cast<long long>(m_length));
         return failed(
             trackMessage("The audio file of track \"%s\" ends before the track's length", m_track)
                 .c_str());
@@ -1047,7 +1055,7 @@ int MeskToOgg5(KFile *file, const char *path, KStreamFormat *format, const char 
     if (!target) {
         const int cause = errno;
         std::fprintf(stderr, "ERROR MeskToOgg5 : cannot open %s file on writing.\n", path);
-        failExport(progress, KSafeFile_message("Cannot writing in file", cause).c_str(), 0);
+        failExport(progress, KSafeFile_message("Cannot write the file", cause).c_str(), 0);
         errno = cause;
         return KCONTAINER_ERR_FILE;
     }
@@ -1087,8 +1095,10 @@ int MeskToOgg5(KFile *file, const char *path, KStreamFormat *format, const char 
     int cause = KSafeFile_error(target);
     if (result == 1) {
         setProgressMsg(progress, "Finalization...");
-        if (!KSafeFile_commit(&target)) {
-            cause = errno;
+        // A cancel made while the data is synced is honoured; past the rename the job finished.
+        const int committed = KSafeFile_commitJob(&target, progress, true);
+        if (committed != 1) {
+            cause = committed == 0 ? errno : 0;
             result = KCONTAINER_ERR_FILE;
         }
     } else {
@@ -1110,8 +1120,6 @@ int MeskToOgg5(KFile *file, const char *path, KStreamFormat *format, const char 
         errno = cause;
         return result;
     }
-    if (progress && file)
-        KProgress_setDProg(progress, 99.9);
     return result;
 }
 

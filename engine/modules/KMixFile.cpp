@@ -139,6 +139,7 @@ int exportTovraMixToFile(KFile *file, const char *path, const char *mixName, int
             stderr,
             " !!! ERROR - int exportTovraMixToFile (KFile* file) :  error during codage (%d)%s\n",
             result, KSafeFile_message("", cause).c_str());
+        errno = cause;
         return KMIXFILE_ERR_PARSE;
     }
     return result;

@@ -30,7 +30,7 @@ enum {
 // Writes the named mix to a new mix file (any mode but 2), or adds it to the mix file at `path`
 // (mode 2; the file must be a mix file of this project, else -4 or -6 and nothing is written).
 // The file is replaced only once completely written. Returns the container writer's result (1)
-// or a code above.
+// or a code above; a file that could not be written leaves errno at its cause.
 int exportTovraMixToFile(KFile *file, const char *path, const char *mixName, int mode);
 // A new tree with the given root holding VERSION, FKEY (generated when the project has none) and
 // the mix's TOVIX; null for a null project or name, an unknown mix, or a memory failure.

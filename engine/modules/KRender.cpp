@@ -19,6 +19,7 @@
 #include "KMixer.h"
 #include "KPlayer.h"
 #include "KSafeFile.h"
+#include "KSdl.h"
 #include "KThread.h"
 #include "tvr_utils.h"
 
@@ -37,7 +38,6 @@ std::atomic<int64_t> g_renderFrames{-1}; // frames the file holds; -1 unlimited
 std::atomic<int64_t> g_framesWritten{0};
 std::atomic<int> g_playResult{1};
 bool g_writeFloats = false; // set before the export thread starts
-bool g_lastStage = true;     // the render ends its job: its progress record finishes with it
 // The first track whose source ended before its length (1) or could not be opened (2), reported
 // by the mixer.
 std::atomic<int> g_sourceShort{0};
@@ -135,16 +135,16 @@ int k_threadExportTovix(void *data)
             }
             written += frames;
             g_framesWritten.store(written);
-            KProgress_setIProg(progress, static_cast<int64_t>(written * 1000.0 / arg.rate));
+            // The record finishes with the file committed, never with the last block: a
+            // cancel must still reach the commit and the stages after it.
+            const int64_t ms = static_cast<int64_t>(written * 1000.0 / arg.rate);
+            if (ms < arg.totalMs)
+                KProgress_setIProg(progress, ms);
         }
     }
     unlock_readMutex();
     tvr_free(buffer);
     tvr_free(floats);
-    // A render that is only the first stage of a job leaves the record running: a cancel must
-    // still reach the stages after it.
-    if (!g_writeFailed.load() && !g_cancelled.load() && g_lastStage)
-        KProgress_setDProg(progress, 1.0);
     return 1;
 }
 
@@ -291,14 +291,34 @@ int failRender(KProgress *progress, int cause)
     return 0;
 }
 
+// Ends an MP3 compression that could not be done, as failRender ends a render.
+int failMp3(KProgress *progress, int cause)
+{
+    if (KProgress_getState(progress) != KPROGRESS_STOPPED) {
+        KProgress_setMsg(progress,
+                         KSafeFile_message("Error during MP3 compression", cause).c_str());
+        KProgress_setState(progress, KPROGRESS_FAILED);
+    }
+    return 0;
+}
+
 int renderTovix(KFile *file, const char *mixName, const char *path, const KStreamFormat *format,
                 KProgress *progress, bool lastStage)
 {
     if (!file || !mixName || !path || !format)
         return failRender(progress, 0);
     KProgress_setMsg(progress, "Loading tracks...");
-    if (!so_initLocks())
-        return failRender(progress, 0);
+    if (!so_initLocks()) {
+        // The player's locks come from the SDL library: without it, say why.
+        const char *why = KSdl_failure();
+        if (KProgress_getState(progress) != KPROGRESS_STOPPED) {
+            KProgress_setMsg(progress, (std::string("Error during export") +
+                                        (why && *why ? std::string(" (") + why + ")" : ""))
+                                           .c_str());
+            KProgress_setState(progress, KPROGRESS_FAILED);
+        }
+        return 0;
+    }
     // The render plays a copy: the open project keeps its current mix, statuses and levels.
     k_lockProject();
     KFile *work = findThisSlct(file, mixName) ? KFile_clone(file) : nullptr;
@@ -337,7 +357,6 @@ int renderTovix(KFile *file, const char *mixName, const char *path, const KStrea
         setMpegBitrate(g_out, format->extra->values[2]);
     g_writeFailed = 0;
     g_cancelled = 0;
-    g_lastStage = lastStage;
     {
         std::lock_guard<std::mutex> guard(g_shortLock);
         g_sourceShort = 0;
@@ -358,9 +377,9 @@ int renderTovix(KFile *file, const char *mixName, const char *path, const KStrea
     g_renderFrames = -1;
     cause = KSafeFile_error(safe);
     if (ok) {
-        ok = KSafeFile_commit(&safe) == 1;
-        if (!ok)
-            cause = errno;
+        const int committed = KSafeFile_commitJob(&safe, progress, lastStage);
+        ok = committed == 1;
+        cause = committed == 0 ? errno : 0;
     } else {
         KSafeFile_discard(&safe);
     }
@@ -402,11 +421,11 @@ int k_waveToMp3Stage(const char *source, const char *destination, int bitrateKbp
                      KProgress *progress)
 {
     if (!source || !destination)
-        return 0;
+        return failMp3(progress, 0);
     SF_INFO in = {};
     SNDFILE *reader = sf_open(source, SFM_READ, &in);
     if (!reader)
-        return 0;
+        return failMp3(progress, 0);
     // A stage of its own: the bar restarts for it, and a cancel made before it began ends it.
     if (progress && !KProgress_beginStage(progress, "MP3 compression...", in.frames)) {
         sf_close(reader);
@@ -418,7 +437,7 @@ int k_waveToMp3Stage(const char *source, const char *destination, int bitrateKbp
                               in.samplerate, in.channels, &cause);
     if (!out) {
         sf_close(reader);
-        return 0;
+        return failMp3(progress, cause);
     }
     setMpegBitrate(out, bitrateKbps);
     bool ok = true;
@@ -449,10 +468,17 @@ int k_waveToMp3Stage(const char *source, const char *destination, int bitrateKbp
     sf_close(reader);
     if (sf_close(out) != 0)
         ok = false;
-    if (ok && KSafeFile_commit(&safe) == 1) {
-        KProgress_setState(progress, KPROGRESS_FINISHED);
-        return 1;
+    // The errno of a write the disk refused, also when the encoder kept it to itself.
+    cause = KSafeFile_error(safe);
+    if (ok && cause == 0) {
+        const int committed = KSafeFile_commitJob(&safe, progress, true);
+        if (committed == 1)
+            return 1;
+        return failMp3(progress, committed == 0 ? errno : 0);
     }
     KSafeFile_discard(&safe);
-    return 0;
+    if (cause != 0)
+        std::fprintf(stderr, "*** ERROR k_waveToMp3 : \"%s\" not written (%s)\n", destination,
+                     std::strerror(cause));
+    return failMp3(progress, cause);
 }

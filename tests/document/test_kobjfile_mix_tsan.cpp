@@ -11,6 +11,7 @@
 #include "KMix.h"
 #include "KOMix.h"
 #include "KObjProgress.h"
+#include "KSafeFile.h"
 #include "KTypes.h"
 #include "KXml.h"
 
@@ -136,6 +137,23 @@ TEST_F(Mixes, HandlesBuildMixesByTrackName)
     EXPECT_TRUE(empty.isNull());
     EXPECT_FALSE(doc.addMixLink(&empty));
     EXPECT_FALSE(doc.addMixLink(nullptr));
+}
+
+// A mix file that cannot be written says why, naming the file.
+TEST_F(Mixes, RefusedMixFileNamesItsCause)
+{
+    QString cause;
+    const QString nowhere = file("missing/m.mix");
+    EXPECT_FALSE(doc.exportTovixFile("M", nowhere, true, &cause));
+    EXPECT_EQ(cause,
+              QString("Impossible d'écrire \"%1\" : No such file or directory").arg(nowhere));
+
+    const QString full = file("full.mix");
+    KSafeFile_failWritesAfter(0);
+    EXPECT_FALSE(doc.exportTovixFile("M", full, true, &cause));
+    KSafeFile_failWritesAfter(-1);
+    EXPECT_EQ(cause, QString("Impossible d'écrire \"%1\" : No space left on device").arg(full));
+    EXPECT_FALSE(QFile::exists(full));
 }
 
 TEST_F(Mixes, MixFilesCarryTheProjectIdentity)

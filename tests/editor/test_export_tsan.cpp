@@ -5,6 +5,7 @@
 #include "ExportFixture.h"
 #include "ExportThread.h"
 #include "KObjProgress.h"
+#include "KSafeFile.h"
 #include "KTypes.h"
 #include "ProjectPropUI.h"
 
@@ -251,6 +252,17 @@ TEST_F(ExportTest, AFailedExportOrRenderNamesTheFileAndTheCause)
             << prompts.progressCause.toStdString();
         EXPECT_TRUE(prompts.progressCause.contains("a folder has that name"))
             << prompts.progressCause.toStdString() << "|" << prompts.progressText.toStdString();
+
+        // A full disk: the box names the file and the cause, and nothing is left.
+        const QString full = file(tab == 0 ? "full.tovra" : "full.wav");
+        setPath(full);
+        KSafeFile_failWritesAfter(0);
+        clickExport();
+        KSafeFile_failWritesAfter(-1);
+        EXPECT_FALSE(QFileInfo::exists(full));
+        EXPECT_TRUE(prompts.progressCause.contains(full)) << prompts.progressCause.toStdString();
+        EXPECT_TRUE(prompts.progressCause.contains("No space left on device"))
+            << prompts.progressCause.toStdString();
 
         ASSERT_TRUE(QFile::rename(missing, missing + ".away"));
         setPath(file(tab == 0 ? "out.tovra" : "out.wav"));

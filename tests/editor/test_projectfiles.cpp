@@ -9,6 +9,7 @@
 #include "XmlObject.h"
 
 #include "AppServices.h"
+#include "KSafeFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +19,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <functional>
 
 namespace {
 // Answers the prompts in order from a script: a file name for a chooser, a button for a box, a
@@ -34,6 +39,8 @@ public:
     {
         previous = KPrompt::setHandler([this](const KPrompt::Request& request) {
             asked << request;
+            if (onAsk)
+                onAsk(request);
             const Step step = script.isEmpty() ? Step{} : script.takeFirst();
             KPrompt::Answer answer;
             answer.button = step.button;
@@ -69,6 +76,8 @@ public:
     }
     QList<Step> script;
     QList<KPrompt::Request> asked;
+    // Called with each request before it is answered.
+    std::function<void(const KPrompt::Request&)> onAsk;
     // The file each missing-audio dialog showed.
     QStringList shownFiles;
 
@@ -92,6 +101,13 @@ protected:
     }
 
     QString path(const char* name) const { return QString::fromStdString(dir.file(name)); }
+    // The window shown and active, so that its shortcuts take the keys a person presses.
+    bool showForKeys()
+    {
+        window->show();
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window);
+    }
     QString shownText() const { return window->getTovraFile() ? projectText(*window->getTovraFile()) : QString(); }
     // Views were last told of the document the window holds.
     bool viewsHoldTheDocument() const
@@ -555,7 +571,10 @@ TEST_F(ProjectFilesTest, FailedSaveKeepsWhatWasThereAndTheUnsavedMark)
         EXPECT_FALSE(window->saveProject(false));
         EXPECT_EQ(prompts.titles(), QStringList({"Save a project", "Save a project"}));
         EXPECT_EQ(prompts.asked.value(1).kind, KPrompt::Critical);
-        EXPECT_EQ(prompts.asked.value(1).text, "Error: cannot save project");
+        EXPECT_EQ(prompts.asked.value(1).text,
+                  QString("Error: cannot save the project in \"%1\" (Is a directory).\n\n"
+                          "Do you want to save it under another name?")
+                      .arg(path("locked.tvprj")));
     }
     EXPECT_EQ(fixtures::readBytes(dir.file("locked.tvprj/inside")), "kept");
     // No temporary is left beside it.
@@ -579,4 +598,150 @@ TEST_F(ProjectFilesTest, ProRootIsReadUnderItsOwnTag)
     EXPECT_TRUE(window->openTovraProject(path("pro.tvprj")));
     EXPECT_TRUE(prompts.asked.isEmpty());
     EXPECT_EQ(shownText(), projectText(source));
+}
+
+namespace {
+// A folder nothing can be written in: read-only for a user; for the super-user, whom permissions
+// do not stop, a read-only file system mounted on it (skipped where mounting is not allowed).
+struct ReadOnlyFolder
+{
+    explicit ReadOnlyFolder(const QString& folder) : path(folder)
+    {
+        QDir().mkpath(folder);
+        const QByteArray name = QFile::encodeName(folder);
+        if (geteuid() != 0) {
+            usable = QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+            cause = "Permission denied";
+        } else {
+            mounted = ::mount("tmpfs", name.constData(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+            usable = mounted;
+            cause = "Read-only file system";
+        }
+    }
+    ~ReadOnlyFolder()
+    {
+        if (mounted)
+            ::umount(QFile::encodeName(path).constData());
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString path;
+    QString cause;
+    bool usable = false;
+    bool mounted = false;
+};
+} // namespace
+
+// A save the system refuses names its cause and the file in its box, and offers to save under
+// another name: Yes there opens the chooser, and the project is then saved there.
+TEST_F(ProjectFilesTest, RefusedSaveNamesItsCauseAndOffersSaveAs)
+{
+    struct Case
+    {
+        const char* name;
+        // Makes the target unwritable; returns the cause the box must name (empty: skipped).
+        std::function<QString(const QString& folder)> refuse;
+        const char* target; // inside the folder
+    };
+    const Case cases[] = {
+        {"full disk",
+         [](const QString&) {
+             KSafeFile_failWritesAfter(0);
+             return QString("No space left on device");
+         },
+         "full.tvprj"},
+        {"folder is a file",
+         [](const QString& folder) {
+             fixtures::writeBytes((folder + "/plain").toStdString(), "a file");
+             return QString("Not a directory");
+         },
+         "plain/inside.tvprj"},
+    };
+    {
+        ScriptedPrompts opening;
+        ASSERT_TRUE(window->openTovraProject(projectFile));
+    }
+    ASSERT_TRUE(showForKeys());
+    const QByteArray original = fixtures::readBytes(projectFile.toStdString()).c_str();
+    auto check = [&](const QString& name, const QString& cause, const QString& target) {
+        SCOPED_TRACE(name.toStdString());
+        const QString rescue = path((name.left(4) + "-rescue.tvprj").toUtf8().constData());
+        window->setUnsavedProject();
+        ScriptedPrompts prompts({{target}, {QString(), QMessageBox::Yes}, {rescue}});
+        // The disk has room again once the refusal is shown.
+        prompts.onAsk = [](const KPrompt::Request& request) {
+            if (request.kind == KPrompt::Critical)
+                KSafeFile_failWritesAfter(-1);
+        };
+        QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        KSafeFile_failWritesAfter(-1);
+        ASSERT_EQ(prompts.asked.size(), 3) << prompts.titles().join("|").toStdString();
+        const KPrompt::Request& box = prompts.asked[1];
+        EXPECT_EQ(box.kind, KPrompt::Critical);
+        EXPECT_EQ(box.text, QString("Error: cannot save the project in \"%1\" (%2).\n\n"
+                                    "Do you want to save it under another name?")
+                                .arg(target, cause));
+        EXPECT_TRUE(box.buttons.testFlag(QMessageBox::Yes));
+        EXPECT_EQ(prompts.asked[2].kind, KPrompt::SaveFileName);
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_TRUE(window->projectIsSaved());
+        EXPECT_EQ(window->getProjectPath(), rescue);
+        EXPECT_EQ(TovraOLib::readStreamFromFile(rescue).isEmpty(), false);
+    };
+    for (const Case& c : cases) {
+        const QString folder = path(c.name).replace(' ', '_');
+        QDir().mkpath(folder);
+        const QString cause = c.refuse(folder);
+        check(c.name, cause, folder + "/" + c.target);
+    }
+    ReadOnlyFolder locked(path("locked"));
+    if (locked.usable)
+        check("read-only", locked.cause, locked.path + "/song.tvprj");
+    EXPECT_EQ(fixtures::readBytes(projectFile.toStdString()).c_str(), original);
+    if (!locked.usable)
+        GTEST_SKIP() << "no read-only folder can be made here";
+}
+
+// Another editor saved the same project file: this one asks before replacing that work; No keeps
+// the other editor's file, Yes replaces it; after its own saves it asks nothing.
+TEST_F(ProjectFilesTest, SaveOverAFileChangedOnDiskAsksFirst)
+{
+    {
+        ScriptedPrompts opening;
+        ASSERT_TRUE(window->openTovraProject(projectFile));
+    }
+    ASSERT_TRUE(showForKeys());
+    KCtrlFile other;
+    ASSERT_TRUE(buildProject(other, dir));
+    ASSERT_EQ(other.addTrack("theirs", sineTrack(dir, "theirs.wav"), nullptr), "theirs");
+    ASSERT_TRUE(other.saveProjectFile("SONARIC_PROJECT", projectFile));
+    const std::string theirs = fixtures::readBytes(projectFile.toStdString());
+
+    window->setUnsavedProject();
+    {
+        ScriptedPrompts prompts({{QString(), QMessageBox::No}});
+        QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(prompts.asked.size(), 1);
+        EXPECT_EQ(prompts.asked[0].kind, KPrompt::Warning);
+        EXPECT_EQ(prompts.asked[0].defaultButton, QMessageBox::No);
+        EXPECT_TRUE(prompts.asked[0].text.startsWith(
+            QString("The file \"%1\" has changed on disk").arg(projectFile)))
+            << prompts.asked[0].text.toStdString();
+    }
+    EXPECT_TRUE(fixtures::readBytes(projectFile.toStdString()) == theirs);
+    EXPECT_FALSE(window->projectIsSaved());
+    {
+        ScriptedPrompts prompts({{QString(), QMessageBox::Yes}});
+        QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(prompts.asked.size(), 1);
+    }
+    EXPECT_TRUE(window->projectIsSaved());
+    EXPECT_FALSE(fixtures::readBytes(projectFile.toStdString()) == theirs);
+    // Its own save is no change by another.
+    window->setUnsavedProject();
+    {
+        ScriptedPrompts prompts;
+        QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.titles().join("|").toStdString();
+    }
+    EXPECT_TRUE(window->projectIsSaved());
 }

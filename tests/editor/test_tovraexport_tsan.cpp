@@ -116,7 +116,10 @@ TEST_F(TovraExport, AFailedExportSaysSoAndKeepsTheDialogOpen)
     EXPECT_EQ(finished[0][0].toInt(), TovraExportThread::Failed);
     ASSERT_EQ(boxes.asked.size(), 1);
     EXPECT_EQ(boxes.asked[0].kind, KPrompt::Critical);
-    EXPECT_EQ(boxes.asked[0].text, "Erreur durant l'export en Tovra");
+    // The box names the file and the system's reason.
+    EXPECT_EQ(boxes.asked[0].text,
+              QString("Erreur durant l'export en Tovra\nImpossible d'écrire \"%1\" : %2")
+                  .arg(target("missing/folder/song.tovra"), "No such file or directory"));
     EXPECT_TRUE(controller.dialog()->isVisible());
     EXPECT_TRUE(child<QPushButton>(*controller.dialog(), "exportButton")->isEnabled());
     EXPECT_FALSE(QFileInfo::exists(target("missing")));

@@ -1091,6 +1091,22 @@ TEST(ContainerErrors, FailedWritesKeepThePreviousFile)
     EXPECT_EQ((std::vector<std::string>{"A.wav", "B.wav", "out.tvx"}), dir.entries());
 }
 
+TEST(ContainerErrors, UnwritableTargetNamesItsCause)
+{
+    TempDir dir;
+    ContainerProject source(dir, {{"A", 1, 44100, 2000, 300.0}});
+    KProgress *progress = KProgress_new();
+    KStreamFormat wav = exportFormat(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0, 44100);
+    testing::internal::CaptureStderr();
+    EXPECT_GT(0, MeskToOgg5(source.project.file(), dir.file("missing/out.tvx").c_str(), &wav,
+                            nullptr, progress));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(KPROGRESS_FAILED, KProgress_getState(progress));
+    EXPECT_STREQ("Cannot write the file (No such file or directory)", KProgress_getMsg(progress));
+    KProgress_delete(&progress);
+    EXPECT_EQ(std::vector<std::string>{"A.wav"}, dir.entries());
+}
+
 TEST(ContainerErrors, CancelledExportLeavesNothing)
 {
     TempDir dir;

@@ -261,6 +261,47 @@ TEST(Progress, CountSequenceAndStops)
     KProgress_delete(nullptr);
 }
 
+// A person's cancel and a job's point of no return exclude each other: whichever comes first
+// decides, and the other leaves the record as it is.
+TEST(Progress, CancelAndFinishOfAJobExcludeEachOther)
+{
+    struct Case {
+        int before; // the state the record is in
+        int cancelled, stateAfterCancel;
+        int finished, stateAfterFinish;
+    };
+    const Case cases[] = {
+        {KPROGRESS_NEW, 1, KPROGRESS_STOPPED, 1, KPROGRESS_FINISHED},
+        {KPROGRESS_RUNNING, 1, KPROGRESS_STOPPED, 1, KPROGRESS_FINISHED},
+        {KPROGRESS_FINISHED, 0, KPROGRESS_FINISHED, 1, KPROGRESS_FINISHED},
+        {KPROGRESS_STOPPED, 1, KPROGRESS_STOPPED, 0, KPROGRESS_STOPPED},
+        {KPROGRESS_FAILED, 0, KPROGRESS_FAILED, 0, KPROGRESS_FAILED},
+    };
+    KProgress *p = KProgress_new();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.before);
+        KProgress_init(p);
+        KProgress_setState(p, c.before);
+        EXPECT_EQ(KProgress_cancel(p), c.cancelled);
+        EXPECT_EQ(KProgress_getState(p), c.stateAfterCancel);
+        KProgress_init(p);
+        KProgress_setState(p, c.before);
+        EXPECT_EQ(KProgress_finishJob(p), c.finished);
+        EXPECT_EQ(KProgress_getState(p), c.stateAfterFinish);
+        // After a finish, a cancel comes too late; after a cancel, nothing finishes.
+        if (c.finished) {
+            EXPECT_EQ(KProgress_cancel(p), 0);
+        }
+    }
+    KProgress_init(p);
+    ASSERT_EQ(KProgress_cancel(p), 1);
+    EXPECT_EQ(KProgress_finishJob(p), 0);
+    EXPECT_EQ(KProgress_getState(p), KPROGRESS_STOPPED);
+    KProgress_delete(&p);
+    EXPECT_EQ(KProgress_cancel(nullptr), 0);
+    EXPECT_EQ(KProgress_finishJob(nullptr), 1);
+}
+
 TEST(Progress, ReplacedMessagesStayReadableUntilDelete)
 {
     KProgress *p = KProgress_new();

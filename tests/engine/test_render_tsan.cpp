@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <thread>
 
 #include "../PollUntil.h"
@@ -458,6 +459,118 @@ INSTANTIATE_TEST_SUITE_P(
         StageCase{"Mp3Compression", "mpeg", "MP3 compression...", KAUDIOFMT_MPEG}),
     [](const auto &info) { return std::string(info.param.name); });
 
+int exportContainer(SineProject &p, KProgress *progress, int code);
+
+// A cancel made while a writer finalizes its file (the data complete, the sync under way) is
+// honoured: nothing replaces the earlier target and the record says stopped. Until then the
+// record is running, also between the stages of a compressed render: it finishes only with the
+// job's file.
+struct FinalizeCase {
+    const char *name;
+    const char *before;  // a stage passed first (the last stage of a compressed job), or null
+    const char *message; // the record's message while the file is finalized
+    const char *target;
+    std::function<int(SineProject &, KProgress *)> job;
+};
+
+class CancelWhileFinalizing : public ::testing::TestWithParam<FinalizeCase>
+{
+};
+
+TEST_P(CancelWhileFinalizing, KeepsTheEarlierTargetAndSaysStopped)
+{
+    const FinalizeCase &c = GetParam();
+    SineProject p(3 * kRate);
+    const std::string target = p.dir.file(c.target);
+    fixtures::writeBytes(target, "earlier");
+    KProgress *progress = KProgress_new();
+    KProgress_holdStage(c.before ? c.before : "finalize");
+    std::atomic<int> result{-99};
+    std::thread job([&] { result = c.job(p, progress); });
+    bool held = KProgress_waitHeld(60000) == 1;
+    if (held && c.before) {
+        KProgress_holdStage("finalize");
+        held = KProgress_waitHeld(60000) == 1;
+    }
+    EXPECT_TRUE(held) << "the file was never finalized";
+    EXPECT_EQ(KPROGRESS_RUNNING, KProgress_getState(progress));
+    EXPECT_STREQ(c.message, KProgress_getMsg(progress));
+    EXPECT_EQ(1, KProgress_cancel(progress));
+    // Reached only when the cancel was lost: the job is then released so that the test ends.
+    const bool ended = pollUntil([&] { return result.load() != -99; }, 60000);
+    KProgress_holdStage(nullptr);
+    job.join();
+    EXPECT_TRUE(ended) << "the cancel did not end the job";
+    EXPECT_NE(1, result.load());
+    EXPECT_EQ(KPROGRESS_STOPPED, KProgress_getState(progress));
+    EXPECT_TRUE(fixtures::readBytes(target) == "earlier") << "the earlier target was replaced";
+    EXPECT_EQ((std::vector<std::string>{"a.wav", c.target}), p.dir.entries());
+    KProgress_delete(&progress);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, CancelWhileFinalizing,
+    ::testing::Values(
+        FinalizeCase{"WavRender", nullptr, "Export to PCM file in progress...", "out.wav",
+                     [](SineProject &p, KProgress *progress) {
+                         return renderJob(p, StageCase{"", "", "", 0}, progress);
+                     }},
+        FinalizeCase{"RenderBeforeVorbis", nullptr, "Export to PCM file in progress...",
+                     "out.ogg",
+                     [](SineProject &p, KProgress *progress) {
+                         return renderJob(p, StageCase{"", "", "", KAUDIOFMT_VORBIS}, progress);
+                     }},
+        FinalizeCase{"VorbisCompression", "vorbis", "Vorbis compression...", "out.ogg",
+                     [](SineProject &p, KProgress *progress) {
+                         return renderJob(p, StageCase{"", "", "", KAUDIOFMT_VORBIS}, progress);
+                     }},
+        FinalizeCase{"Mp3Compression", "mpeg", "MP3 compression...", "out.mp3",
+                     [](SineProject &p, KProgress *progress) {
+                         return renderJob(p, StageCase{"", "", "", KAUDIOFMT_MPEG}, progress);
+                     }},
+        FinalizeCase{"PcmContainer", nullptr, "Finalization...", "out.tvx",
+                     [](SineProject &p, KProgress *progress) {
+                         return exportContainer(p, progress, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+                     }},
+        FinalizeCase{"VorbisContainer", nullptr, "Finalization...", "out.tvx",
+                     [](SineProject &p, KProgress *progress) {
+                         return exportContainer(p, progress, KAUDIOFMT_VORBIS | 0x10A);
+                     }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Each stage of a compressed render on a full disk fails: the record failed with the cause, the
+// earlier target kept, nothing left beside it.
+TEST(Render, CompressionStageOnAFullDiskFailsNamingTheCause)
+{
+    for (const int major : {KAUDIOFMT_VORBIS, KAUDIOFMT_MPEG}) {
+        SCOPED_TRACE(major);
+        SineProject p;
+        const std::string temporary = p.dir.file("out_0.tmp");
+        KStreamFormat f = formatOf(SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate);
+        KProgress *progress = KProgress_new();
+        ASSERT_EQ(1, k_renderTovixStage(p.file(), "M", temporary.c_str(), &f, progress));
+        const std::string target = p.dir.file(major == KAUDIOFMT_VORBIS ? "out.ogg" : "out.mp3");
+        fixtures::writeBytes(target, "earlier");
+        KSafeFile_failWritesAfter(2000);
+        testing::internal::CaptureStderr();
+        const int result =
+            major == KAUDIOFMT_VORBIS
+                ? convertSndfileToOgg(temporary.c_str(), target.c_str(), 0.3f, progress)
+                : k_waveToMp3Stage(temporary.c_str(), target.c_str(), 128, progress);
+        testing::internal::GetCapturedStderr();
+        KSafeFile_failWritesAfter(-1);
+        std::remove(temporary.c_str());
+        EXPECT_EQ(0, result);
+        EXPECT_EQ(KPROGRESS_FAILED, KProgress_getState(progress));
+        const char *message = KProgress_getMsg(progress);
+        EXPECT_NE(nullptr, message ? std::strstr(message, "(No space left on device)") : nullptr)
+            << (message ? message : "(no message)");
+        EXPECT_TRUE(fixtures::readBytes(target) == "earlier") << "the earlier target was replaced";
+        EXPECT_EQ(2u, p.dir.entries().size());
+        KProgress_delete(&progress);
+    }
+}
+
 TEST(Render, CompressedJobFinishesItsRecordOnlyWithItsFile)
 {
     for (const int major : {KAUDIOFMT_VORBIS, KAUDIOFMT_MPEG}) {
@@ -527,6 +640,11 @@ TEST_P(ShortSource, FailsNamingTheTrackAndLeavesNothing)
     EXPECT_NE(nullptr, message ? std::strstr(message, "\"A\"") : nullptr)
         << (message ? message : "(no message)");
     EXPECT_EQ(std::vector<std::string>{"a.wav"}, p.dir.entries()) << errors;
+    // The line that says where the file ended gives two different counts.
+    std::smatch counts;
+    if (std::regex_search(errors, counts, std::regex("(\\d+)[^\\d\\n]+ the (\\d+) frames"))) {
+        EXPECT_NE(counts[1].str(), counts[2].str()) << errors;
+    }
     KProgress_delete(&progress);
 }
 

@@ -126,10 +126,10 @@ const std::vector<Writer> &writers()
          },
          true, [](const std::string &path) { return audioFrames(path) == kRate; }},
         {"Mp3Conversion", "mp3",
-         [](Project &p, const std::string &path, KProgress *) {
-             return k_waveToMp3(p.source.c_str(), path.c_str(), 128) == 1;
+         [](Project &p, const std::string &path, KProgress *progress) {
+             return k_waveToMp3Stage(p.source.c_str(), path.c_str(), 128, progress) == 1;
          },
-         false, [](const std::string &path) { return audioFrames(path) > 0; }},
+         true, [](const std::string &path) { return audioFrames(path) > 0; }},
         {"MonoConversion", "wav",
          [](Project &p, const std::string &path, KProgress *) {
              return k_convertStereoToMono(p.source.c_str(), path.c_str()) == 1;
@@ -206,6 +206,21 @@ TEST_P(SaveTarget, RefusesADanglingLinkNamingTheCause)
     KProgress_delete(&progress);
     EXPECT_EQ("missing" + ext, linkTarget(link));
     EXPECT_EQ((std::vector<std::string>{"a.wav", "link" + ext}), p.dir.entries());
+}
+
+// The mono conversion's own cause names the link that leads nowhere, not its folder.
+TEST(SaveTargetMono, DanglingLinkIsNamedAsALink)
+{
+    Project p;
+    const std::string link = p.dir.file("link.wav");
+    ASSERT_EQ(0, symlink("missing.wav", link.c_str()));
+    char cause[512] = "";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(0,
+              k_convertStereoToMonoWithCause(p.source.c_str(), link.c_str(), cause, sizeof cause));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ("the link \"" + link + "\" leads to no file (No such file or directory)",
+              std::string(cause));
 }
 
 // A disk that fills up at the first byte or part-way: the writer fails, names the cause in its

@@ -5,9 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include <sndfile.h>
+
 #include "KFile.h"
 #include "KMutex.h"
 #include "KPlayer.h"
+#include "KRender.h"
 #include "KSdl.h"
 
 namespace
@@ -29,6 +32,24 @@ TEST_F(SdlMissing, FirstPlayFailsWithTheReason)
     const std::string message = KProgress_getMsg(progress) ? KProgress_getMsg(progress) : "";
     EXPECT_NE(std::string::npos, message.find("libSDL2-not-installed.so.0")) << message;
     EXPECT_EQ(message, KSdl_failure());
+    KProgress_delete(&progress);
+    _freeZark(file);
+}
+
+TEST_F(SdlMissing, RenderFailsWithTheReason)
+{
+    KFile *file = newZark("Song", 2.0);
+    ASSERT_NE(nullptr, file);
+    KStreamFormat format = {};
+    format.code = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    format.rate = 44100;
+    format.channels = 2;
+    KProgress *progress = KProgress_new();
+    EXPECT_EQ(0, k_exportTovixToAudioFile(file, "M", "/nonexistent/x.wav", &format, progress));
+    EXPECT_EQ(KPROGRESS_FAILED, KProgress_getState(progress));
+    const std::string message = KProgress_getMsg(progress) ? KProgress_getMsg(progress) : "";
+    EXPECT_EQ("Error during export (" + std::string(KSdl_failure()) + ")", message);
+    EXPECT_NE(std::string::npos, message.find("libSDL2-not-installed.so.0")) << message;
     KProgress_delete(&progress);
     _freeZark(file);
 }

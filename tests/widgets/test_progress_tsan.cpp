@@ -26,7 +26,15 @@ namespace {
 class TestWorker : public KObjThread
 {
 public:
-    enum Ending { Succeed, Fail, SpinUntilStopped, Silent };
+    // SucceedPastCancel: finishes its record, then waits at the gate whatever is asked (its
+    // point of no return), and succeeds.
+    enum Ending {
+        Succeed,
+        Fail,
+        SpinUntilStopped,
+        Silent,
+        SucceedPastCancel
+    };
 
     TestWorker(KObjProgress* progress, Ending ending) : KObjThread(progress), m_ending(ending)
     {
@@ -74,6 +82,11 @@ protected:
                 spins.fetch_add(1, std::memory_order_relaxed);
             break;
         case Silent:
+            break;
+        case SucceedPastCancel:
+            progress->setProg(1.0);
+            gate.acquire();
+            emit success();
             break;
         }
     }
@@ -220,6 +233,34 @@ TEST(DlgProgBar, CancelStopsABusyWorkerWithoutBlockingTheDialog)
         EXPECT_TRUE(worker.isFinished());
         EXPECT_TRUE(driver.criticals.isEmpty());
     }
+}
+
+// A cancel that reaches a worker past its point of no return does not undo the work: the dialog
+// then says the work was done and stays until Ok.
+TEST(DlgProgBar, CancelTooLateForTheWorkerShowsItsSuccess)
+{
+    TestWorker& worker = newJob(TestWorker::SucceedPastCancel).worker;
+    worker.message = "Finalization...";
+    bool shown = false;
+    Driver driver([&](QDialog* dialog) {
+        ASSERT_TRUE(waitUntil([&] { return worker.getProgress()->getState() == 3; }, 60000));
+        QTest::mouseClick(button(dialog), Qt::LeftButton);
+        EXPECT_EQ(worker.getProgress()->getState(), 3) << "a finished job stays finished";
+        worker.gate.release();
+        ASSERT_TRUE(waitUntil([&] { return button(dialog)->text() == QString("Ok"); }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return worker.isFinished(); }, 60000));
+        QTest::qWait(0);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(button(dialog)->isEnabled());
+        EXPECT_EQ(bar(dialog)->text(), QString("Fini"));
+        shown = dialog->isVisible();
+        grabScreen(*dialog, "dlg_progress_done_despite_cancel");
+        QTest::mouseClick(button(dialog), Qt::LeftButton);
+    });
+    EXPECT_EQ(DlgProgBar::open(false, &worker, "Export", "Fini", "Raté", nullptr),
+              DlgProgBar::Success);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(driver.criticals.isEmpty());
 }
 
 TEST(DlgProgBar, AWorkerWithoutProgressIsNeverStarted)
