@@ -1,5 +1,4 @@
 #include "KVolumeWdg.h"
-#include "KNameFit.h"
 
 #include "KLevelText.h"
 #include "KMeter.h"
@@ -23,6 +22,7 @@
 #include <QDoubleValidator>
 #include <QDrag>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +38,16 @@
 #include <cmath>
 
 namespace {
+// The name's font, or its condensed face for a name too wide for the box in the plain one:
+// same family, size and height, narrower letters.
+QFont nameFont(bool condensed)
+{
+    QFont font(QStringLiteral("Tahoma"), 11);
+    if (condensed)
+        font.setStretch(QFont::Condensed);
+    return font;
+}
+
 // Room for "dB" up to the meters at 63, as on the master strip.
 const QRect UnitArea(41, 57, 22, 17);
 const QString MuteOn = QStringLiteral("Img/MuteOn");
@@ -181,7 +191,7 @@ void KVolumeWdg::makeParts(Parts& parts)
     // The font before the name: the name is measured once, in the font it is shown in.
     parts.nameBox = new KTextBox(86, QString(), this);
     parts.nameBox->setGeometry(2, 2, 86, 17);
-    parts.nameBox->setFont(QFont(QStringLiteral("Tahoma"), 11));
+    parts.nameBox->setFont(nameFont(false));
 
     parts.panEdit = valueField(this, QStringLiteral("#ffffff"), 4, 32, 30, 17);
     parts.panEdit->setValidator(new KValidator(parts.panEdit));
@@ -288,9 +298,22 @@ void KVolumeWdg::changeName(const QString& name)
 
 void KVolumeWdg::showName()
 {
-    // A long name ends in an ellipsis, its start readable; the tooltip holds it whole.
+    // The name stands still on one line: whole in the strip's font when it fits, else whole in
+    // the same font's condensed face, else its start and an ellipsis in the strip's font. The
+    // tooltip holds it whole.
     KTextBox* box = m_parts->nameBox;
-    box->setText(KNameFit::fitted(box, m_name, box->width() - 2));
+    const int room = box->width() - KTextBox::StillMargin;
+    QFont font = nameFont(false);
+    QString shown = m_name;
+    if (QFontMetrics(font).horizontalAdvance(m_name) > room) {
+        if (QFontMetrics(nameFont(true)).horizontalAdvance(m_name) <= room)
+            font = nameFont(true);
+        else
+            shown = QFontMetrics(font).elidedText(m_name, Qt::ElideRight, room);
+    }
+    if (box->font() != font)
+        box->setFont(font);
+    box->setText(shown);
     box->setToolTip(m_name);
 }
 

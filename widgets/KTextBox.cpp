@@ -65,7 +65,7 @@ void KTextBox::measure()
     m_textWidth = text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(text());
     m_offset = 0;
     m_step = 1;
-    m_scrolling = m_textWidth > m_boxWidth - Overshoot;
+    m_scrolling = m_textWidth > m_boxWidth - StillMargin;
     updateTimer();
 }
 

@@ -13,6 +13,8 @@ class KTextBox : public QLabel
     Q_OBJECT
 public:
     static const bool Def_Transparency;
+    // A text at most this many pixels narrower than the box stands still; a wider one scrolls.
+    static constexpr int StillMargin = 3;
 
     KTextBox(int width, const QString& text, QWidget* parent = nullptr);
 

@@ -389,6 +389,51 @@ TEST_F(VolumeUI, ALongNameEndsInAnEllipsisWithTheWholeNameInTheTooltip)
     EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->width());
 }
 
+// A name shows whole, standing still, when it fits the box in the strip's font or in that font's
+// condensed face; a longer one shows its start and an ellipsis. The tooltip always holds it whole.
+TEST_F(VolumeUI, StripNamesShowWholeWhenTheyFitTheBoxAndEndInAnEllipsisOtherwise)
+{
+    QFont plain(QStringLiteral("Tahoma"), 11);
+    QFont condensed = plain;
+    condensed.setStretch(QFont::Condensed);
+    int fitOnlyCondensed = 0;
+    for (const QString& wanted :
+         {QStringLiteral("bass"), QStringLiteral("drums stereo"),
+          QStringLiteral("choir 合唱 mono4"), QStringLiteral("合唱团"),
+          QStringLiteral("合唱团女高音和女低音声部"),
+          QStringLiteral("Bass mono with a very long name"), QStringLiteral("WWWWWWWWWWWWWW")}) {
+        SCOPED_TRACE(wanted.toStdString());
+        ASSERT_TRUE(doc.renameElt(liveRow()->strips().first()->getElt(), wanted));
+        KVolumeWdg* strip = liveRow()->strip(wanted);
+        ASSERT_NE(strip, nullptr);
+        KTextBox* name = nullptr;
+        for (KTextBox* box : strip->findChildren<KTextBox*>())
+            if (box->toolTip() == wanted)
+                name = box;
+        ASSERT_NE(name, nullptr);
+        const int room = name->width() - KTextBox::StillMargin;
+        const bool fitsPlain = QFontMetrics(plain).horizontalAdvance(wanted) <= room;
+        const bool fitsCondensed = QFontMetrics(condensed).horizontalAdvance(wanted) <= room;
+        fitOnlyCondensed += !fitsPlain && fitsCondensed;
+        if (fitsPlain || fitsCondensed) {
+            EXPECT_EQ(name->text(), wanted);
+        } else {
+            EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+            EXPECT_TRUE(wanted.startsWith(name->text().chopped(1))) << name->text().toStdString();
+            EXPECT_GT(name->text().size(), 1);
+        }
+        // In the strip's own font whenever that one is enough.
+        if (fitsPlain || !fitsCondensed) {
+            EXPECT_EQ(name->font(), plain);
+        }
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), room);
+        EXPECT_FALSE(name->isScrolling());
+        EXPECT_EQ(name->geometry(), QRect(2, 2, 86, 17));
+    }
+    // The table holds names that only the condensed face lets the box show whole.
+    EXPECT_GT(fitOnlyCondensed, 0);
+}
+
 TEST_F(VolumeUI, StripMetersShowWhatMeterWidgetsShowAndRepaintOnlyChangedRows)
 {
     qint64 time = 0;

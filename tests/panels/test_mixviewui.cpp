@@ -446,3 +446,21 @@ TEST_F(MixViewTest, Screens)
     grabScreen(host, "MixViewUI_step3");
     EXPECT_TRUE(pictureCheck::showsWhole(host, {panel.get()}));
 }
+
+// Step 2 with names as authors type them: the strips show each name whole where it fits, the
+// rest with an ellipsis.
+TEST_F(MixViewTest, ScreenOfStepTwoWithLongNames)
+{
+    Prompts prompts({{"Evening"}});
+    ASSERT_TRUE(document.renameElt("drums", "drums stereo"));
+    ASSERT_TRUE(document.renameElt("voice", "choir 合唱 mono4"));
+    ASSERT_TRUE(document.renameElt("keys", "keys with a very long name"));
+    const int width = std::max(900, panel->minimumSizeHint().width());
+    host.resize(width, 720);
+    panel->resize(width, 720);
+    panel->createMix();
+    play({"bass", "drums stereo", "choir 合唱 mono4", "keys with a very long name"});
+    panel->nextPage();
+    grabScreen(host, "MixViewUI_step2_names");
+    EXPECT_TRUE(pictureCheck::showsWhole(host, {panel.get()}));
+}
