@@ -27,8 +27,3 @@ void KNameFit::fitCombo(QComboBox* combo, int chars)
     combo->setToolTip(combo->currentText());
     QObject::connect(combo, &QComboBox::currentTextChanged, combo, &QComboBox::setToolTip);
 }
-
-QString KNameFit::fitted(const QWidget* widget, const QString& name, int width)
-{
-    return widget->fontMetrics().elidedText(name, Qt::ElideRight, width);
-}
