@@ -211,21 +211,21 @@ void ZazuzoziZadiviDU::initUI()
     QToolBar* structureBar = createPanelToolBar({16, 19, 18}, QSize(20, 18));
     QWidget* structurePanel = createPanel(structureBar, structureView, tr("Structure"));
 
-    QSplitter* page0 = pageSplitter({libraryPanel, structurePanel}, {130, 500}, StructSplitterStyle,
-                                    nullptr);
-
     auto* page4 = new QWidget(this);
-
+    // The first page's splitter sits in its frame before the panels enter it, each with its
+    // own style sheets already on: the panels' styles are then worked out once, in place.
+    QSplitter* page0 = pageSplitter({}, {}, StructSplitterStyle, nullptr);
     for (QWidget* page : {static_cast<QWidget*>(page0), rulesPage, static_cast<QWidget*>(page2),
                           static_cast<QWidget*>(page3), page4})
         workspace->addCentralWidget(page);
-    // The first page's own style sheets go on once it sits in its frame: set earlier, the move
-    // into the frame would polish their trees again.
     structureView->setStyleSheet(TreeStyle);
     for (QToolBar* bar : {libraryBar, structureBar})
         bar->setStyleSheet(ToolBarStyle);
-    for (QWidget* panel : {libraryPanel, structurePanel})
+    for (QWidget* panel : {libraryPanel, structurePanel}) {
         panel->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly)->setStyleSheet(CaptionStyle);
+        page0->addWidget(panel);
+    }
+    page0->setSizes({130, 500});
     resetUI();
     setWindowTitle(params->getSoftName());
 }
