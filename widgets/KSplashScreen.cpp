@@ -152,7 +152,11 @@ void KSplashScreen::setPrgText(const QString& text, int value)
     cursor.setBlockFormat(centred);
     cursor.insertText(text + "\n", m_lineFormat);
     m_list->setTextCursor(cursor);
-    repaint();
+    // Only the list and the bar change: drawn at once, over the picture beneath them, while
+    // the start-up keeps the event loop busy.
+    m_list->repaint();
+    if (m_barActive)
+        m_bar->repaint();
 }
 
 void KSplashScreen::setListGeometry(const QRect& rect)
