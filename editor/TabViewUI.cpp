@@ -35,6 +35,9 @@ TabViewUI::TabViewUI(QWidget* parent) : QTabWidget(parent)
     tabTitles = {tr("Structure"), tr("Contraintes"), tr("Règles de mixage"), tr("Tovix"), tr("Export")};
     setWindowTitle("TabViewUI");
     buildPages();
+    // A page's tool bar is made when the page first shows: the start shows only the first.
+    connect(this, &QTabWidget::currentChanged, this, &TabViewUI::ensureToolBar);
+    ensureToolBar(currentIndex());
     setCurrentIndex(1);
     // Connected only now: building the strip never reaches the main window, which picks its
     // starting tab itself.
@@ -44,23 +47,40 @@ TabViewUI::TabViewUI(QWidget* parent) : QTabWidget(parent)
 
 void TabViewUI::buildPages()
 {
-    TVRAction* controller = ZazuzoziZadiviDU::getInstance()->getActionManager();
     for (int i = 0; i < TabCount; ++i) {
         auto* page = new QWidget(this);
         page->setObjectName(QString("tab_%1").arg(i + 1));
         addTab(page, QString());
-        auto* bar = new QToolBar;
-        if (QAction* help = controller->getAction(FirstHelpCommand + i))
-            bar->addAction(help);
-        bar->setIconSize(QSize(18, 18));
-        bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         auto* grid = new QGridLayout(page);
         grid->setObjectName("gridLayout");
         grid->setSpacing(0);
         grid->setContentsMargins(1, 1, 1, 1);
-        grid->addWidget(bar, 0, 0);
-        toolBars << bar;
+        toolBars << nullptr;
     }
+}
+
+void TabViewUI::ensureToolBar(int i)
+{
+    if (i < 0 || i >= toolBars.size() || toolBars[i])
+        return;
+    TVRAction* controller = ZazuzoziZadiviDU::getInstance()->getActionManager();
+    auto* bar = new QToolBar;
+    if (QAction* help = controller->getAction(FirstHelpCommand + i))
+        bar->addAction(help);
+    bar->setIconSize(QSize(18, 18));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QWidget* page = widget(i);
+    static_cast<QGridLayout*>(page->layout())->addWidget(bar, 0, 0);
+    // On a page already in view the bar shows with the page's next paint, not one later.
+    if (page->isVisible())
+        bar->show();
+    toolBars[i] = bar;
+}
+
+QToolBar* TabViewUI::toolBar(int i) const
+{
+    const_cast<TabViewUI*>(this)->ensureToolBar(i);
+    return toolBars.value(i);
 }
 
 void TabViewUI::paintEvent(QPaintEvent* event)

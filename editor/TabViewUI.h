@@ -31,7 +31,8 @@ public:
 
     explicit TabViewUI(QWidget* parent = nullptr);
 
-    QToolBar* toolBar(int i) const { return toolBars.value(i); }
+    // The tool bar of tab i, made when its page first shows (or when asked for here).
+    QToolBar* toolBar(int i) const;
     QStringList titles() const { return tabTitles; }
     // The font of a title: the strip's own, made smaller (down to 8 pt) where the title would
     // not fit its tab whole; bold for the current tab.
@@ -45,6 +46,7 @@ protected:
 
 private:
     void buildPages();
+    void ensureToolBar(int i);
 
     QList<QToolBar*> toolBars;
     QList<QPixmap> pictures;

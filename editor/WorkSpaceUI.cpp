@@ -29,6 +29,19 @@ WorkSpaceUI::WorkSpaceUI(QWidget* parent)
 void WorkSpaceUI::place(int i)
 {
     QScrollArea* frame = frames[i];
+    if (!frame) {
+        // Made when its page first shows: a start shows the first page only.
+        frame = new QScrollArea(this);
+        frame->setObjectName(QString("pageFrame_%1").arg(i));
+        frame->setFrameShape(QFrame::NoFrame);
+        frame->setWidgetResizable(true);
+        // The page's own background shows, not the scroll area's.
+        frame->setStyleSheet("QScrollArea#" + frame->objectName()
+                             + " { background: transparent; }");
+        frame->viewport()->setAutoFillBackground(false);
+        frame->hide();
+        frames[i] = frame;
+    }
     if (frame->widget() == pages[i])
         return;
     frame->setWidget(pages[i]);
@@ -37,19 +50,11 @@ void WorkSpaceUI::place(int i)
 
 void WorkSpaceUI::addCentralWidget(QWidget* page)
 {
-    auto* frame = new QScrollArea(this);
-    frame->setObjectName(QString("pageFrame_%1").arg(pages.size()));
-    frame->setFrameShape(QFrame::NoFrame);
-    frame->setWidgetResizable(true);
-    // The page's own background shows, not the scroll area's.
-    frame->setStyleSheet("QScrollArea#" + frame->objectName() + " { background: transparent; }");
-    frame->viewport()->setAutoFillBackground(false);
-    frame->hide();
     pages << page;
-    frames << frame;
+    frames << nullptr;
     if (pages.size() == 1) {
         place(0);
-        frame->setVisible(true);
+        frames[0]->setVisible(true);
         page->setVisible(true);
     } else {
         page->hide();
@@ -63,7 +68,7 @@ void WorkSpaceUI::replacePage(int i, QWidget* page)
     QWidget* former = pages[i];
     QScrollArea* frame = frames[i];
     pages[i] = page;
-    if (frame->widget() == former) {
+    if (frame && frame->widget() == former) {
         frame->takeWidget();
         frame->setWidget(page);
         page->setVisible(former->isVisible());
@@ -79,7 +84,8 @@ void WorkSpaceUI::viewWidget(int i)
     if (i >= 0 && i < pages.size())
         place(i);
     for (int j = 0; j < pages.size(); ++j) {
-        frames[j]->setVisible(j == i);
+        if (frames[j])
+            frames[j]->setVisible(j == i);
         pages[j]->setVisible(j == i);
     }
 }

@@ -47,7 +47,8 @@ private:
     QLabel* background;
     QGridLayout* grid;
     QList<QWidget*> pages;
-    // The scroll area of each page, same index; a page enters its area when first shown.
+    // The scroll area of each page, same index (null until the page first shows); a page
+    // enters its area when first shown.
     QList<QScrollArea*> frames;
 };
 

@@ -177,7 +177,10 @@ void ZazuzoziZadiviDU::initUI()
     auto* page2 = new QWidget(this);
     auto* page3 = new QWidget(this);
 
-    structureView = new KDDMenuTV(nullptr, this);
+    // The first page is built apart from the window and placed in its frame once: under the
+    // window's style sheet each move of a widget (into its panel, its splitter, its frame)
+    // would work out its style again for its whole tree.
+    structureView = new KDDMenuTV(nullptr, nullptr);
     structureView->setObjectName("structureView");
     SItemSkinOptions skin;
     skin.text = tr("Ma musique");
@@ -189,7 +192,7 @@ void ZazuzoziZadiviDU::initUI()
     // Expansion kept in step across the element trees; the trees' own slots do not echo.
     followTreeExpansion(structureView);
 
-    libraryView = new KDragMenuLV(nullptr, this);
+    libraryView = new KDragMenuLV(nullptr, nullptr);
     libraryView->setObjectName("libraryView");
     auto* rowDelegate = new SncItemDeleg(libraryView);
     rowDelegate->setLineColor(KTheme::color(KTheme::Line));
@@ -209,20 +212,21 @@ void ZazuzoziZadiviDU::initUI()
     QToolBar* structureBar = createPanelToolBar({16, 19, 18}, QSize(20, 18));
     QWidget* structurePanel = createPanel(structureBar, structureView, tr("Structure"));
 
-    QSplitter* page0 = pageSplitter({libraryPanel, structurePanel}, {130, 500}, StructSplitterStyle, this);
-
     auto* page4 = new QWidget(this);
-
+    // The first page's splitter sits in its frame before the panels enter it, each with its
+    // own style sheets already on: the panels' styles are then worked out once, in place.
+    QSplitter* page0 = pageSplitter({}, {}, StructSplitterStyle, nullptr);
     for (QWidget* page : {static_cast<QWidget*>(page0), rulesPage, static_cast<QWidget*>(page2),
                           static_cast<QWidget*>(page3), page4})
         workspace->addCentralWidget(page);
-    // The first page's own style sheets go on once it sits in its frame: set earlier, each move
-    // of the page (into its panel, its splitter, its frame) would polish their trees again.
     structureView->setStyleSheet(TreeStyle);
     for (QToolBar* bar : {libraryBar, structureBar})
         bar->setStyleSheet(ToolBarStyle);
-    for (QWidget* panel : {libraryPanel, structurePanel})
+    for (QWidget* panel : {libraryPanel, structurePanel}) {
         panel->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly)->setStyleSheet(CaptionStyle);
+        page0->addWidget(panel);
+    }
+    page0->setSizes({130, 500});
     resetUI();
     setWindowTitle(params->getSoftName());
 }
@@ -364,7 +368,7 @@ ExportUI* ZazuzoziZadiviDU::getExportPage() const
 
 QToolBar* ZazuzoziZadiviDU::createPanelToolBar(const QList<int>& ids, const QSize& iconSize)
 {
-    auto* bar = new QToolBar(this);
+    auto* bar = new QToolBar;
     for (int id : ids)
         bar->addAction(controller->getAction(id));
     bar->setIconSize(iconSize);
@@ -374,7 +378,7 @@ QToolBar* ZazuzoziZadiviDU::createPanelToolBar(const QList<int>& ids, const QSiz
 
 QWidget* ZazuzoziZadiviDU::createPanel(QToolBar* toolBar, QWidget* view, const QString& caption)
 {
-    auto* panel = new QWidget(this);
+    auto* panel = new QWidget;
     auto* box = new QVBoxLayout(panel);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIconEngine>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
@@ -149,18 +150,72 @@ QString densePicturePath(const QString& path)
     }
     return path;
 }
+
+// The pictures of an icon, read when the icon is first drawn or measured: a start makes every
+// command with its icon, but draws only the few in view.
+class PictureIconEngine : public QIconEngine
+{
+public:
+    explicit PictureIconEngine(const QString& path) : path(path) { }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        loaded().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return loaded().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return loaded().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
+    {
+        return loaded().pixmap(size / scale, scale, mode, state);
+    }
+    void addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) override
+    {
+        loaded().addPixmap(pixmap, mode, state);
+    }
+    void addFile(const QString& fileName, const QSize& size, QIcon::Mode mode,
+                 QIcon::State state) override
+    {
+        loaded().addFile(fileName, size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return loaded().availableSizes(mode, state);
+    }
+    bool isNull() override { return loaded().isNull(); }
+    QString key() const override { return QStringLiteral("PictureIconEngine"); }
+    QIconEngine* clone() const override { return new PictureIconEngine(*this); }
+
+private:
+    QIcon& loaded()
+    {
+        if (!read) {
+            read = true;
+            addPictureImages(icon, path);
+            const QString dense = densePicturePath(path);
+            if (dense != path)
+                addPictureImages(icon, dense);
+        }
+        return icon;
+    }
+
+    QString path;
+    QIcon icon;
+    bool read = false;
+};
 } // namespace
 
 QIcon AppServices::pictureIcon(const QString& path)
 {
-    QIcon icon;
     if (path.isEmpty())
-        return icon;
-    addPictureImages(icon, path);
-    const QString dense = densePicturePath(path);
-    if (dense != path)
-        addPictureImages(icon, dense);
-    return icon;
+        return QIcon();
+    return QIcon(new PictureIconEngine(path));
 }
 
 QPixmap AppServices::picture(const QString& path)

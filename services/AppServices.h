@@ -50,7 +50,8 @@ public:
     // The icon of a picture file or resource, as QIcon(path) builds it (every image of the file,
     // and its "@Nx" form on a high-density screen), without asking the MIME database what a
     // name without extension holds: that check reads the picture against every known type,
-    // about a million instructions per icon.
+    // about a million instructions per icon. The pictures are read when the icon is first
+    // drawn or measured.
     static QIcon pictureIcon(const QString& path);
     // The picture at `path` (null when unreadable), decoded straight into its pixmap: unlike
     // QPixmap(path) it neither converts a second copy of the pixels nor keeps one in the pixmap

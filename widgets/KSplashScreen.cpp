@@ -82,14 +82,26 @@ QRegion KSplashScreen::shapeOf(const QImage& picture)
     for (int y = 0; y < argb.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
         runs.clear();
-        for (int x = 0; x < width;) {
-            while (x < width && qAlpha(row[x]) < 128)
-                ++x;
-            const int start = x;
-            while (x < width && qAlpha(row[x]) >= 128)
-                ++x;
-            if (x > start)
-                runs.append({start, x - start});
+        // Most rows are wholly opaque or wholly clear: one pass over the row, which the
+        // compiler vectorises, tells them apart before any pixel-by-pixel walk.
+        QRgb all = ~QRgb(0);
+        QRgb any = 0;
+        for (int x = 0; x < width; ++x) {
+            all &= row[x];
+            any |= row[x];
+        }
+        if (qAlpha(all) >= 128) {
+            runs.append({0, width});
+        } else if (qAlpha(any) >= 128) {
+            for (int x = 0; x < width;) {
+                while (x < width && qAlpha(row[x]) < 128)
+                    ++x;
+                const int start = x;
+                while (x < width && qAlpha(row[x]) >= 128)
+                    ++x;
+                if (x > start)
+                    runs.append({start, x - start});
+            }
         }
         if (runs == bandRuns && !band.isEmpty()) {
             for (QRect& rect : band)
@@ -140,7 +152,11 @@ void KSplashScreen::setPrgText(const QString& text, int value)
     cursor.setBlockFormat(centred);
     cursor.insertText(text + "\n", m_lineFormat);
     m_list->setTextCursor(cursor);
-    repaint();
+    // Only the list and the bar change: drawn at once, over the picture beneath them, while
+    // the start-up keeps the event loop busy.
+    m_list->repaint();
+    if (m_barActive)
+        m_bar->repaint();
 }
 
 void KSplashScreen::setListGeometry(const QRect& rect)

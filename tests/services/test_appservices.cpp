@@ -6,7 +6,10 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -108,6 +111,47 @@ TEST(AppServicesWidgets, FontReachesEveryDescendant)
     for (QWidget* w : {&top, middle, static_cast<QWidget*>(deep), static_cast<QWidget*>(deeper)})
         EXPECT_EQ(w->font().pointSize(), 13);
     AppServices::setFontParent(nullptr, font);
+}
+
+// An icon made from a picture draws as QIcon(path) of the same file, in every mode, at every
+// size and pixel ratio, painted or as a pixmap, although its picture is read only when first
+// needed; an empty path or a missing picture gives a null icon.
+TEST(AppServicesWidgets, PictureIconDrawsAsTheFilesOwnIcon)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("picture.png");
+    QImage image(24, 16, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgba(x * 10, y * 15, 200, (x + y) % 3 ? 255 : 90));
+    ASSERT_TRUE(image.save(path));
+    const QIcon expected(path);
+    const QIcon icon = AppServices::pictureIcon(path);
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes(), expected.availableSizes());
+    for (const QSize& size : {QSize(24, 16), QSize(12, 8), QSize(48, 32), QSize(16, 16)}) {
+        for (const QIcon::Mode mode :
+             {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+            EXPECT_EQ(icon.actualSize(size, mode), expected.actualSize(size, mode))
+                << size.width() << mode;
+            EXPECT_EQ(icon.pixmap(size, mode).toImage(), expected.pixmap(size, mode).toImage())
+                << size.width() << mode;
+            EXPECT_EQ(icon.pixmap(size, 2.0, mode).toImage(),
+                      expected.pixmap(size, 2.0, mode).toImage())
+                << size.width() << mode;
+        }
+    }
+    const auto painted = [](const QIcon& drawn, QIcon::Mode mode) {
+        QImage canvas(40, 30, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        drawn.paint(&painter, QRect(3, 5, 30, 20), Qt::AlignCenter, mode);
+        return canvas;
+    };
+    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+        EXPECT_EQ(painted(icon, mode), painted(expected, mode)) << mode;
+    EXPECT_TRUE(AppServices::pictureIcon(QString()).isNull());
+    EXPECT_TRUE(AppServices::pictureIcon(dir.filePath("missing.png")).isNull());
 }
 
 TEST(AppServicesFiles, SearchFileInListRebuildsAPathSplitAtBlanks)
