@@ -1,6 +1,7 @@
 // The element models: rows of the visible tree and of the element and track lists, the skin's
 // colours, check boxes, drag data and drops, and the change notifications every view relies on.
 #include "ElementTestEnv.h"
+#include "ModelChangeLog.h"
 
 #include <QAbstractItemModelTester>
 #include <QIcon>
@@ -468,31 +469,8 @@ TEST_F(ElementModels, AddedTracksAppendTheirRowsAndEndAsModelsBuiltAfresh)
     KTracksModel trackList(&doc);
     const auto mode = QAbstractItemModelTester::FailureReportingMode::Warning;
     QAbstractItemModelTester t1(&list, mode), t2(&trackList, mode), t3(&tree, mode);
-    auto table = [](const KListModel& model) {
-        QStringList shown;
-        for (int row = 0; row < model.rowCount(); ++row)
-            shown << model.index(row, 0).data().toString() + " "
-                         + model.index(row, 1).data().toString() + " "
-                         + model.index(row, 2).data().toString();
-        return shown;
-    };
-    // Every change a model announced, as "+first-last", "-first-last", "move", "reset",
-    // "layout" or "data".
-    auto record = [](QAbstractItemModel* model, QStringList* log) {
-        QObject::connect(model, &QAbstractItemModel::rowsInserted, model,
-                         [log](const QModelIndex&, int first, int last) {
-                             *log << QString("+%1-%2").arg(first).arg(last);
-                         });
-        QObject::connect(model, &QAbstractItemModel::rowsRemoved, model,
-                         [log](const QModelIndex&, int first, int last) {
-                             *log << QString("-%1-%2").arg(first).arg(last);
-                         });
-        QObject::connect(model, &QAbstractItemModel::rowsMoved, model, [log] { *log << "move"; });
-        QObject::connect(model, &QAbstractItemModel::modelReset, model, [log] { *log << "reset"; });
-        QObject::connect(model, &QAbstractItemModel::layoutChanged, model,
-                         [log] { *log << "layout"; });
-        QObject::connect(model, &QAbstractItemModel::dataChanged, model, [log] { *log << "data"; });
-    };
+    const auto table = listedRows;
+    const auto record = recordModelChanges;
     QStringList listLog, trackLog, treeLog;
     record(&list, &listLog);
     record(&trackList, &trackLog);

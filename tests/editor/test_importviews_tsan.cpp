@@ -6,6 +6,7 @@
 #include "KListModel.h"
 #include "KTreeModel.h"
 #include "MainWindowFixture.h"
+#include "../document/ModelChangeLog.h"
 #include "ProjectFixture.h"
 #include "SonaricParams.h"
 
@@ -14,16 +15,6 @@
 #include <QToolButton>
 
 namespace {
-
-// The rows a list shows, one text per row: format, name and place.
-QStringList table(const KListModel& model)
-{
-    QStringList shown;
-    for (int row = 0; row < model.rowCount(); ++row)
-        shown << model.index(row, 0).data().toString() + " " + model.index(row, 1).data().toString()
-                     + " " + model.index(row, 2).data().toString();
-    return shown;
-}
 
 // The rows of a tree as "a,b(c,d)".
 QString tree(const QAbstractItemModel& model, const QModelIndex& parent = QModelIndex())
@@ -39,21 +30,6 @@ QString tree(const QAbstractItemModel& model, const QModelIndex& parent = QModel
     return shown.join(",");
 }
 
-// Every change a model announces, as "+first-last", "-first-last", "move", "reset", "layout".
-void record(QAbstractItemModel* model, QStringList* log)
-{
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, model,
-                     [log](const QModelIndex&, int first, int last) {
-                         *log << QString("+%1-%2").arg(first).arg(last);
-                     });
-    QObject::connect(model, &QAbstractItemModel::rowsRemoved, model,
-                     [log](const QModelIndex&, int first, int last) {
-                         *log << QString("-%1-%2").arg(first).arg(last);
-                     });
-    QObject::connect(model, &QAbstractItemModel::rowsMoved, model, [log] { *log << "move"; });
-    QObject::connect(model, &QAbstractItemModel::modelReset, model, [log] { *log << "reset"; });
-    QObject::connect(model, &QAbstractItemModel::layoutChanged, model, [log] { *log << "layout"; });
-}
 
 // Whether the insertions of a log, and nothing else, add the rows from..to in order.
 bool appendsInOrder(const QStringList& log, int from, int to)
@@ -139,9 +115,9 @@ TEST_F(ImportViews, ImportedTracksAreAppendedAndTheModelsEndAsBuiltAfresh)
     const auto mode = QAbstractItemModelTester::FailureReportingMode::Fatal;
     QAbstractItemModelTester t1(&list, mode), t2(&trackList, mode), t3(&elementTree, mode);
     QStringList listLog, trackLog, treeLog;
-    record(&list, &listLog);
-    record(&trackList, &trackLog);
-    record(&elementTree, &treeLog);
+    recordModelChanges(&list, &listLog);
+    recordModelChanges(&trackList, &trackLog);
+    recordModelChanges(&elementTree, &treeLog);
     const int listRows = list.rowCount();
     const int trackRows = trackList.rowCount();
     const QString treeBefore = tree(elementTree);
@@ -157,8 +133,8 @@ TEST_F(ImportViews, ImportedTracksAreAppendedAndTheModelsEndAsBuiltAfresh)
         << listLog.join(' ').toStdString();
     EXPECT_TRUE(appendsInOrder(trackLog, trackRows, trackRows + 40))
         << trackLog.join(' ').toStdString();
-    EXPECT_EQ(table(list), table(KListModel(doc)));
-    EXPECT_EQ(table(trackList), table(KTracksModel(doc)));
+    EXPECT_EQ(listedRows(list), listedRows(KListModel(doc)));
+    EXPECT_EQ(listedRows(trackList), listedRows(KTracksModel(doc)));
     EXPECT_EQ(treeLog, QStringList());
     EXPECT_EQ(tree(elementTree), treeBefore);
     EXPECT_EQ(tree(elementTree), tree(KTreeModel(doc)));
