@@ -17,6 +17,9 @@
 // the editor's delete does it (removeElement; the rule created untimed), 3 the current mix (a
 // track of each group playing) stored under a new name (removed untimed). Goal for each: under
 // 50 ms at 5,000 tracks.
+//
+// GameEdit/E/N/R/D: the same road on a large game's project (the status solver benchmark's
+// shape, made denser by D rules), CPU per edit; described above the function.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,14 +27,19 @@
 #include <memory>
 #include <vector>
 
-#include <QApplication>
+#include <ctime>
+#include <random>
 
+#include <QApplication>
+#include <QRegularExpression>
+
+#include "../tests/engine/GameProject.h"
 #include "KCtrlFile.h"
-#include "KListModel.h"
-#include "KTreeModel.h"
 #include "KFile.h"
+#include "KListModel.h"
 #include "KPrompt.h"
 #include "KSolver.h"
+#include "KTreeModel.h"
 
 namespace
 {
@@ -276,8 +284,125 @@ void editSizes(benchmark::internal::Benchmark* b)
     b->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 }
 
+// The document whose project a benchmark puts in place.
+class GameDocument : public KCtrlFile
+{
+public:
+    using KObjFile::replaceProject;
+};
+
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// A large game's project made denser, as an author's later rules make it: `extra` rules over
+// random tracks, in turn an exclusion of two, an implication of one by another and a one-of of
+// two, which chain the game's rules together.
+void addDenseRules(_KFile* f, int tracks, int extra, std::mt19937& rng)
+{
+    auto someTrack = [&] {
+        return gameproject::trackName(static_cast<int>(rng() % unsigned(tracks)));
+    };
+    for (int r = 0; r < extra; ++r) {
+        const std::string name = "D" + std::to_string(r);
+        const std::string a = someTrack(), b = someTrack();
+        if (r % 3 == 1)
+            createElt(f, KCONST_IMPLY, name.c_str(), const_cast<char*>(a.c_str()));
+        else
+            createElt(f, KCONST_ONE, name.c_str(), createDataGrp(r % 3 == 2 ? 1 : 0, 1));
+        hideElt(f, name.c_str());
+        if (r % 3 != 1)
+            addSubElt(f, name.c_str(), a.c_str());
+        addSubElt(f, name.c_str(), b.c_str());
+    }
+}
+
+// GameEdit/E/N/R/D: one structure edit on a large game's project (GameProject.h: N elements, R
+// of them rules, plus D denser rules) through the document's checked road, the edit E: 0 an
+// exclusion of two tracks created, 1 an implication created, 2 a track moved into a layer group,
+// 3 a rule removed. Four projects, five edits each, the project put back and checked (as the edit
+// before would have left it) untimed before each. Counters: the CPU time of the process per edit
+// (p50, p95, max) in ms and the edits refused. Goal: under 50 ms of CPU per edit up to 10,000
+// elements and 400 rules.
+void GameEdit(benchmark::State& state)
+{
+    const int edit = static_cast<int>(state.range(0));
+    const int elements = static_cast<int>(state.range(1));
+    const int rules = static_cast<int>(state.range(2));
+    const int extra = static_cast<int>(state.range(3));
+    const int tracks = std::max(2, elements - rules);
+    ensureApplication();
+    KPrompt::setHandler([](const KPrompt::Request&) {
+        KPrompt::Answer answer;
+        answer.button = QMessageBox::Ignore;
+        return answer;
+    });
+    std::vector<double> cpu;
+    int refused = 0;
+    for (auto _ : state) {
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            std::mt19937 rng(seed * 7919u + static_cast<unsigned>(elements + rules + extra));
+            GameDocument doc;
+            gameproject::fill(doc.getKFile(), elements, rules, rng);
+            addDenseRules(doc.getKFile(), tracks, extra, rng);
+            _KFile* original = KFile_clone(doc.getKFile());
+            QStringList ruleNames, layers; // the game's rules: L, X, O, I, H or D and a number
+            for (const QString& name : doc.getConstNames())
+                if (QRegularExpression("^[LXOIHD][0-9]+$").match(name).hasMatch()) {
+                    ruleNames << name;
+                    if (name.startsWith('L'))
+                        layers << name;
+                }
+            auto draw = [&rng](int n) {
+                return static_cast<int>(rng() % static_cast<unsigned>(n));
+            };
+            for (int step = 0; step < 5; ++step) {
+                doc.replaceProject(KFile_clone(original));
+                ruleCheck(doc); // the check of the edit before
+                const QString a = QString::fromStdString(gameproject::trackName(draw(tracks)));
+                const QString b = QString::fromStdString(gameproject::trackName(draw(tracks)));
+                const QString layer = layers[draw(int(layers.size()))];
+                const QString removed = ruleNames[draw(int(ruleNames.size()))];
+                const double start = processCpuMs();
+                bool done = false;
+                switch (edit) {
+                case 0:
+                    done = !doc.createExclu({a, b}, QString()).isEmpty();
+                    break;
+                case 1:
+                    done = !doc.createImply(a, {b}, QString()).isEmpty();
+                    break;
+                case 2:
+                    done = doc.moveEltToGroup(a, layer);
+                    break;
+                default:
+                    done = doc.removeElement(removed);
+                    break;
+                }
+                cpu.push_back(processCpuMs() - start);
+                refused += !done;
+            }
+            _freeZark(original);
+        }
+    }
+    KPrompt::setHandler({});
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["cpu_p50_ms"] = cpu[cpu.size() / 2];
+    state.counters["cpu_p95_ms"] = cpu[std::min(cpu.size() - 1, cpu.size() * 95 / 100)];
+    state.counters["cpu_max_ms"] = cpu.back();
+    state.counters["refused"] = refused;
+}
+
 } // namespace
 
+BENCHMARK(GameEdit)
+    ->ArgsProduct({{0, 1, 2, 3}, {400, 500}, {200}, {0, 40}})
+    ->ArgsProduct({{0, 1, 2, 3}, {1000, 2000, 5000, 10000}, {400}, {0, 80}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Checked)->Apply(shapes);
 BENCHMARK(Unchecked)->Apply(shapes);
 BENCHMARK(RuleWithModels)->Arg(1000)->Arg(2000)->Arg(5000)->UseManualTime()->Iterations(20)

@@ -9,6 +9,9 @@
 // best known answer is one that a search proved (it ended before its limit) or else the fewest
 // changes of every answer seen, a long run of this solver included.
 //
+// BM_LargeGameRuleCheck and BM_LargeGameRuleCheckAfterEdits: the rule check after a structural
+// edit on a large game's project, fresh and after a walk of rule edits, beside the previous one.
+//
 // A large game's shape (GameProject.h) at 500 to 5,000 elements with 100 and 200 rules, and at 500
 // to 10,000 elements with 400 rules, is asked the same way, with the CPU time of each answer beside
 // its wall time and the memory it took at its peak (resident memory above what the process held
@@ -532,6 +535,73 @@ void BM_LargeGameRuleCheck(benchmark::State &state)
     state.counters["projects"] = gameSeeds;
 }
 
+// The rule check after each of 60 rule edits on a large game's project (a one-of pair, an
+// exclusion pair or an implication created, a rule removed, a track added to a rule, a layer's
+// minimum changed, drawn at random), by this solver and the previous one: CPU time per check and
+// the checks whose answers differ.
+void BM_LargeGameRuleCheckAfterEdits(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int rules = static_cast<int>(state.range(1));
+    const int tracks = std::max(2, n - rules);
+    std::vector<double> ours, theirs;
+    int differ = 0;
+    for (auto _ : state) {
+        for (int seed = 1; seed <= gameSeeds; ++seed) {
+            Rng rng(static_cast<unsigned>(seed * 31 + n) + seedBase);
+            KFile *f = gameproject::make(n, rules, rng);
+            for (int step = 0; step < 60; ++step) {
+                const std::string name = "E" + std::to_string(step);
+                const std::string a = trackName(draw(rng, tracks));
+                const std::string b = trackName(draw(rng, tracks));
+                std::vector<KElement *> all;
+                for (KElement *e : solvercheck::elements(f))
+                    if (solvercheck::rule(e))
+                        all.push_back(e);
+                KElement *rule = all[static_cast<size_t>(draw(rng, static_cast<int>(all.size())))];
+                switch (draw(rng, 6)) {
+                case 0:
+                case 4:
+                    createElt(f, KCONST_ONE, name.c_str(), createDataGrp(step % 2, 1));
+                    addSubElt(f, name.c_str(), a.c_str());
+                    addSubElt(f, name.c_str(), b.c_str());
+                    break;
+                case 1:
+                    deleteElt(f, std::string(rule->name).c_str());
+                    break;
+                case 2:
+                    addSubElt(f, rule->name, a.c_str());
+                    break;
+                case 3:
+                    createElt(f, KCONST_IMPLY, name.c_str(), const_cast<char *>(a.c_str()));
+                    addSubElt(f, name.c_str(), b.c_str());
+                    break;
+                default:
+                    if (solvercheck::rule(rule)->kind == KCONST_GROUP)
+                        static_cast<int *>(solvercheck::rule(rule)->kindData)[0] = draw(rng, 2);
+                    break;
+                }
+                const int grouped = notOrphanTracksNbr(f);
+                double start = threadCpuMs();
+                const int a1 = checkConstraintsWF(f, notOrphanCanPlay, grouped);
+                ours.push_back(threadCpuMs() - start);
+                start = threadCpuMs();
+                const int b1 = previous_checkConstraintsWF(f, previous_notOrphanCanPlay, grouped);
+                theirs.push_back(threadCpuMs() - start);
+                differ += a1 != b1;
+            }
+            _freeZark(f);
+        }
+    }
+    state.counters["check_cpu_p50_ms"] = percentileOf(ours, 50);
+    state.counters["check_cpu_p99_ms"] = percentileOf(ours, 99);
+    state.counters["check_cpu_max_ms"] = percentileOf(ours, 100);
+    state.counters["check_prev_cpu_p50_ms"] = percentileOf(theirs, 50);
+    state.counters["check_prev_cpu_max_ms"] = percentileOf(theirs, 100);
+    state.counters["check_answers_differ"] = differ;
+    state.counters["checks"] = static_cast<double>(ours.size());
+}
+
 } // namespace
 
 #define REQUEST_SIZES(bm) \
@@ -544,6 +614,11 @@ REQUEST_SIZES(BM_Mixed);
 BENCHMARK(BM_LargeGameRuleCheck)
     ->ArgsProduct({{400, 500, 1000, 2000, 5000}, {100, 200}})
     ->ArgsProduct({{500, 1000, 2000, 5000, 10000}, {400}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeGameRuleCheckAfterEdits)
+    ->ArgsProduct({{400, 500, 1000}, {200}})
+    ->ArgsProduct({{1000, 2000, 5000, 10000}, {400}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeGame)

@@ -633,8 +633,14 @@ private:
     RequestClock *clock_ = nullptr;
 };
 
-// Failures a greedy search for a state may meet before the complete search takes over.
-enum { GREEDY_FAIL_LIMIT = 64 };
+// Failures a greedy search for a state may meet before the complete search takes over. The
+// greedy search keeps no copy along its path, so each failure recomputes it from the root: on a
+// project where one component holds every track, a greedy search that has met a few failures
+// seldom finds a state, and the complete search (restarted, most constrained first) answers the
+// track for less than the failures it would still meet.
+enum {
+    GREEDY_FAIL_LIMIT = 8
+};
 
 // The tracks that some state meeting every rule lets play, asked for `asked`, on one model of the
 // whole project (`ws`, every rule posted, nothing requested). For each track not yet known to

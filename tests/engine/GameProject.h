@@ -21,11 +21,11 @@ inline std::string trackName(int i)
     return "T" + std::to_string(i);
 }
 
-inline KFile *make(int elements, int rules, std::mt19937 &rng)
+// Adds the game's tracks and rules to `f`, an empty project.
+inline void fill(KFile *f, int elements, int rules, std::mt19937 &rng)
 {
     auto draw = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     const int tracks = std::max(2, elements - rules);
-    KFile *f = newZark("Game", 2.0);
     for (int i = 0; i < tracks; ++i)
         addTrack(f, createTrack(0, nullptr, 44100), trackName(i).c_str());
     auto someTracks = [&](int count) {
@@ -81,6 +81,12 @@ inline KFile *make(int elements, int rules, std::mt19937 &rng)
             rule(KCONST_GROUP, "H" + id, createDataGrp(draw(2), count), false, members);
         }
     }
+}
+
+inline KFile *make(int elements, int rules, std::mt19937 &rng)
+{
+    KFile *f = newZark("Game", 2.0);
+    fill(f, elements, rules, rng);
     return f;
 }
 

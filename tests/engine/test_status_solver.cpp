@@ -1209,6 +1209,138 @@ TEST_F(StatusSolverTest, RuleCheckOnGameProjectsAgreesWithEnumeration)
     EXPECT_GE(partly, 3); // the projects have tracks that no state lets play
 }
 
+// The rule check on game projects made dense as an author's later rules make them (exclusions
+// chained over random tracks, implications, one-of pairs), where the search for a state letting
+// a track play, trying to let every other track play too, meets failures and falls back to a
+// complete search: the count of tracks some state lets play is the one an enumeration finds.
+TEST_F(StatusSolverTest, RuleCheckOnDenseGameProjectsAgreesWithEnumeration)
+{
+    struct Density {
+        int exclusions, implications, oneOfs;
+    };
+    const Density densities[] = {{6, 0, 0}, {0, 6, 2},  {5, 5, 3},
+                                 {8, 4, 4}, {12, 6, 4}, {4, 10, 4}};
+    int partly = 0;
+    for (const Density &d : densities) {
+        for (unsigned seed = 1; seed <= 6; ++seed) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(d.exclusions) +
+                         " exclusions");
+            std::mt19937 rng(seed * 101);
+            const int tracks = 14;
+            KFile *f = gameproject::make(tracks + 6, 6, rng);
+            auto some = [&] { return gameproject::trackName(static_cast<int>(rng() % tracks)); };
+            int r = 0;
+            auto rule = [&](int kind, void *data, const std::vector<std::string> &members) {
+                const std::string name = "D" + std::to_string(r++);
+                createElt(f, kind, name.c_str(), data);
+                for (const std::string &m : members)
+                    addSubElt(f, name.c_str(), m.c_str());
+            };
+            std::string last = some();
+            for (int i = 0; i < d.exclusions; ++i) {
+                const std::string next = some();
+                rule(KCONST_ONE, createDataGrp(0, 1), {last, next});
+                last = next;
+            }
+            std::vector<std::string> implying;
+            for (int i = 0; i < d.implications; ++i) {
+                implying.push_back(some());
+                rule(KCONST_IMPLY, const_cast<char *>(implying.back().c_str()), {some(), some()});
+            }
+            for (int i = 0; i < d.oneOfs; ++i)
+                rule(KCONST_ONE, createDataGrp(1, 1), {some(), some()});
+            std::vector<KElement *> all;
+            for (KElement *e : solvercheck::elements(f))
+                if (e->type == KELT_TRACK)
+                    all.push_back(e);
+            std::vector<char> plays(static_cast<size_t>(f->eltCount), 0);
+            solvercheck::PlayState on = solvercheck::currentPlay(f);
+            for (unsigned long mask = 0; mask < (1ul << all.size()); ++mask) {
+                for (size_t i = 0; i < all.size(); ++i)
+                    on[all[i]->id] = (mask >> i) & 1;
+                if (solvercheck::completesToValid(f, on, all[0], mask & 1))
+                    for (KElement *t : all)
+                        plays[t->id] = plays[t->id] || on[t->id];
+            }
+            int playable = 0, grouped = 0;
+            for (KElement *t : all)
+                if (t->parents.head) {
+                    ++grouped;
+                    playable += plays[t->id];
+                }
+            partly += playable > 0 && playable < grouped;
+            EXPECT_EQ(playable, k_countPlayableTracksOneModel(f, 0));
+            if (playable > 0) {
+                EXPECT_EQ(0, checkConstraintsWF(f, notOrphanCanPlay, playable));
+            }
+            EXPECT_NE(0, checkConstraintsWF(f, notOrphanCanPlay, playable + 1));
+            _freeZark(f);
+            if (HasFailure())
+                return;
+        }
+    }
+    EXPECT_GE(partly, 8); // tracks that no state lets play, beside tracks that play
+}
+
+// On a game project after a walk of rule edits (rules created, removed, grown, one-of pairs
+// and implications added), large enough that the check's search for a state letting a track
+// play with every other track meets failures far from their cause: the count of tracks some state
+// lets play is the one that asking for each track alone on a copy of the project finds.
+TEST_F(StatusSolverTest, RuleCheckAfterRuleEditsAgreesWithARequestPerTrack)
+{
+    std::mt19937 rng(28 * 31 + 150);
+    KFile *f = gameproject::make(150, 60, rng);
+    const int tracks = 90;
+    auto draw = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int step = 0; step < 30; ++step) {
+        const std::string name = "E" + std::to_string(step);
+        const std::string a = gameproject::trackName(draw(tracks));
+        const std::string b = gameproject::trackName(draw(tracks));
+        std::vector<KElement *> rules;
+        for (KElement *e : solvercheck::elements(f))
+            if (solvercheck::rule(e))
+                rules.push_back(e);
+        KElement *rule = rules[static_cast<size_t>(draw(static_cast<int>(rules.size())))];
+        switch (draw(6)) {
+        case 0:
+            createElt(f, KCONST_ONE, name.c_str(), createDataGrp(0, 1));
+            addSubElt(f, name.c_str(), a.c_str());
+            addSubElt(f, name.c_str(), b.c_str());
+            break;
+        case 1:
+            deleteElt(f, std::string(rule->name).c_str());
+            break;
+        case 2:
+            addSubElt(f, rule->name, a.c_str());
+            break;
+        case 3:
+            createElt(f, KCONST_IMPLY, name.c_str(), const_cast<char *>(a.c_str()));
+            addSubElt(f, name.c_str(), b.c_str());
+            break;
+        case 4:
+            createElt(f, KCONST_ONE, name.c_str(), createDataGrp(1, 1));
+            addSubElt(f, name.c_str(), a.c_str());
+            addSubElt(f, name.c_str(), b.c_str());
+            break;
+        default:
+            if (solvercheck::rule(rule)->kind == KCONST_GROUP)
+                static_cast<int *>(solvercheck::rule(rule)->kindData)[0] = draw(2);
+            break;
+        }
+    }
+    // Each track asked alone, as a person's request for it, on a copy.
+    KFile *copy = KFile_clone(f);
+    ASSERT_NE(nullptr, copy);
+    KCheckWFData alone{copy, 0};
+    for (KElement *e : solvercheck::elements(copy))
+        notOrphanCanPlay(e->name, e, &alone);
+    _freeZark(copy);
+    ASSERT_GT(alone.counter, 0);
+    EXPECT_EQ(alone.counter, k_countPlayableTracksOneModel(f, 0));
+    EXPECT_EQ(0, checkConstraintsWF(f, notOrphanCanPlay, alone.counter));
+    _freeZark(f);
+}
+
 namespace {
 
 // The tracks a list of changed names holds, the first (the element asked for) left out.
