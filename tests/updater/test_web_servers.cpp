@@ -134,19 +134,30 @@ TEST(WebServers, NginxServesPlainGzipChunkedAndRedirectedFilesByteForByte)
                       });
 }
 
-TEST(WebServers, LighttpdServesPlainAndRedirectedFilesByteForByte)
+TEST(WebServers, LighttpdServesPlainGzipAndRedirectedFilesByteForByte)
 {
+    // Files stored gzip-compressed under /gz/ go out with Content-Encoding gzip whatever was asked,
+    // as a maker who compresses them once and sets the header does.
     WebServer server(
         WebServer::Lighttpd,
         "url.redirect = (\"^/moved$\" => \"/lib/libA.so?sig=1\",\n"
-        "                \"^/host-moved$\" => \"http://${url.authority}/lib/libA.so?sig=2\")\n");
+        "                \"^/host-moved$\" => \"http://${url.authority}/lib/libA.so?sig=2\",\n"
+        "                \"^/gz-moved$\" => \"/gz/libB.so\")\n"
+        "$HTTP[\"url\"] =~ \"^/gz/\" {\n"
+        "  setenv.set-response-header = (\"Content-Encoding\" => \"gzip\")\n"
+        "}\n");
     ASSERT_TRUE(server.put("/lib/libA.so", library));
     ASSERT_TRUE(server.put("/notes.txt", text));
+    ASSERT_TRUE(server.put("/gz/libB.so", gzipped(library)));
+    ASSERT_TRUE(server.put("/gz/notes.txt", gzipped(text)));
     checkRows(server, {
                           {"/lib/libA.so", library},
                           {"/notes.txt", text},
+                          {"/gz/libB.so", library},
+                          {"/gz/notes.txt", text},
                           {"/moved", library},
                           {"/host-moved", library},
+                          {"/gz-moved", library},
                           {"/missing", {}, "status 404"},
                       });
 }
