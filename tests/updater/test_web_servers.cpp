@@ -13,6 +13,7 @@
 
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 
 #include <zlib.h>
@@ -160,6 +161,39 @@ TEST(WebServers, LighttpdServesPlainGzipAndRedirectedFilesByteForByte)
                           {"/gz-moved", library},
                           {"/missing", {}, "status 404"},
                       });
+}
+
+// A move from http to https on the same host is followed over TLS, where the certificate proves
+// the host: one the updater trusts gives the file byte for byte, one it does not is refused naming
+// the certificate. The certificate is made here by openssl for 127.0.0.1.
+TEST(WebServers, NginxMovingToHttpsOnTheSameHostIsFollowedOverTls)
+{
+    QTemporaryDir keys;
+    const QString cert = keys.filePath("cert.pem"), key = keys.filePath("key.pem");
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                              "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                              "-keyout", key, "-out", cert});
+    ASSERT_TRUE(openssl.waitForFinished(kPollDeadlineMs) && openssl.exitCode() == 0)
+        << openssl.readAllStandardError().toStdString();
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const QByteArray tlsPort = QByteArray::number(probe.serverPort());
+    probe.close();
+    WebServer server(WebServer::Nginx,
+                     "    listen 127.0.0.1:" + tlsPort + " ssl;\n    ssl_certificate "
+                         + cert.toUtf8() + ";\n    ssl_certificate_key " + key.toUtf8()
+                         + ";\n    location = /to-tls { return 301 https://127.0.0.1:" + tlsPort
+                         + "/lib/libA.so; }\n");
+    ASSERT_TRUE(server.put("/lib/libA.so", library));
+    checkRows(server, {{"/to-tls", {}, "certificate"}});
+
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = before;
+    trusting.addCaCertificates(cert);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    checkRows(server, {{"/to-tls", library}});
+    QSslConfiguration::setDefaultConfiguration(before);
 }
 
 namespace {
