@@ -509,8 +509,10 @@ TEST_F(UpdateRunTest, CancelDuringTheInstallWaitsForItAndSaysHowItEnded)
             // A folder stands where a new file goes, installed after the program: the install fails
             // after its first change.
             writeFile(editor + "/Zblocked.so/inside", "in the way");
-            server.set("/desc.xml",
-                       description(v12, v13 + "<file name='Zblocked.so'><u>URL/libA.so</u><d>./</d></file>"));
+            server.set(
+                "/desc.xml",
+                description(v12,
+                            v13 + "<file name='Zblocked.so'><u>URL/libA.so</u><d>./</d></file>"));
         }
         const auto before = snapshot(editor, ".tvrudttmp");
         std::atomic<bool> reached{false};
@@ -522,13 +524,16 @@ TEST_F(UpdateRunTest, CancelDuringTheInstallWaitsForItAndSaysHowItEnded)
             release.acquire();
         });
         auto controller = start();
-        ASSERT_TRUE(waitUntil([&] { return reached.load(); }, HangMs)) << "the install never started";
-        QTest::mouseClick(controller->updateWindow()->findChild<QPushButton*>("cancelButt"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return reached.load(); }, HangMs))
+            << "the install never started";
+        QTest::mouseClick(controller->updateWindow()->findChild<QPushButton*>("cancelButt"),
+                          Qt::LeftButton);
         // The run is still waiting for its worker: nothing is removed under it.
         QTest::qWait(50);
         EXPECT_FALSE(controller->hasEnded());
         release.release();
-        ASSERT_TRUE(waitUntil([&] { return controller->hasEnded(); }, HangMs)) << "Cancel did not end the run";
+        ASSERT_TRUE(waitUntil([&] { return controller->hasEnded(); }, HangMs))
+            << "Cancel did not end the run";
         UpdateInstaller::setStepHook(nullptr);
         ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join('\n').toStdString();
         if (fails) {
