@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev locales
   vorbis-tools oggz-tools sox libsox-fmt-mp3 lame flac opus-tools
-  nginx lighttpd
+  nginx lighttpd openssl
   xvfb xauth qt6-qpa-plugins libxcb-cursor0 xdotool imagemagick
 )
 if [ "${1:-}" = bench ]; then

@@ -54,7 +54,7 @@ public:
             config = "server.document-root = \"" + p
                      + "/www\"\nserver.bind = \"127.0.0.1\"\nserver.port = " + port
                      + "\nserver.errorlog = \"" + p
-                     + "/error.log\"\nserver.modules = (\"mod_redirect\")\n"
+                     + "/error.log\"\nserver.modules = (\"mod_redirect\", \"mod_setenv\")\n"
                      + "mimetype.assign = (\"\" => \"application/octet-stream\")\n" + extra + "\n";
             arguments = {"-D", "-f", prefix + "/server.conf"};
         }

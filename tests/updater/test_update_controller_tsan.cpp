@@ -495,31 +495,58 @@ TEST_F(UpdateRunTest, ASingleDiskImageIsMountedInTheWorkFolderAndItsInstallerSta
 }
 
 // Cancel pressed while the files are installed on the worker: the run waits for the install,
-// which it cannot stop half-way, and then says the update was installed before it ends.
-TEST_F(UpdateRunTest, CancelDuringTheInstallWaitsForItAndSaysTheUpdateWasInstalled)
+// which it cannot stop half-way, and then says how it ended before it ends: installed, or
+// refused with its cause and the old editor back.
+TEST_F(UpdateRunTest, CancelDuringTheInstallWaitsForItAndSaysHowItEnded)
 {
-    std::atomic<bool> reached{false};
-    QSemaphore release;
-    UpdateInstaller::setStepHook([&](int change) {
-        if (change != 0)
-            return;
-        reached = true;
-        release.acquire();
-    });
-    auto controller = start();
-    ASSERT_TRUE(waitUntil([&] { return reached.load(); }, HangMs)) << "the install never started";
-    QTest::mouseClick(controller->updateWindow()->findChild<QPushButton*>("cancelButt"), Qt::LeftButton);
-    // The run is still waiting for its worker: nothing is removed under it.
-    QTest::qWait(50);
-    EXPECT_FALSE(controller->hasEnded());
-    release.release();
-    ASSERT_TRUE(waitUntil([&] { return controller->hasEnded(); }, HangMs)) << "Cancel did not end the run";
-    UpdateInstaller::setStepHook(nullptr);
-    EXPECT_EQ(boxes.texts, QStringList{"The update was installed before Cancel could stop it."});
-    EXPECT_EQ(readFile(editor + "/Sonaric"), "new program");
-    EXPECT_EQ(readFile(editor + "/lib/libA.so"), "new A");
-    EXPECT_FALSE(UpdateInstaller::hasUnfinishedJournal(editor + "/.tvrudttmp"));
-    EXPECT_TRUE(platform.started.isEmpty());
+    for (bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
+        boxes.texts.clear();
+        QDir(editor + "/.tvrudttmp").removeRecursively();
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Tovra Media", "Tovra Sonaric Pro")
+            .setValue("CurrentVersion", "1.1.5");
+        if (fails) {
+            // A folder stands where a new file goes, installed after the program: the install fails
+            // after its first change.
+            writeFile(editor + "/Zblocked.so/inside", "in the way");
+            server.set(
+                "/desc.xml",
+                description(v12,
+                            v13 + "<file name='Zblocked.so'><u>URL/libA.so</u><d>./</d></file>"));
+        }
+        const auto before = snapshot(editor, ".tvrudttmp");
+        std::atomic<bool> reached{false};
+        QSemaphore release;
+        UpdateInstaller::setStepHook([&](int change) {
+            if (change != 0)
+                return;
+            reached = true;
+            release.acquire();
+        });
+        auto controller = start();
+        ASSERT_TRUE(waitUntil([&] { return reached.load(); }, HangMs))
+            << "the install never started";
+        QTest::mouseClick(controller->updateWindow()->findChild<QPushButton*>("cancelButt"),
+                          Qt::LeftButton);
+        // The run is still waiting for its worker: nothing is removed under it.
+        QTest::qWait(50);
+        EXPECT_FALSE(controller->hasEnded());
+        release.release();
+        ASSERT_TRUE(waitUntil([&] { return controller->hasEnded(); }, HangMs))
+            << "Cancel did not end the run";
+        UpdateInstaller::setStepHook(nullptr);
+        ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join('\n').toStdString();
+        if (fails) {
+            EXPECT_TRUE(boxes.texts[0].contains("Zblocked.so")) << boxes.texts[0].toStdString();
+            EXPECT_EQ(snapshot(editor, ".tvrudttmp"), before);
+        } else {
+            EXPECT_EQ(boxes.texts[0], "The update was installed before Cancel could stop it.");
+            EXPECT_EQ(readFile(editor + "/Sonaric"), "new program");
+            EXPECT_EQ(readFile(editor + "/lib/libA.so"), "new A");
+        }
+        EXPECT_FALSE(UpdateInstaller::hasUnfinishedJournal(editor + "/.tvrudttmp"));
+        EXPECT_TRUE(platform.started.isEmpty());
+    }
 }
 
 // The installation fails and cannot even be marked for undoing: its journal is kept for the next

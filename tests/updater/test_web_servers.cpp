@@ -13,6 +13,7 @@
 
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 
 #include <zlib.h>
@@ -134,21 +135,65 @@ TEST(WebServers, NginxServesPlainGzipChunkedAndRedirectedFilesByteForByte)
                       });
 }
 
-TEST(WebServers, LighttpdServesPlainAndRedirectedFilesByteForByte)
+TEST(WebServers, LighttpdServesPlainGzipAndRedirectedFilesByteForByte)
 {
+    // Files stored gzip-compressed under /gz/ go out with Content-Encoding gzip whatever was asked,
+    // as a maker who compresses them once and sets the header does.
     WebServer server(
         WebServer::Lighttpd,
         "url.redirect = (\"^/moved$\" => \"/lib/libA.so?sig=1\",\n"
-        "                \"^/host-moved$\" => \"http://${url.authority}/lib/libA.so?sig=2\")\n");
+        "                \"^/host-moved$\" => \"http://${url.authority}/lib/libA.so?sig=2\",\n"
+        "                \"^/gz-moved$\" => \"/gz/libB.so\")\n"
+        "$HTTP[\"url\"] =~ \"^/gz/\" {\n"
+        "  setenv.set-response-header = (\"Content-Encoding\" => \"gzip\")\n"
+        "}\n");
     ASSERT_TRUE(server.put("/lib/libA.so", library));
     ASSERT_TRUE(server.put("/notes.txt", text));
+    ASSERT_TRUE(server.put("/gz/libB.so", gzipped(library)));
+    ASSERT_TRUE(server.put("/gz/notes.txt", gzipped(text)));
     checkRows(server, {
                           {"/lib/libA.so", library},
                           {"/notes.txt", text},
+                          {"/gz/libB.so", library},
+                          {"/gz/notes.txt", text},
                           {"/moved", library},
                           {"/host-moved", library},
+                          {"/gz-moved", library},
                           {"/missing", {}, "status 404"},
                       });
+}
+
+// A move from http to https on the same host is followed over TLS, where the certificate proves
+// the host: one the updater trusts gives the file byte for byte, one it does not is refused naming
+// the certificate. The certificate is made here by openssl for 127.0.0.1.
+TEST(WebServers, NginxMovingToHttpsOnTheSameHostIsFollowedOverTls)
+{
+    QTemporaryDir keys;
+    const QString cert = keys.filePath("cert.pem"), key = keys.filePath("key.pem");
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                              "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                              "-keyout", key, "-out", cert});
+    ASSERT_TRUE(openssl.waitForFinished(kPollDeadlineMs) && openssl.exitCode() == 0)
+        << openssl.readAllStandardError().toStdString();
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const QByteArray tlsPort = QByteArray::number(probe.serverPort());
+    probe.close();
+    WebServer server(WebServer::Nginx,
+                     "    listen 127.0.0.1:" + tlsPort + " ssl;\n    ssl_certificate "
+                         + cert.toUtf8() + ";\n    ssl_certificate_key " + key.toUtf8()
+                         + ";\n    location = /to-tls { return 301 https://127.0.0.1:" + tlsPort
+                         + "/lib/libA.so; }\n");
+    ASSERT_TRUE(server.put("/lib/libA.so", library));
+    checkRows(server, {{"/to-tls", {}, "certificate"}});
+
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = before;
+    trusting.addCaCertificates(cert);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    checkRows(server, {{"/to-tls", library}});
+    QSslConfiguration::setDefaultConfiguration(before);
 }
 
 namespace {
