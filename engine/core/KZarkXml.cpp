@@ -223,6 +223,23 @@ XmlObject *exportXmlMix(KFile *file, const KMix *mix, bool isDefault,
     return node;
 }
 
+// Whether a track's position is written: only when it reads back as other than the origin. An
+// axis below the written precision reads back as 0, so a position of such axes is written as
+// none, and a project writes, reads and writes again to the same text.
+bool positionWritten(const KPoint *p)
+{
+    if (!p)
+        return false;
+    for (const double axis : {p->x, p->y, p->z}) {
+        char *text = doubleToString(axis);
+        const bool zero = text && std::strspn(text, "-0.") == std::strlen(text);
+        tvr_free(text);
+        if (!zero)
+            return true;
+    }
+    return false;
+}
+
 XmlObject *exportXmlPosition(const KPoint *position)
 {
     XmlObject *node = CreateXmlObject("POSITION", nullptr);
@@ -254,9 +271,8 @@ XmlObject *exportXmlTrack(const KElement *elt)
         ok = addText(node, "FILE", track->path);
     if (ok && track->format)
         ok = addNode(node, exportXmlSFormat(track->format));
-    const KPoint *p = track->position;
-    if (ok && p && (p->x != 0.0 || p->y != 0.0 || p->z != 0.0))
-        ok = addNode(node, exportXmlPosition(p));
+    if (ok && positionWritten(track->position))
+        ok = addNode(node, exportXmlPosition(track->position));
     if (ok && exportXmlEltTail(node, elt))
         return node;
     DeleteRecXmlObject(node);
@@ -1599,7 +1615,7 @@ bool writeTrack(DescTextWriter &w, const KElement *elt)
     if (ok && track->format)
         ok = writeSFormat(w, track->format);
     const KPoint *p = track->position;
-    if (ok && p && (p->x != 0.0 || p->y != 0.0 || p->z != 0.0)) {
+    if (ok && positionWritten(p)) {
         w.open("POSITION");
         ok = w.real("POS_X", p->x) && w.real("POS_Y", p->y) && w.real("POS_Z", p->z);
         w.close("POSITION");
