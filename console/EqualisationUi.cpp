@@ -37,10 +37,7 @@ bool acceptedNumber(const QLineEdit* field, int* number)
 } // namespace
 
 KNumValid::KNumValid(int min, int max, const QString& suffix, QObject* parent)
-    : QValidator(parent)
-    , m_min(min)
-    , m_max(max)
-    , m_suffix(suffix)
+    : QValidator(parent), m_min(min), m_max(max), m_suffix(suffix)
 {
 }
 
@@ -107,24 +104,21 @@ void KDialStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
     }
     const QPixmap knob = KPictureCache::pixmap(QStringLiteral("Equal/Button"));
     const QSize dialSize = widget ? widget->size() : slider->rect.size();
-    painter->drawPixmap(knobPosition(slider->sliderValue, slider->minimum, slider->maximum,
-                                     dialSize, knob.size()),
-                        knob);
+    painter->drawPixmap(
+        knobPosition(slider->sliderValue, slider->minimum, slider->maximum, dialSize, knob.size()),
+        knob);
 }
 
 EqualisationUi::EqualisationUi(int nbRanges, const int* rangeLimitsHz, int gainStep,
                                const int* gainRangeDb, QWidget* parent)
     : QWidget(parent)
-    // At least one range and one dial position per range, so that no step divides by zero.
-    , m_nbRanges(std::clamp(nbRanges, 1, kDialMax))
-    , m_gainStep(std::max(1, gainStep))
-    , m_limits(rangeLimitsHz, rangeLimitsHz + m_nbRanges + 1)
-    , m_gainRange{gainRangeDb[0], std::max(gainRangeDb[0], gainRangeDb[1])}
-    , m_bg(new QLabel(this))
-    , m_freqDial(new QDial(this))
-    , m_gainDial(new QDial(this))
-    , m_freqEdit(new QLineEdit(this))
-    , m_gainEdit(new QLineEdit(this))
+      // At least one range and one dial position per range, so that no step divides by zero.
+      ,
+      m_nbRanges(std::clamp(nbRanges, 1, kDialMax)), m_gainStep(std::max(1, gainStep)),
+      m_limits(rangeLimitsHz, rangeLimitsHz + m_nbRanges + 1),
+      m_gainRange{gainRangeDb[0], std::max(gainRangeDb[0], gainRangeDb[1])}, m_bg(new QLabel(this)),
+      m_freqDial(new QDial(this)), m_gainDial(new QDial(this)), m_freqEdit(new QLineEdit(this)),
+      m_gainEdit(new QLineEdit(this))
 {
     static KDialStyle dialStyle;
     setStyle(&dialStyle);

@@ -13,8 +13,7 @@ const double KColorBox::KColorBoxDefaultSizeProp = 0.2;
 const QColor KColorBox::KColorBoxDefaultMin = QColor(255, 255, 255);
 const QColor KColorBox::KColorBoxDefaultMax = QColor(0, 0, 0);
 
-KColorBox::KColorBox(QWidget* parent)
-    : QWidget(parent)
+KColorBox::KColorBox(QWidget* parent) : QWidget(parent)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setMouseTracking(true);
@@ -196,8 +195,7 @@ void KColorBox::paintEvent(QPaintEvent*)
 }
 
 KColorBoxDlg::KColorBoxDlg(QWidget* parent, Qt::WindowFlags flags)
-    : QDialog(parent, flags)
-    , m_box(new KColorBox(this))
+    : QDialog(parent, flags), m_box(new KColorBox(this))
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -5,8 +5,7 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 
-KDropArea::KDropArea(QWidget* parent)
-    : QLabel(parent)
+KDropArea::KDropArea(QWidget* parent) : QLabel(parent)
 {
     QPalette pal = palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -43,7 +42,8 @@ void KDropArea::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    const QStringList names = text.split(KModels::EltNameSep, Qt::KeepEmptyParts, Qt::CaseSensitive);
+    const QStringList names = text.split(KModels::EltNameSep, Qt::KeepEmptyParts,
+                                         Qt::CaseSensitive);
     emit dropOnRoot(names);
     event->acceptProposedAction();
 }

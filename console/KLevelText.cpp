@@ -33,7 +33,8 @@ int KLevelText::levelFromDecibels(double decibels)
 {
     if (std::isnan(decibels))
         return LevelMin;
-    const double level = std::clamp(decibels / DecibelsPerLevel, double(LevelMin), double(LevelMax));
+    const double level = std::clamp(decibels / DecibelsPerLevel, double(LevelMin),
+                                    double(LevelMax));
     return int(std::lround(level));
 }
 

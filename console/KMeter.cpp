@@ -56,15 +56,13 @@ QTimer* fallTimer()
 
 // The dark and the fully lit picture of a meter, shared by every meter of the same size, style
 // and state: a console shows hundreds of identical meters.
-struct Pictures
-{
+struct Pictures {
     QPixmap dark;
     QPixmap lit;
     QList<int> rows; // the first lit row of each level from the minimum up
 };
 
-struct PicturesKey
-{
+struct PicturesKey {
     QSize size;
     qreal ratio;
     const QStyle* style;
@@ -152,7 +150,8 @@ int KMeter::styleLitRow(int level) const
     initStyleOption(&option);
     option.sliderPosition = option.sliderValue = level;
     // The style draws the lit picture two rows below the handle's top.
-    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option,
+                                                 QStyle::SC_SliderHandle, this);
     return std::clamp(handle.y() + 2, 0, height());
 }
 

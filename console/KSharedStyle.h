@@ -6,8 +6,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-template <class Style>
-Style* sharedStyle()
+template <class Style> Style* sharedStyle()
 {
     static QPointer<Style> instance;
     if (!instance) {

@@ -137,9 +137,9 @@ QRect KStyleSliderBase::subControlRect(ComplexControl control, const QStyleOptio
 // ---- faders
 
 KStyleSlider::KStyleSlider()
-    : m_handle(picture("Handle")), m_handleOver(picture("HandleOver")),
-      m_groove(picture("Groove")), m_grooveOver(picture("GrooveOver")),
-      m_grooveH(picture("GrooveH")), m_grooveOverH(picture("GrooveOverH"))
+    : m_handle(picture("Handle")), m_handleOver(picture("HandleOver")), m_groove(picture("Groove")),
+      m_grooveOver(picture("GrooveOver")), m_grooveH(picture("GrooveH")),
+      m_grooveOverH(picture("GrooveOverH"))
 {
 }
 
@@ -200,7 +200,8 @@ bool KStyleVol::isHovered(const QWidget* widget) const
 
 // ---- limit handles
 
-KStyleHandle::KStyleHandle(const QString& picturePath) : m_handle(KPictureCache::pixmap(picturePath))
+KStyleHandle::KStyleHandle(const QString& picturePath)
+    : m_handle(KPictureCache::pixmap(picturePath))
 {
 }
 

@@ -43,8 +43,7 @@ double KSliderLimit::valueToCB(int value) const
 void KSliderLimit::mouseMoveEvent(QMouseEvent* event)
 {
     QSlider::mouseMoveEvent(event);
-    QToolTip::showText(event->globalPosition().toPoint(), KLevelText::levelText(value()),
-                       this);
+    QToolTip::showText(event->globalPosition().toPoint(), KLevelText::levelText(value()), this);
 }
 
 void KSliderLimit::enterEvent(QEnterEvent* event)
@@ -74,8 +73,7 @@ void KJauge::paintEvent(QPaintEvent*)
     // A column shorter than two segments, or an empty range, would divide by zero below.
     const int a = std::max(1, int(f));
     const int b = std::max(1, int(n * 0.8));
-    const double level =
-        maximum() != 0 ? h - value() * (double(h) / maximum()) : double(h);
+    const double level = maximum() != 0 ? h - value() * (double(h) / maximum()) : double(h);
     int r = 0;
     int g = 255;
     int k = 1;

@@ -625,10 +625,9 @@ void KSuperUI::saveRule_slot()
 void KSuperUI::checkSaveForModidf()
 {
     if (m_modified && m_mode == KVirtualUI::RuleEdit && m_document) {
-        const auto answer = KPrompt::warning(
-            this, tr("Enregistrement des modifications"),
-            tr("Voulez-vous enregistrer les modifications ?"), QMessageBox::Yes | QMessageBox::No,
-            QMessageBox::No);
+        const auto answer = KPrompt::warning(this, tr("Enregistrement des modifications"),
+                                             tr("Voulez-vous enregistrer les modifications ?"),
+                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer == QMessageBox::Yes)
             saveRule_slot();
         else

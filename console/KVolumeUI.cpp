@@ -448,8 +448,8 @@ QStringList KVolumeUI::switchedOnForRule(const QString& name) const
     return {name};
 }
 
-void KVolumeUI::switchWidgets(const QMap<QString, KStructVol>& records, bool fromDrop,
-                              int entryX, int dropX)
+void KVolumeUI::switchWidgets(const QMap<QString, KStructVol>& records, bool fromDrop, int entryX,
+                              int dropX)
 {
     Q_UNUSED(entryX); // a moved strip is found by its name, whatever column the drag entered
     int target = std::min((horizontalScroll() + std::max(dropX, 0)) / ColumnWidth,

@@ -58,8 +58,7 @@ const QString SoloOff = QStringLiteral("Img/SoloOff");
 // A lock-mode radio's font and size: three rows above the remove button, each label whole
 // within the strip, a longer label taking a smaller font rather than running past the edge.
 // Every strip shows the same labels in the same font and style: they are measured once.
-struct RadioFit
-{
+struct RadioFit {
     QFont font;
     QSize size;
 };

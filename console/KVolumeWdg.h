@@ -114,8 +114,7 @@ protected:
 
 private:
     // The widgets of a built strip, children of the strip.
-    struct Parts
-    {
+    struct Parts {
         KTextBox* nameBox = nullptr;
         QLineEdit* panEdit = nullptr;
         KSlider* panSlider = nullptr;

@@ -21,14 +21,10 @@ int extraBandFrequency(int count)
 
 MainEqualsUi::MainEqualsUi(int nbRanges, int* rangeLimitsHz, int gainStep, int* gainRangeDb,
                            int /*nbBands*/, QWidget* parent)
-    : QWidget(parent)
-    , m_buttonsLayout(new QHBoxLayout)
-    , m_limits(rangeLimitsHz, rangeLimitsHz + std::max(1, nbRanges) + 1)
-    , m_gainRange{gainRangeDb[0], gainRangeDb[1]}
-    , m_nbRanges(std::max(1, nbRanges))
-    , m_gainStep(gainStep)
-    , m_eqView(new QLabel(this))
-    , m_eqViewOver(new QLabel(this))
+    : QWidget(parent), m_buttonsLayout(new QHBoxLayout),
+      m_limits(rangeLimitsHz, rangeLimitsHz + std::max(1, nbRanges) + 1),
+      m_gainRange{gainRangeDb[0], gainRangeDb[1]}, m_nbRanges(std::max(1, nbRanges)),
+      m_gainStep(gainStep), m_eqView(new QLabel(this)), m_eqViewOver(new QLabel(this))
 {
     m_buttonsLayout->setContentsMargins(0, 0, 0, 0);
     m_buttonsLayout->setSpacing(0);
@@ -65,8 +61,8 @@ void MainEqualsUi::openEqualisationButtons(QMap<int, double> values)
         while (!m_buttons.isEmpty())
             delete m_buttons.takeLast();
         for (int i = 0; i < shown; ++i) {
-            EqualisationUi* band =
-                newBand(i < 4 ? m_defaultFreqs[i] : extraBandFrequency(i), i + 1);
+            EqualisationUi* band = newBand(i < 4 ? m_defaultFreqs[i] : extraBandFrequency(i),
+                                           i + 1);
             m_buttons.append(band);
             m_buttonsLayout->addWidget(band);
         }

@@ -23,8 +23,7 @@ void Ui_PanoramisationUiClass::setupUi(QWidget* form)
     vboxLayout->addWidget(radioButton_2);
 }
 
-PanoramisationUi::PanoramisationUi(QWidget* parent)
-    : QWidget(parent)
+PanoramisationUi::PanoramisationUi(QWidget* parent) : QWidget(parent)
 {
     ui.setupUi(this);
     QSlider* slider = ui.horizontalSlider;

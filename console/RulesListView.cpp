@@ -74,14 +74,14 @@ void Ui_RulesListViewClass::retranslateUi(QWidget* form)
 }
 
 RulesListView::RulesListView(KCtrlFile* document, QWidget* parent)
-    : QWidget(parent)
-    , m_document(nullptr)
+    : QWidget(parent), m_document(nullptr)
 {
     ui.setupUi(this);
     m_createAction = new QAction(QIcon(QStringLiteral(":/Img/AddAudio")), tr("Créer..."), this);
     m_modifyAction = new QAction(QIcon(QStringLiteral(":/Img/Customize")), tr("Modifier"), this);
     m_saveAction = new QAction(QIcon(QStringLiteral(":/Img/Save")), tr("Enregistrer"), this);
-    m_deleteAction = new QAction(QIcon(QStringLiteral(":/Img/DeleteAudio")), tr("Supprimer "), this);
+    m_deleteAction = new QAction(QIcon(QStringLiteral(":/Img/DeleteAudio")), tr("Supprimer "),
+                                 this);
 
     m_toolBar = new QToolBar(this);
     m_toolBar->addAction(m_createAction);
@@ -310,6 +310,10 @@ void RulesListView::removeRule_slot()
     ui.listView->setCurrentCell(0, 0);
 }
 
-void RulesListView::listClick_slot(QTableWidgetItem*) {}
+void RulesListView::listClick_slot(QTableWidgetItem*)
+{
+}
 
-void RulesListView::renameRule_slot(QString) {}
+void RulesListView::renameRule_slot(QString)
+{
+}

@@ -54,14 +54,8 @@ void Ui_TrackPlayerClass::setupUi(QWidget* form)
 }
 
 TrackPlayer::TrackPlayer(KCtrlFile* document, QWidget* parent)
-    : QWidget(parent)
-    , m_player(nullptr)
-    , m_play(nullptr)
-    , m_pause(nullptr)
-    , m_stop(nullptr)
-    , m_slider(nullptr)
-    , m_time(nullptr)
-    , m_document(document)
+    : QWidget(parent), m_player(nullptr), m_play(nullptr), m_pause(nullptr), m_stop(nullptr),
+      m_slider(nullptr), m_time(nullptr), m_document(document)
 {
     ui.setupUi(this);
     m_player = new KAudioFilePlayer(document, this);

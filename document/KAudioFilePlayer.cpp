@@ -18,9 +18,7 @@
 #include <QWidget>
 
 KAudioFilePlayer::KAudioFilePlayer(KCtrlFile* document, QObject* parent)
-    : QObject(parent)
-    , m_positionTimer(this)
-    , m_meterTimer(this)
+    : QObject(parent), m_positionTimer(this), m_meterTimer(this)
 {
     m_positionTimer.setInterval(PositionPeriodMs);
     m_meterTimer.setInterval(MeterPeriodMs);
@@ -140,9 +138,11 @@ void KAudioFilePlayer::play()
 void KAudioFilePlayer::tellStartFailed(const QString& reason)
 {
     const QString why = reason.isEmpty() ? tr("erreur inconnue") : reason;
-    const QString text = KSdl_failure()[0]
-        ? tr("Impossible de jouer : la bibliothèque de son n'a pas pu être ouverte (%1)").arg(why)
-        : tr("Impossible de jouer : %1").arg(why);
+    const QString text =
+        KSdl_failure()[0]
+            ? tr("Impossible de jouer : la bibliothèque de son n'a pas pu être ouverte (%1)")
+                  .arg(why)
+            : tr("Impossible de jouer : %1").arg(why);
     QWidget* parentWidget = qobject_cast<QWidget*>(parent());
     if (!parentWidget && m_document)
         parentWidget = m_document->parentWidget();
@@ -269,7 +269,7 @@ void KAudioFilePlayer::refreshStats()
     if (!m_document || !m_document->getKFile())
         return;
     const bool playing = m_state == Playing;
-    QMap<QString, QList<double> > meters;
+    QMap<QString, QList<double>> meters;
     double masterLeft = MeterFloor, masterRight = MeterFloor;
     {
         // The mixer writes statuses while it plays.

@@ -72,7 +72,7 @@ signals:
     void stopped();
     void changedEltStatus(QStringList playing);
     void constraintsUsingChanged(bool use);
-    void newStatsView(QMap<QString, QList<double> > meters, double masterLeft, double masterRight);
+    void newStatsView(QMap<QString, QList<double>> meters, double masterLeft, double masterRight);
 
 private:
     bool ready() const { return m_player && m_document; }

@@ -25,10 +25,8 @@ public:
 } // namespace
 
 KCheckableTreeView::KCheckableTreeView(KCtrlFile* document, QWidget* parent)
-    : QTreeView(parent)
-    , m_model(new KCheckableTreeModel(document, this))
-    , m_doc(document)
-    , m_names(this, m_model)
+    : QTreeView(parent), m_model(new KCheckableTreeModel(document, this)), m_doc(document),
+      m_names(this, m_model)
 {
     setItemDelegate(new DisplayOnlyDelegate(this));
     setSelectionMode(QAbstractItemView::NoSelection);

@@ -16,8 +16,7 @@
 
 using EngineText::key;
 
-KCtrlFile::KCtrlFile(QWidget* parent)
-    : m_parent(parent)
+KCtrlFile::KCtrlFile(QWidget* parent) : m_parent(parent)
 {
 }
 
@@ -152,8 +151,9 @@ QString KCtrlFile::getWarningMsg(EActCnst act)
 {
     switch (act) {
     case ActCreateGroup:
-        return tr("La création de ce groupe implique que certaines pistes ne pourront être écoutées "
-                  "à la lecture du fichier Tovra.");
+        return tr(
+            "La création de ce groupe implique que certaines pistes ne pourront être écoutées "
+            "à la lecture du fichier Tovra.");
     case ActCreateExclu:
     case ActCreateImply:
         return tr("La création de cette contrainte implique que certaines pistes ne pourront être "
@@ -162,18 +162,21 @@ QString KCtrlFile::getWarningMsg(EActCnst act)
         return tr("La modification de ce groupe implique que certaines pistes ne pourront être "
                   "écoutées à la lecture du fichier Tovra.");
     case ActRemoveGroup:
-        return tr("Malgré la suppression de ce groupe, certaines pistes ne pourront être écoutées à "
-                  "la lecture du fichier Tovra.");
+        return tr(
+            "Malgré la suppression de ce groupe, certaines pistes ne pourront être écoutées à "
+            "la lecture du fichier Tovra.");
     case ActRemoveConstraint:
         return tr("Malgré la suppression de cette contrainte, certaines pistes ne pourront être "
                   "écoutées à la lecture du fichier Tovra.");
     case ActRemoveElement:
     case ActRemoveEltFromGroup:
-        return tr("Malgré la suppression de cet element, certaines pistes ne pourront être écoutées "
-                  "à la lecture du fichier Tovra.");
+        return tr(
+            "Malgré la suppression de cet element, certaines pistes ne pourront être écoutées "
+            "à la lecture du fichier Tovra.");
     case ActLoadProject:
-        return tr("L'organisation des contraintes du fichier projet implique que certaines pistes ne "
-                  "pourront être écoutées à la lecture du fichier Tovra.");
+        return tr(
+            "L'organisation des contraintes du fichier projet implique que certaines pistes ne "
+            "pourront être écoutées à la lecture du fichier Tovra.");
     case ActCreateNotMute:
         return tr("La création de cette contrainte imlique que\n")
                + tr("certaines pistes ne pourront jamais être écoutées");
@@ -198,7 +201,8 @@ QString KCtrlFile::getErrorMsg(EActCnst act)
     case ActRemoveGroup:
         return tr("Impossible de supprimer le groupe : des contraintes sont contradictoires");
     case ActRemoveConstraint:
-        return tr("Impossible de supprimer cette contrainte : des contraintes sont contradictoires");
+        return tr(
+            "Impossible de supprimer cette contrainte : des contraintes sont contradictoires");
     case ActRemoveElement:
     case ActRemoveEltFromGroup:
         return tr("Impossible de supprimer cette élément : des contraintes sont contradictoires");
@@ -218,7 +222,8 @@ bool KCtrlFile::checkConstt(EActCnst act)
     int result = 2;
     try {
         if (getKFile())
-            result = checkConstraintsWF(getKFile(), notOrphanCanPlay, notOrphanTracksNbr(getKFile()));
+            result = checkConstraintsWF(getKFile(), notOrphanCanPlay,
+                                        notOrphanTracksNbr(getKFile()));
     } catch (...) {
         // A solver that throws has not shown the project sound: refused like a contradiction.
         result = 2;
@@ -275,7 +280,8 @@ template <typename Emits> void KCtrlFile::announceEdit(Emits emits)
 
 bool KCtrlFile::createGroup(const QString& name, const QStringList& members, int min, int max)
 {
-    if (!checkedEdit(ActCreateGroup, [&] { return KObjFile::createGroup(name, members, min, max); }))
+    if (!checkedEdit(ActCreateGroup,
+                     [&] { return KObjFile::createGroup(name, members, min, max); }))
         return false;
     emit addedGroup(name);
     return true;
@@ -294,8 +300,8 @@ bool KCtrlFile::createGroupWithRemovingElements(const QString& name, const QStri
 
 QString KCtrlFile::createExclu(const QStringList& members, const QString& comment)
 {
-    const QString name =
-        checkedRule(ActCreateExclu, [&] { return KObjFile::createExclu(members, comment); });
+    const QString name = checkedRule(ActCreateExclu,
+                                     [&] { return KObjFile::createExclu(members, comment); });
     if (!name.isEmpty())
         emit addedConstraint(name, Exclusion);
     return name;
@@ -316,8 +322,8 @@ QString KCtrlFile::createEquiv(const QString& name, const QStringList& members,
 {
     if (contains(name))
         stopPlaybackBeforeFreeing();
-    const QString created =
-        checkedRule(ActCreateEquiv, [&] { return KObjFile::createEquiv(name, members, comment); });
+    const QString created = checkedRule(
+        ActCreateEquiv, [&] { return KObjFile::createEquiv(name, members, comment); });
     if (!created.isEmpty())
         emit addedConstraint(created, Equivalence);
     return created;
@@ -670,7 +676,8 @@ bool KCtrlFile::setElementLevel(const QString& name, int level, TypeMixSolver ty
 {
     if (!getKFile())
         return false;
-    GSList* moved = moveLevelParams(getKFile(), key(name).constData(), level, type, outOfMix ? 1 : 0);
+    GSList* moved = moveLevelParams(getKFile(), key(name).constData(), level, type,
+                                    outOfMix ? 1 : 0);
     if (!moved)
         return false;
     QStringList names;

@@ -52,7 +52,8 @@ public:
     bool createGroupWithRemovingElements(const QString& name, const QStringList& members, int min,
                                          int max);
     QString createExclu(const QStringList& members, const QString& comment);
-    QString createImply(const QString& implying, const QStringList& implied, const QString& comment);
+    QString createImply(const QString& implying, const QStringList& implied,
+                        const QString& comment);
     QString createEquiv(const QString& name, const QStringList& members, const QString& comment);
     bool setGroupMinMaxPlay(const QString& group, int min, int max);
     // A group that lets no member play is first opened to one playing member; a refusal of that
@@ -81,7 +82,8 @@ public:
     bool saveCurrentMix(const QString& name);
     bool saveCurrentSlctToMix(const QString& name);
     bool saveCurrentLevelsToMix(const QString& name);
-    QString addTrack(const QString& name, const QString& path, const KStreamFormat* format) override;
+    QString addTrack(const QString& name, const QString& path,
+                     const KStreamFormat* format) override;
     void setEltSolo(const QString& name, bool solo);
     void setEltMute(const QString& name, bool mute);
     bool getEltSolo(const QString& name) const;

@@ -8,9 +8,8 @@
 #include "KCtrlFile.h"
 
 KDragDropTreeView::KDragDropTreeView(KCtrlFile* document, QWidget* parent, KTreeModel* model)
-    : QTreeView(parent)
-    , m_model(model ? model : new KTreeModel(document, this))
-    , m_names(this, m_model)
+    : QTreeView(parent), m_model(model ? model : new KTreeModel(document, this)),
+      m_names(this, m_model)
 {
     m_names.expandAll();
     setDragEnabled(true);
@@ -129,7 +128,8 @@ void KDragDropTreeView::showDropped(const QStringList& names)
     }
     if (dropped.isEmpty())
         return;
-    selectionModel()->select(dropped, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel()->select(dropped,
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     selectionModel()->setCurrentIndex(dropped.indexes().first(), QItemSelectionModel::NoUpdate);
     scrollTo(dropped.indexes().first());
 }

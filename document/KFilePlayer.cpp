@@ -29,7 +29,8 @@ bool KFilePlayer::playThread(KObjFile* file, KObjProgress* progress)
     if (!file || !file->getKFile())
         return false;
     return so_outThread(file->getKFile(), progress ? progress->getKProg() : nullptr,
-                        SO_MODE_SOUNDCARD) > 0;
+                        SO_MODE_SOUNDCARD)
+           > 0;
 }
 
 bool KFilePlayer::isPlay()

@@ -23,7 +23,9 @@ namespace {
 // colour keeps its rows readable; the secondary column a little softer.
 QColor textOn(const QColor& background, bool secondary)
 {
-    const bool light = 0.299 * background.red() + 0.587 * background.green() + 0.114 * background.blue() > 140.0;
+    const bool light = 0.299 * background.red() + 0.587 * background.green()
+                           + 0.114 * background.blue()
+                       > 140.0;
     if (light)
         return secondary ? QColor(60, 60, 60) : QColor(Qt::black);
     return secondary ? QColor(215, 215, 215) : QColor(Qt::white);
@@ -41,8 +43,7 @@ QString formatName(int code)
 }
 } // namespace
 
-KListModel::KListModel(KCtrlFile* document, QObject* parent)
-    : QAbstractListModel(parent)
+KListModel::KListModel(KCtrlFile* document, QObject* parent) : QAbstractListModel(parent)
 {
     setKFile(document);
 }
@@ -467,8 +468,7 @@ QMimeData* KListModel::mimeData(const QModelIndexList& indexes) const
     return data;
 }
 
-KTracksModel::KTracksModel(KCtrlFile* document, QObject* parent)
-    : KListModel(nullptr, parent)
+KTracksModel::KTracksModel(KCtrlFile* document, QObject* parent) : KListModel(nullptr, parent)
 {
     setKFile(document);
 }

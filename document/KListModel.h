@@ -25,7 +25,8 @@ public:
     // is renamed; empty for an index of no row.
     const QString& sortKey(const QModelIndex& index) const;
 
-    QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex index(int row, int column = 0,
+                      const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -88,9 +89,15 @@ private:
     // false when the rows are not the project's but for it.
     bool appendedLast(const QString& name);
 
-    void beginInsert(KNameTree::Node*, int first, int last) override { beginInsertRows({}, first, last); }
+    void beginInsert(KNameTree::Node*, int first, int last) override
+    {
+        beginInsertRows({}, first, last);
+    }
     void endInsert() override { endInsertRows(); }
-    void beginRemove(KNameTree::Node*, int first, int last) override { beginRemoveRows({}, first, last); }
+    void beginRemove(KNameTree::Node*, int first, int last) override
+    {
+        beginRemoveRows({}, first, last);
+    }
     void endRemove() override { endRemoveRows(); }
     void beginMove(KNameTree::Node*, int row, KNameTree::Node*, int toRow) override;
     void endMove() override { endMoveRows(); }

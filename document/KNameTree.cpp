@@ -310,7 +310,7 @@ void KNameTree::placeLevel(Node* parent, const std::vector<Spec>& specs,
     for (int i = 0; i < static_cast<int>(specs.size()); ++i) {
         const QString& name = specs[i].name;
         Node* current = i < static_cast<int>(parent->children.size()) ? parent->children[i].get()
-                                                                       : nullptr;
+                                                                      : nullptr;
         if (!(current && !current->settled && current->name == name)) {
             current = unsettled(name, parent);
             if (current) {

@@ -95,8 +95,8 @@ private:
     static void renumber(Node* parent, int from);
     void place(Node* parent, const std::vector<Spec>& specs, const QHash<QString, int>& wanted,
                Listener& listener);
-    void placeLevel(Node* parent, const std::vector<Spec>& specs,
-                    const QHash<QString, int>& wanted, Listener& listener);
+    void placeLevel(Node* parent, const std::vector<Spec>& specs, const QHash<QString, int>& wanted,
+                    Listener& listener);
     void prune(Node* parent, Listener& listener);
     Node* unsettled(const QString& name, const Node* preferredParent) const;
     void move(Node* node, Node* to, int toRow, Listener& listener);

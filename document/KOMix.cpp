@@ -5,16 +5,15 @@
 #include "KObjFile.h"
 
 KOMix::KOMix(KMix* mix, KObjFile* document, const QString& name)
-    : m_mix(mix ? KMix_clone(mix) : nullptr)
-    , m_document(document)
+    : m_mix(mix ? KMix_clone(mix) : nullptr), m_document(document)
 {
     if (m_mix && !name.isEmpty())
         KMix_setName(m_mix, EngineText::key(name).constData());
 }
 
 KOMix::KOMix(const QString& name, KObjFile* document)
-    : m_mix(name.isEmpty() ? nullptr : KMix_create(EngineText::key(name).constData()))
-    , m_document(document)
+    : m_mix(name.isEmpty() ? nullptr : KMix_create(EngineText::key(name).constData())),
+      m_document(document)
 {
 }
 

@@ -30,8 +30,7 @@ const QString KObjFile::NotMutePrefix = QStringLiteral("__NotMute__");
 const QString KObjFile::EquivConstPrefix = QStringLiteral("__EquivConst__");
 const QString KObjFile::RuleGroupPrefix = QStringLiteral("__UnusefullGrp__");
 
-KObjFile::KObjFile()
-    : m_file(newZark(nullptr, 2.0))
+KObjFile::KObjFile() : m_file(newZark(nullptr, 2.0))
 {
 }
 
@@ -415,8 +414,8 @@ QString KObjFile::getTrackMpgKBPS(const QString& name) const
     const int* values = track->format->extra->values;
     static const char* const modes[] = {"", "CBR", "VBR", "ABR"};
     const int mode = values[MpegMode];
-    return QString::number(values[MpegBitrate]) + " ("
-           + (mode >= 1 && mode <= 3 ? modes[mode] : "") + ")";
+    return QString::number(values[MpegBitrate]) + " (" + (mode >= 1 && mode <= 3 ? modes[mode] : "")
+           + ")";
 }
 
 QString KObjFile::getTrackAudioFormat(const QString& name) const
@@ -662,11 +661,26 @@ QString KObjFile::getMediaInfo(const QString& key_) const
     return value.isNull() ? QString("") : value;
 }
 
-QString KObjFile::getTitle() const { return getMediaInfo("TITLE"); }
-QString KObjFile::getAuthor() const { return getMediaInfo("AUTHOR"); }
-QString KObjFile::getAlbum() const { return getMediaInfo("ALBUM"); }
-QString KObjFile::getCopyright() const { return getMediaInfo("COPYRIGHT"); }
-QString KObjFile::getStyle() const { return getMediaInfo("STYLE"); }
+QString KObjFile::getTitle() const
+{
+    return getMediaInfo("TITLE");
+}
+QString KObjFile::getAuthor() const
+{
+    return getMediaInfo("AUTHOR");
+}
+QString KObjFile::getAlbum() const
+{
+    return getMediaInfo("ALBUM");
+}
+QString KObjFile::getCopyright() const
+{
+    return getMediaInfo("COPYRIGHT");
+}
+QString KObjFile::getStyle() const
+{
+    return getMediaInfo("STYLE");
+}
 
 unsigned KObjFile::getYear() const
 {
@@ -683,12 +697,14 @@ bool KObjFile::setMediaInfo(const QString& key_, const QString& value)
 }
 
 bool KObjFile::setGenMediaInfo(const QString& title, const QString& author,
-                               const QString& copyright, const QString& album,
-                               const QString& style, int year)
+                               const QString& copyright, const QString& album, const QString& style,
+                               int year)
 {
-    const QPair<const char*, QString> fields[] = {
-        {"TITLE", title}, {"AUTHOR", author}, {"COPYRIGHT", copyright},
-        {"ALBUM", album}, {"STYLE", style}};
+    const QPair<const char*, QString> fields[] = {{"TITLE", title},
+                                                  {"AUTHOR", author},
+                                                  {"COPYRIGHT", copyright},
+                                                  {"ALBUM", album},
+                                                  {"STYLE", style}};
     for (const auto& field : fields)
         if (!field.second.isEmpty() && !setMediaInfo(field.first, field.second))
             return false;

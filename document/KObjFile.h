@@ -34,7 +34,7 @@ class KObjFile : public QObject
 
 public:
     // Reserved names.
-    static const QString UnvisibleGrpName;  // "__UnvisibleGrp__": left out of the export
+    static const QString UnvisibleGrpName;   // "__UnvisibleGrp__": left out of the export
     static const QString ImportAudioGrpName; // "__ImportAudioGrp__": imported, not yet placed
     static const QString DefaultCsttName;    // "_cstt_auto_": base of automatic rule names
     static const QString NotMutePrefix;      // "__NotMute__" + element: always-on rule
@@ -202,7 +202,8 @@ public:
     bool removeFromAllParents(const QString& name);
 
     QString createExclu(const QStringList& members, const QString& comment);
-    QString createImply(const QString& implying, const QStringList& implied, const QString& comment);
+    QString createImply(const QString& implying, const QStringList& implied,
+                        const QString& comment);
     QString createEquiv(const QString& name, const QStringList& members, const QString& comment);
     QString createNotMute(const QString& rule, const QString& element, const QString& comment);
     bool setEltNotMute(const QString& element, bool on);
@@ -211,7 +212,8 @@ public:
     bool removeFromEquivConst(const QString& element, const QString& parent);
     bool removeEquivConst(const QString& parent);
     bool isUnderEquivConst(const QString& element, const QString& parent) const;
-    QString createRuleGroup(const QString& name, const QStringList& members, const QString& comment);
+    QString createRuleGroup(const QString& name, const QStringList& members,
+                            const QString& comment);
     bool addToRuleGroup(const QString& element, const QString& group);
     bool removeFromRuleGroup(const QString& element, const QString& group);
 

@@ -54,7 +54,8 @@ bool prepareClone(KFile* clone, KStreamFormat* format, KObjFile::EDefMix policy,
     const QByteArray importKey = key(KObjFile::ImportAudioGrpName);
     if (giveElt(clone, importKey.constData())) {
         int count = 0;
-        const QStringList members = EngineText::takeNames(subEltName(clone, importKey.constData(), &count), count);
+        const QStringList members = EngineText::takeNames(
+            subEltName(clone, importKey.constData(), &count), count);
         for (const QString& member : members) {
             const QByteArray memberKey = key(member);
             if (isATrack(clone, memberKey.constData()) == 1)
@@ -129,8 +130,8 @@ bool KObjFile::setVisibleToExport(const QString& name, bool visible)
     return setGroupMinMaxPlay(UnvisibleGrpName, 0, getSubEltNbr(UnvisibleGrpName));
 }
 
-bool KObjFile::exportToTovraFile(const QString& path, KStreamFormat* format,
-                                 KObjProgress* progress, EDefMix policy)
+bool KObjFile::exportToTovraFile(const QString& path, KStreamFormat* format, KObjProgress* progress,
+                                 EDefMix policy)
 {
     return exportToTovraFile(path, format, progress, policy, {});
 }
@@ -176,7 +177,8 @@ QString KObjFile::exportFailureCause(_KFile* project, const QString& target,
         const KProjectLock lock;
         for (const QString& track : EngineText::takeNames(tracksName(project, &count), count)) {
             const KTrack* kTrack = giveTrack(project, key(track).constData());
-            const QString path = kTrack && kTrack->path ? QFile::decodeName(kTrack->path) : QString();
+            const QString path = kTrack && kTrack->path ? QFile::decodeName(kTrack->path)
+                                                        : QString();
             if (path.isEmpty() || path == QLatin1String(KTRACK_IGNORE_AUDIO))
                 continue;
             const QString problem = audioFileProblem(path);
@@ -202,9 +204,8 @@ void KObjFile::reportExportFailure(_KFile* project, const QString& target, KObjP
     progress->setState(-2);
 }
 
-bool KObjFile::exportToTovraFile(const QString& path, KStreamFormat* format,
-                                 KObjProgress* progress, EDefMix policy,
-                                 const QHash<QString, int>& channels)
+bool KObjFile::exportToTovraFile(const QString& path, KStreamFormat* format, KObjProgress* progress,
+                                 EDefMix policy, const QHash<QString, int>& channels)
 {
     if (!m_file || !format || path.isEmpty())
         return false;

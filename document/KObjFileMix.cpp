@@ -195,7 +195,8 @@ void KObjFile::setMixPan(const QString& mix, double pan)
 QMap<int, double> KObjFile::getMixMastering(const QString& mix) const
 {
     QMap<int, double> points;
-    const _KEqualization* curve = m_file ? k_getMixMastering(m_file, key(mix).constData()) : nullptr;
+    const _KEqualization* curve = m_file ? k_getMixMastering(m_file, key(mix).constData())
+                                         : nullptr;
     for (int i = 0; i < KEqual_getNbFreq(curve); ++i)
         points.insert(static_cast<int>(std::lround(KEqual_getFreqAt(curve, i))),
                       AppServices::amplitudeToDecibel(KEqual_getAmplAt(curve, i)));
@@ -354,8 +355,9 @@ bool KObjFile::exportTovixToAudioFile(const QString& mix, const QString& path,
                         == 1;
         } else {
             const int bitrate = format->extra ? format->extra->values[2] : 0;
-            converted =
-                k_waveToMp3Stage(kTemporary.constData(), target.constData(), bitrate, record) == 1;
+            converted = k_waveToMp3Stage(kTemporary.constData(), target.constData(), bitrate,
+                                         record)
+                        == 1;
         }
     }
     // Never leave the large float render behind, whatever happened.

@@ -45,7 +45,8 @@ KObjFile::EConst KObjFile::getConstraintType(const QString& name) const
     const KGroupData* data = static_cast<const KGroupData*>(elt->data);
     if (data && data->kind == KCONST_IMPLY)
         return Implication;
-    if (name.startsWith(DefaultCsttName) && getGroupMinPlay(name) == 0 && getGroupMaxPlay(name) == 1)
+    if (name.startsWith(DefaultCsttName) && getGroupMinPlay(name) == 0
+        && getGroupMaxPlay(name) == 1)
         return Exclusion;
     return OtherConst;
 }
@@ -137,7 +138,8 @@ bool KObjFile::createGroup(const QString& name, const QStringList& members, int 
     const int n = members.size();
     const int maximum = (max >= 0 && n >= max) ? qMax(min, max) : n;
     const int minimum = min < 0 ? 0 : qMin(min, n);
-    if (createElt(m_file, KCONST_GROUP, key(name).constData(), createDataGrp(minimum, maximum)) <= 0)
+    if (createElt(m_file, KCONST_GROUP, key(name).constData(), createDataGrp(minimum, maximum))
+        <= 0)
         return false;
     // Every member is tried; a member that could not be attached makes the result false.
     bool all = true;
@@ -375,8 +377,7 @@ QString KObjFile::createEquiv(const QString& name, const QStringList& members,
     return finishRule(*this, name, members, comment);
 }
 
-QString KObjFile::createNotMute(const QString& rule, const QString& element,
-                                const QString& comment)
+QString KObjFile::createNotMute(const QString& rule, const QString& element, const QString& comment)
 {
     const KProjectLock lock;
     if (contains(rule))
@@ -518,8 +519,8 @@ QStringList KObjFile::setElementsStatus(const QStringList& names, bool play, boo
     if (!m_file || names.isEmpty())
         return {};
     return withKnownKeys(*this, names, [&](const char* const* keys, int count) {
-        return takeSolverList(changeEltsStatusWithCnsttControl(m_file, keys, count, play ? 1 : 0,
-                                                               rules ? 1 : 0));
+        return takeSolverList(
+            changeEltsStatusWithCnsttControl(m_file, keys, count, play ? 1 : 0, rules ? 1 : 0));
     });
 }
 

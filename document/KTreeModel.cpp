@@ -61,7 +61,9 @@ QColor elementColour(const KElement* elt)
 QColor depthColour(const SItemSkinOptions& skin, int depth)
 {
     const int steps = std::max(depth - 1, 0);
-    auto component = [steps](int base, int step) { return std::clamp(base + steps * step, 0, 255); };
+    auto component = [steps](int base, int step) {
+        return std::clamp(base + steps * step, 0, 255);
+    };
     return QColor(component(skin.color2.red(), skin.color6.red()),
                   component(skin.color2.green(), skin.color6.green()),
                   component(skin.color2.blue(), skin.color6.blue()), 255);
@@ -74,8 +76,7 @@ bool isVisibleGroup(const KElement* elt)
 
 } // namespace
 
-KTreeModel::KTreeModel(KCtrlFile* document, QObject* parent)
-    : QAbstractItemModel(parent)
+KTreeModel::KTreeModel(KCtrlFile* document, QObject* parent) : QAbstractItemModel(parent)
 {
     setKFile(document);
 }
@@ -793,7 +794,8 @@ bool KCheckableTreeModel::setData(const QModelIndex& index, const QVariant& valu
     if (!n || !element(n->name))
         return false;
     // The document announces every changed status, which updates the rows.
-    const bool play = value.toInt() == Qt::Checked || (value.typeId() == QMetaType::Bool && value.toBool());
+    const bool play = value.toInt() == Qt::Checked
+                      || (value.typeId() == QMetaType::Bool && value.toBool());
     return !document()->setEltStatus(n->name, play, m_constraintsUse).isEmpty();
 }
 

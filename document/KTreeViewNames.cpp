@@ -13,8 +13,7 @@ class NameSortProxy : public QSortFilterProxyModel
 {
 public:
     NameSortProxy(KTreeModel* model, QObject* parent)
-        : QSortFilterProxyModel(parent)
-        , m_model(model)
+        : QSortFilterProxyModel(parent), m_model(model)
     {
     }
 
@@ -34,9 +33,7 @@ private:
 } // namespace
 
 KTreeViewNames::KTreeViewNames(QTreeView* view, KTreeModel* model)
-    : m_view(view)
-    , m_model(model)
-    , m_proxy(new NameSortProxy(model, view))
+    : m_view(view), m_model(model), m_proxy(new NameSortProxy(model, view))
 {
     m_proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
     m_proxy->setDynamicSortFilter(true);

@@ -44,8 +44,7 @@ private:
     QSortFilterProxyModel* m_proxy;
     // An open branch as save() found it: its name and the entry of its parent branch (-1 at
     // the top level). Parents come before their children.
-    struct Branch
-    {
+    struct Branch {
         QString name;
         int parent = -1;
     };

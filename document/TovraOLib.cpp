@@ -104,7 +104,8 @@ bool TovraOLib::convertStereoToMono(const QString& source, const QString& destin
     const QFileInfo destinationInfo(destination);
     const bool inPlace = source == destination
                          || (destinationInfo.exists()
-                             && sourceInfo.canonicalFilePath() == destinationInfo.canonicalFilePath());
+                             && sourceInfo.canonicalFilePath()
+                                    == destinationInfo.canonicalFilePath());
     const QString output = inPlace ? freeTemporaryPath(destinationInfo) : destination;
     const QByteArray kSource = QFile::encodeName(source);
     const QByteArray kOutput = QFile::encodeName(output);
@@ -127,7 +128,8 @@ bool TovraOLib::convertStereoToMono(const QString& source, const QString& destin
         const int error = errno;
         QFile::remove(output);
         if (cause)
-            *cause = QString("cannot replace \"%1\" (%2)").arg(source, QString::fromLocal8Bit(std::strerror(error)));
+            *cause = QString("cannot replace \"%1\" (%2)")
+                         .arg(source, QString::fromLocal8Bit(std::strerror(error)));
         return false;
     }
     return true;

@@ -8,7 +8,8 @@
 
 namespace ActionMenus {
 
-QMenu* build(TVRAction* controller, const QList<int>& ids, const QString& objectName, QWidget* parent)
+QMenu* build(TVRAction* controller, const QList<int>& ids, const QString& objectName,
+             QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     menu->setObjectName(objectName);

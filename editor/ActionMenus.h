@@ -17,7 +17,8 @@ namespace ActionMenus {
 constexpr int Separator = -1;
 
 // A menu child of `parent` holding the controller's actions in the order of `ids`.
-QMenu* build(TVRAction* controller, const QList<int>& ids, const QString& objectName, QWidget* parent);
+QMenu* build(TVRAction* controller, const QList<int>& ids, const QString& objectName,
+             QWidget* parent);
 
 // Shows the menu at the global position without waiting for a choice; a null menu does nothing.
 void popup(QMenu* menu, const QPoint& globalPosition);

@@ -44,10 +44,13 @@ DWProjectProperties::DWProjectProperties(QWidget* parent) : QDockWidget(parent)
     auto* column = new QVBoxLayout(page);
     auto* form = new QFormLayout;
     column->addLayout(form);
-    const QPair<QString, QString> rows[] = {
-        {"TITLE", tr("Titre :")},         {"AUTHOR", tr("Auteur :")}, {"COPYRIGHT", tr("Copyright :")},
-        {"ALBUM", tr("Album :")},         {"STYLE", tr("Style :")},   {YearKey, tr("Année :")},
-        {BandLinkKey, tr("Lien du groupe :")}};
+    const QPair<QString, QString> rows[] = {{"TITLE", tr("Titre :")},
+                                            {"AUTHOR", tr("Auteur :")},
+                                            {"COPYRIGHT", tr("Copyright :")},
+                                            {"ALBUM", tr("Album :")},
+                                            {"STYLE", tr("Style :")},
+                                            {YearKey, tr("Année :")},
+                                            {BandLinkKey, tr("Lien du groupe :")}};
     for (const auto& row : rows) {
         QWidget* field;
         if (row.first == YearKey) {
@@ -116,9 +119,9 @@ bool DWProjectProperties::saveMediaSong(KCtrlFile* document)
         shown << BandLinkKey << value(BandLinkKey);
 
     document->clearMediaInfo();
-    if (document->setGenMediaInfo(value("TITLE"), value("AUTHOR"), value("COPYRIGHT"), value("ALBUM"),
-                                  value("STYLE"), m_year->value()) &&
-        writePairs(*document, shown + kept))
+    if (document->setGenMediaInfo(value("TITLE"), value("AUTHOR"), value("COPYRIGHT"),
+                                  value("ALBUM"), value("STYLE"), m_year->value())
+        && writePairs(*document, shown + kept))
         return true;
     document->clearMediaInfo();
     writePairs(*document, before);

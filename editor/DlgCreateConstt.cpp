@@ -123,7 +123,8 @@ void DlgCreateConstt::refuse(const QString& text)
 // why, or the author aborted it.
 QString DlgCreateConstt::refusalText(const KCtrlFile* document) const
 {
-    return document->lastRefusalExplained() ? QString() : tr("Impossible de créer cette contrainte !");
+    return document->lastRefusalExplained() ? QString()
+                                            : tr("Impossible de créer cette contrainte !");
 }
 
 void DlgCreateConstt::okAction()
@@ -152,8 +153,9 @@ void DlgCreateConstt::okAction()
             return;
         }
         // A refused reciprocal leaves the first implication; the document said why.
-        const QString reciprocal =
-            checkBox->isChecked() ? document->createImply(second, {first}, description) : QString();
+        const QString reciprocal = checkBox->isChecked()
+                                       ? document->createImply(second, {first}, description)
+                                       : QString();
         if (page) {
             page->addImplyLine(name, first, second, description);
             if (!reciprocal.isEmpty())

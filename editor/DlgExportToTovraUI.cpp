@@ -95,7 +95,8 @@ DlgExportToTovraUI::DlgExportToTovraUI(SonaricParams* params, QWidget* parent)
 
     setMode(ModeChooseDefault);
     setAvailableRates(SonaricDefines::ExportRates());
-    connect(m_formatCombo, &QComboBox::currentIndexChanged, this, &DlgExportToTovraUI::formatChanged);
+    connect(m_formatCombo, &QComboBox::currentIndexChanged, this,
+            &DlgExportToTovraUI::formatChanged);
     connect(m_fileButton, &QToolButton::clicked, this, &DlgExportToTovraUI::openFileDlg);
     connect(m_exportButton, &QPushButton::clicked, this, &DlgExportToTovraUI::export_slot);
     connect(m_cancelButton, &QPushButton::clicked, this, &DlgExportToTovraUI::reject);
@@ -148,7 +149,8 @@ void DlgExportToTovraUI::setAvailableRates(const QList<double>& rates)
     m_rateCombo->clear();
     for (double rate : m_rates)
         m_rateCombo->addItem(QString::number(rate, 'f', 0) + " Hz");
-    m_rateCombo->setCurrentIndex(std::max(0, int(m_rates.indexOf(SonaricDefines::ExportDefaultRate()))));
+    m_rateCombo->setCurrentIndex(
+        std::max(0, int(m_rates.indexOf(SonaricDefines::ExportDefaultRate()))));
 }
 
 QString DlgExportToTovraUI::getPath() const
@@ -170,7 +172,8 @@ int DlgExportToTovraUI::getFormat() const
 double DlgExportToTovraUI::getRate() const
 {
     const int index = m_rateCombo->currentIndex();
-    return index >= 0 && index < m_rates.size() ? m_rates[index] : SonaricDefines::ExportDefaultRate();
+    return index >= 0 && index < m_rates.size() ? m_rates[index]
+                                                : SonaricDefines::ExportDefaultRate();
 }
 
 bool DlgExportToTovraUI::getRandomMix() const
@@ -189,9 +192,9 @@ int DlgExportToTovraUI::getDefMixPolicy() const
 // name, which export_slot confirms in its turn.
 void DlgExportToTovraUI::openFileDlg()
 {
-    const QString chosen = KPrompt::getSaveFileName(this, tr("Exporter en Tovra"),
-                                                    m_params ? m_params->getLastExportDirectory() : QString(),
-                                                    " (*.tovra *.tvr)");
+    const QString chosen = KPrompt::getSaveFileName(
+        this, tr("Exporter en Tovra"), m_params ? m_params->getLastExportDirectory() : QString(),
+        " (*.tovra *.tvr)");
     if (chosen.isEmpty())
         return;
     const QFileInfo info(chosen);
@@ -205,26 +208,30 @@ void DlgExportToTovraUI::export_slot()
 {
     const QString path = getPath().trimmed();
     if (path.isEmpty()) {
-        KPrompt::warning(this, windowTitle(), tr("Vous devez spécifier un fichier de destination !"));
+        KPrompt::warning(this, windowTitle(),
+                         tr("Vous devez spécifier un fichier de destination !"));
         return;
     }
     if (getFormat() < 0) {
         KPrompt::warning(this, windowTitle(), tr("Aucun format d'export disponible !"));
         return;
     }
-    if (path != m_confirmedPath && QFileInfo::exists(path) &&
-        KPrompt::question(this, windowTitle(), tr("Le fichier existe déjà. Voulez-vous le remplacer ?"),
-                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+    if (path != m_confirmedPath && QFileInfo::exists(path)
+        && KPrompt::question(this, windowTitle(),
+                             tr("Le fichier existe déjà. Voulez-vous le remplacer ?"),
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               != QMessageBox::Yes)
         return;
     emit exported();
 }
 
 void DlgExportToTovraUI::setInputsEnabled(bool enabled)
 {
-    for (QWidget* input : {static_cast<QWidget*>(m_randomRadio), static_cast<QWidget*>(m_allTracksRadio),
-                           static_cast<QWidget*>(m_formatCombo), static_cast<QWidget*>(m_rateCombo),
-                           static_cast<QWidget*>(m_pathEdit), static_cast<QWidget*>(m_fileButton),
-                           static_cast<QWidget*>(m_exportButton)})
+    for (QWidget* input :
+         {static_cast<QWidget*>(m_randomRadio), static_cast<QWidget*>(m_allTracksRadio),
+          static_cast<QWidget*>(m_formatCombo), static_cast<QWidget*>(m_rateCombo),
+          static_cast<QWidget*>(m_pathEdit), static_cast<QWidget*>(m_fileButton),
+          static_cast<QWidget*>(m_exportButton)})
         input->setEnabled(enabled);
     for (WdgAudioFormat* format : m_formats)
         format->setEnabled(enabled);

@@ -26,7 +26,8 @@ constexpr int WebSiteAction = 34;
 QLabel* picture(const QString& name, QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    label->setPixmap(AppServices::picture(name).scaled(IconSize, IconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    label->setPixmap(AppServices::picture(name).scaled(IconSize, IconSize, Qt::KeepAspectRatio,
+                                                       Qt::SmoothTransformation));
     label->setFixedSize(IconSize, IconSize);
     return label;
 }
@@ -80,16 +81,19 @@ DlgOpenSonaric::DlgOpenSonaric(QWidget* parent) : QDialog(parent), grid(nullptr)
     setWindowTitle(params->getSoftName());
     setWindowIcon(AppServices::pictureIcon(":/Img/SonaricIcon"));
     QPalette background = palette();
-    background.setBrush(backgroundRole(), QBrush(AppServices::picture(":/Window/OpenFree" + params->getLanguage())));
+    background.setBrush(backgroundRole(),
+                        QBrush(AppServices::picture(":/Window/OpenFree" + params->getLanguage())));
     setPalette(background);
     setAutoFillBackground(true);
     setFont(QFont("Tahoma", 11, QFont::Normal));
     recent = params->getRecentPrj();
 
-    QLabel* create = addLink(":/Img/Icon", tr("Projet Tovra"), tr("Cliquer ici pour créer un nouveau projet Tovra"),
+    QLabel* create = addLink(":/Img/Icon", tr("Projet Tovra"),
+                             tr("Cliquer ici pour créer un nouveau projet Tovra"),
                              QRect(320, 120, 200, 22));
     create->setObjectName("newProjectLink");
-    connect(static_cast<KUrlLabel*>(create), qOverload<>(&KUrlLabel::labelClicked), this, &DlgOpenSonaric::newProject);
+    connect(static_cast<KUrlLabel*>(create), qOverload<>(&KUrlLabel::labelClicked), this,
+            &DlgOpenSonaric::newProject);
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName("scrollArea");
@@ -114,14 +118,16 @@ DlgOpenSonaric::DlgOpenSonaric(QWidget* parent) : QDialog(parent), grid(nullptr)
                          - scroll->verticalScrollBar()->sizeHint().width();
     int row = 0;
     for (int i = 0; i + 1 < recent.size(); i += 2, ++row) {
-        const QString name = QFontMetrics(font()).elidedText(recent.at(i), Qt::ElideRight, nameRoom);
+        const QString name = QFontMetrics(font()).elidedText(recent.at(i), Qt::ElideRight,
+                                                             nameRoom);
         auto* link = new KUrlLabel(name, recent.at(i + 1), contents);
         link->setToolTip(recent.at(i + 1));
         link->setCursor(Qt::PointingHandCursor);
         link->setFont(font());
         grid->addWidget(picture(":/Img/Icon", contents), row, 0);
         grid->addWidget(link, row, 1);
-        connect(link, qOverload<const QString&>(&KUrlLabel::labelClicked), this, &DlgOpenSonaric::recentPrjClicked);
+        connect(link, qOverload<const QString&>(&KUrlLabel::labelClicked), this,
+                &DlgOpenSonaric::recentPrjClicked);
     }
     auto* other = new KUrlLabel(tr("Ouvrir..."), contents);
     other->setObjectName("openLink");
@@ -131,21 +137,26 @@ DlgOpenSonaric::DlgOpenSonaric(QWidget* parent) : QDialog(parent), grid(nullptr)
     grid->addWidget(picture(":/Img/Folder22", contents), row, 0);
     grid->addWidget(other, row, 1);
     connect(other, qOverload<>(&KUrlLabel::labelClicked), this, &DlgOpenSonaric::openProject);
-    grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), row + 1, 0, 1, 2);
+    grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), row + 1, 0,
+                  1, 2);
 
     QLabel* news = addLink(":/Img/WebSite", tr("Lire les dernières news"),
                            tr("Cliquer ici pour lire les dernières news à propos de Tovra Sonaric"),
                            QRect(320, 420, 230, 22));
     news->setObjectName("newsLink");
-    connect(static_cast<KUrlLabel*>(news), qOverload<>(&KUrlLabel::labelClicked), this, &DlgOpenSonaric::openNews);
+    connect(static_cast<KUrlLabel*>(news), qOverload<>(&KUrlLabel::labelClicked), this,
+            &DlgOpenSonaric::openNews);
     QLabel* doc = addLink(":/Img/Help", tr("Lire la documentation"),
-                          tr("Cliquer ici pour ouvrir la documentation de Tovra Sonaric"), QRect(320, 455, 230, 22));
+                          tr("Cliquer ici pour ouvrir la documentation de Tovra Sonaric"),
+                          QRect(320, 455, 230, 22));
     doc->setObjectName("docLink");
-    connect(static_cast<KUrlLabel*>(doc), qOverload<>(&KUrlLabel::labelClicked), this, &DlgOpenSonaric::openDoc);
+    connect(static_cast<KUrlLabel*>(doc), qOverload<>(&KUrlLabel::labelClicked), this,
+            &DlgOpenSonaric::openDoc);
     create->setFocus();
 }
 
-QLabel* DlgOpenSonaric::addLink(const QString& icon, const QString& text, const QString& tip, const QRect& where)
+QLabel* DlgOpenSonaric::addLink(const QString& icon, const QString& text, const QString& tip,
+                                const QRect& where)
 {
     picture(icon, this)->move(where.left() - 30, where.top());
     auto* link = new KUrlLabel(text, this);

@@ -37,7 +37,8 @@ public slots:
 private:
     explicit DlgOpenSonaric(QWidget* parent);
     // A picture and a link at a fixed place of the background.
-    QLabel* addLink(const QString& icon, const QString& text, const QString& tip, const QRect& where);
+    QLabel* addLink(const QString& icon, const QString& text, const QString& tip,
+                    const QRect& where);
     // Ends the dialog; the command runs once it is gone.
     void finishWith(std::function<void()> command);
 

@@ -53,7 +53,8 @@ void EltPropUI::setKFile(KCtrlFile* file)
 
 void EltPropUI::setElement(const QStringList& names)
 {
-    if (!document || names.size() != 1 || !document->isElement(names[0]) || !document->isTrack(names[0]))
+    if (!document || names.size() != 1 || !document->isElement(names[0])
+        || !document->isTrack(names[0]))
         return;
     printTrackProp(names[0]);
     update();
@@ -113,8 +114,8 @@ void EltPropUI::pathButtonTrackClicked()
     QString folder = file->getTrackPath(shownTrack);
     if (folder.isEmpty())
         folder = params->getLastImportDirectory();
-    const QString path =
-        KPrompt::getOpenFileName(window, tr("Importer une piste"), folder, params->getAudioFileFilter());
+    const QString path = KPrompt::getOpenFileName(window, tr("Importer une piste"), folder,
+                                                  params->getAudioFileFilter());
     if (path.isEmpty())
         return;
     if (file->setTrackPath(shownTrack, path)) {
@@ -122,19 +123,20 @@ void EltPropUI::pathButtonTrackClicked()
         return;
     }
     KPrompt::critical(window, tr("Import d'une piste"),
-                      tr("Impossible d'associer le fichier audio ") + '"' + path + '"' +
-                          tr(" avec la piste ") + '"' + shownTrack + '"');
+                      tr("Impossible d'associer le fichier audio ") + '"' + path + '"'
+                          + tr(" avec la piste ") + '"' + shownTrack + '"');
 }
 
 int EltPropUI::askNotMuteMode(int& level)
 {
-    const QString text = tr("Vous venez de sélectionner l'option \"Piste toujours allumée\".") + '\n' +
-                         tr("L'auditeur ne pourra donc pas la désactiver.") + '\n' +
-                         tr("Vous ne pourrez pas y ajouter de contraintes de sélection (exclusion, implication).") +
-                         '\n' + tr("Toutefois, l'auditeur pourra modifier le volume de cette piste.") + "\n\n" +
-                         tr("Souhaitez-vous définir un volume minimum ?");
-    KCheckBoxDlg dialog(tr("Piste toujours allumée"), text, tr("Se souvenir de ma réponse"), tr("Ok"),
-                        tr("Annuler"), false, ZazuzoziZadiviDU::getInstance());
+    const QString text =
+        tr("Vous venez de sélectionner l'option \"Piste toujours allumée\".") + '\n'
+        + tr("L'auditeur ne pourra donc pas la désactiver.") + '\n'
+        + tr("Vous ne pourrez pas y ajouter de contraintes de sélection (exclusion, implication).")
+        + '\n' + tr("Toutefois, l'auditeur pourra modifier le volume de cette piste.") + "\n\n"
+        + tr("Souhaitez-vous définir un volume minimum ?");
+    KCheckBoxDlg dialog(tr("Piste toujours allumée"), text, tr("Se souvenir de ma réponse"),
+                        tr("Ok"), tr("Annuler"), false, ZazuzoziZadiviDU::getInstance());
     auto* levelPanel = new KNotMuteLevelUI;
     levelPanel->setObjectName("notMuteLevelPanel");
     levelPanel->setVisibleAlwaysAsk(false);

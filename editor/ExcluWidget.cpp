@@ -62,8 +62,10 @@ ExcluWidget::ExcluWidget(QWidget* parent) : QWidget(parent)
     splitter->setStyleSheet(SplitterStyle);
     // Each half is built inside the splitter, which takes it in as it is made: built elsewhere
     // and moved in, its widgets would be polished twice.
-    splitter->addWidget(buildHalf(KObjFile::Implication, tr("Implication"), ImplyTitleStyle, {21, 29, 31}, splitter));
-    splitter->addWidget(buildHalf(KObjFile::Exclusion, tr("Exclusion"), ExcluTitleStyle, {22, 30, 32}, splitter));
+    splitter->addWidget(buildHalf(KObjFile::Implication, tr("Implication"), ImplyTitleStyle,
+                                  {21, 29, 31}, splitter));
+    splitter->addWidget(
+        buildHalf(KObjFile::Exclusion, tr("Exclusion"), ExcluTitleStyle, {22, 30, 32}, splitter));
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(splitter);
@@ -82,8 +84,9 @@ QWidget* ExcluWidget::buildHalf(KObjFile::EConst kind, const QString& title, con
     table->setObjectName(kind == KObjFile::Implication ? "implyTW" : "excluTW");
     table->setHorizontalHeaderLabels({tr("Elément 1"), tr("Elément 2"), tr("Description")});
     // The theme's text on its panel colour, as the structure views show elements.
-    table->setStyleSheet(QString("QTableView { color : %1; background-color : %2; }")
-                             .arg(KTheme::color(KTheme::Text).name(), KTheme::color(KTheme::Panel).name()));
+    table->setStyleSheet(
+        QString("QTableView { color : %1; background-color : %2; }")
+            .arg(KTheme::color(KTheme::Text).name(), KTheme::color(KTheme::Panel).name()));
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The arrows walk the rows; Tab goes on to the page's buttons.
@@ -92,8 +95,9 @@ QWidget* ExcluWidget::buildHalf(KObjFile::EConst kind, const QString& title, con
     table->viewport()->installEventFilter(this);
     (kind == KObjFile::Implication ? implyTW : excluTW) = table;
 
-    TVRAction* controller =
-        ZazuzoziZadiviDU::hasInstance() ? ZazuzoziZadiviDU::getInstance()->getActionManager() : nullptr;
+    TVRAction* controller = ZazuzoziZadiviDU::hasInstance()
+                                ? ZazuzoziZadiviDU::getInstance()->getActionManager()
+                                : nullptr;
     if (controller) {
         for (int id : actionIds) {
             bar->addAction(controller->getAction(id));
@@ -190,14 +194,14 @@ void ExcluWidget::resetUI()
     excluNames.clear();
 }
 
-void ExcluWidget::addImplyLine(const QString& name, const QString& element1, const QString& element2,
-                               const QString& description)
+void ExcluWidget::addImplyLine(const QString& name, const QString& element1,
+                               const QString& element2, const QString& description)
 {
     addLine(KObjFile::Implication, name, element1, element2, description);
 }
 
-void ExcluWidget::addExcluLine(const QString& name, const QString& element1, const QString& element2,
-                               const QString& description)
+void ExcluWidget::addExcluLine(const QString& name, const QString& element1,
+                               const QString& element2, const QString& description)
 {
     addLine(KObjFile::Exclusion, name, element1, element2, description);
 }

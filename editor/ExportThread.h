@@ -34,7 +34,7 @@ private:
     QString m_path;
     KStreamFormat* m_format; // not owned
     KObjFile::EDefMix m_policy;
-    KCtrlFile* m_document;   // not owned
+    KCtrlFile* m_document; // not owned
 };
 
 class ExportTovixThread : public KObjThread

@@ -32,7 +32,8 @@ namespace {
 // with dim text; the pane framed by a 1 px line.
 QString tabStyle()
 {
-    return QString("QTabBar::tab { color: %1; background: %2; border: 1px solid %3; border-bottom: none;"
+    return QString("QTabBar::tab { color: %1; background: %2; border: 1px solid %3; border-bottom: "
+                   "none;"
                    " border-top-left-radius: 3px; border-top-right-radius: 3px; padding: 4px 12px;"
                    " margin-right: 2px; }"
                    " QTabBar::tab:selected { color: %4; background: %5; }"
@@ -205,10 +206,12 @@ ExportUI::ExportUI(QWidget* parent) : QWidget(parent)
     }
 
     ui.tabWidget->setCurrentIndex(0);
-    connect(ui.tabWidget, &QTabWidget::currentChanged, this, &ExportUI::changeView, Qt::DirectConnection);
+    connect(ui.tabWidget, &QTabWidget::currentChanged, this, &ExportUI::changeView,
+            Qt::DirectConnection);
     connect(ui.toolButton_2, &QToolButton::released, this, &ExportUI::openFileDlg);
     connect(ui.okButton_2, &QPushButton::clicked, this, &ExportUI::export_slot);
-    connect(ui.comboBox2_2, qOverload<int>(&QComboBox::currentIndexChanged), this, &ExportUI::formatChanged);
+    connect(ui.comboBox2_2, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &ExportUI::formatChanged);
     connect(ui.radioButtonExport1, &QRadioButton::clicked, this, &ExportUI::exportModeChanged);
     connect(ui.radioButtonExport2, &QRadioButton::clicked, this, &ExportUI::exportModeChanged);
 
@@ -321,7 +324,8 @@ int ExportUI::getFormat() const
 double ExportUI::getRate() const
 {
     const int index = ui.comboBox1_2->currentIndex();
-    return index >= 0 && index < rates.size() ? rates.at(index) : SonaricDefines::ExportDefaultRate();
+    return index >= 0 && index < rates.size() ? rates.at(index)
+                                              : SonaricDefines::ExportDefaultRate();
 }
 
 void ExportUI::addCompressionOptions()
@@ -425,7 +429,8 @@ void ExportUI::setPathColor(const QColor& color)
     QPalette palette = ui.lineEdit_2->palette();
     palette.setColor(QPalette::All, QPalette::Window, color);
     palette.setColor(QPalette::All, QPalette::Base, color);
-    palette.setColor(QPalette::All, QPalette::Text, color.lightness() > 150 ? QColor(Qt::black) : QColor(Qt::white));
+    palette.setColor(QPalette::All, QPalette::Text,
+                     color.lightness() > 150 ? QColor(Qt::black) : QColor(Qt::white));
     ui.lineEdit_2->setPalette(palette);
 }
 
@@ -433,8 +438,9 @@ void ExportUI::openFileDlg()
 {
     const bool container = exportTovra();
     const int index = ui.comboBox2_2->currentIndex();
-    const QStringList formatExtensions =
-        index >= 0 && index < formats.size() ? formats.at(index)->getExtensions() : QStringList();
+    const QStringList formatExtensions = index >= 0 && index < formats.size()
+                                             ? formats.at(index)->getExtensions()
+                                             : QStringList();
     QString filter;
     if (container) {
         filter = " (*.tovra *.tvr)";
@@ -444,10 +450,12 @@ void ExportUI::openFileDlg()
             filter += " *." + extension;
         filter += ")";
     }
-    SonaricParams* params =
-        ZazuzoziZadiviDU::hasInstance() ? ZazuzoziZadiviDU::getInstance()->getParams() : nullptr;
+    SonaricParams* params = ZazuzoziZadiviDU::hasInstance()
+                                ? ZazuzoziZadiviDU::getInstance()->getParams()
+                                : nullptr;
     QString path = KPrompt::getSaveFileName(this, tr("Exporter en Tovra"),
-                                            params ? params->getLastExportDirectory() : QString(), filter);
+                                            params ? params->getLastExportDirectory() : QString(),
+                                            filter);
     if (path.isEmpty())
         return;
     setPathColor(KTheme::color(KTheme::Panel));
@@ -463,21 +471,24 @@ void ExportUI::openFileDlg()
 
 void ExportUI::export_slot()
 {
-    ZazuzoziZadiviDU* window = ZazuzoziZadiviDU::hasInstance() ? ZazuzoziZadiviDU::getInstance() : nullptr;
+    ZazuzoziZadiviDU* window = ZazuzoziZadiviDU::hasInstance() ? ZazuzoziZadiviDU::getInstance()
+                                                               : nullptr;
     if (!window || !window->hasTrackInStructure()) {
         KPrompt::information(window, tr("Export"), tr("Aucune piste dans la structure !"));
         return;
     }
     if (!hasPath()) {
         setPathColor(Qt::red);
-        KPrompt::warning(this, tr("Export"), tr("Vous devez spécifier un fichier de destination !"));
+        KPrompt::warning(this, tr("Export"),
+                         tr("Vous devez spécifier un fichier de destination !"));
         return;
     }
     // The path may have been completed or rewritten after the file chooser confirmed it.
     if (QFileInfo::exists(getPath())
-        && KPrompt::question(this, tr("Export"),
-                             tr("Le fichier \"%1\" existe déjà. Voulez-vous le remplacer ?").arg(getPath()),
-                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        && KPrompt::question(
+               this, tr("Export"),
+               tr("Le fichier \"%1\" existe déjà. Voulez-vous le remplacer ?").arg(getPath()),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                != QMessageBox::Yes)
         return;
     emit exported();

@@ -68,8 +68,7 @@ ImportAudioThread::ImportAudioThread(const QStringList& paths, QObject* parent)
 {
 }
 
-ImportAudioThread::ImportAudioThread(const QStringList& paths, KCtrlFile* document,
-                                     QObject* parent)
+ImportAudioThread::ImportAudioThread(const QStringList& paths, KCtrlFile* document, QObject* parent)
     : KObjThread(new KObjProgress, parent), m_paths(paths), m_document(document)
 {
 }
@@ -101,8 +100,8 @@ void ImportAudioThread::run()
     for (; keepRunning && i < n; ++i) {
         const QString& path = m_paths.at(i);
         progress->setMsg(tr("Importer une piste") + " \"" + QFileInfo(path).fileName() + "\"...");
-        const QString name =
-            m_document ? m_document->addTrack(QString(), path, nullptr) : QString();
+        const QString name = m_document ? m_document->addTrack(QString(), path, nullptr)
+                                        : QString();
         {
             QMutexLocker lock(&m_mutex);
             if (name.isEmpty())
@@ -119,8 +118,8 @@ void ImportAudioThread::run()
         emit failure();
     } else if (!failed.isEmpty()) {
         // One report: how many files went in, then each refused file with its cause.
-        progress->setMsg(tr("%1 fichiers importés sur %2. Refusés :").arg(n - failed.size()).arg(n) + "\n"
-                         + refusedLines(failed));
+        progress->setMsg(tr("%1 fichiers importés sur %2. Refusés :").arg(n - failed.size()).arg(n)
+                         + "\n" + refusedLines(failed));
         progress->setState(-2);
         emit failure();
     } else {

@@ -31,7 +31,7 @@ protected:
 
 private:
     QStringList m_paths;
-    KCtrlFile* m_document; // not owned
+    KCtrlFile* m_document;  // not owned
     mutable QMutex m_mutex; // guards the two lists below, read by the GUI thread
     QStringList m_trackNames;
     QStringList m_failedPaths;

@@ -44,9 +44,10 @@ void KDDMenuTV::setActionManager(TVRAction* manager)
     controller = manager;
     if (!controller)
         return;
-    groupMenu = ActionMenus::build(controller, {ModifyGroup, DeleteGroup, CreateGroup, GroupProperties},
-                                   "groupMenu", this);
-    trackMenu = ActionMenus::build(controller, {ModifyTracks, DeleteTracks, TrackProperties}, "trackMenu", this);
+    groupMenu = ActionMenus::build(
+        controller, {ModifyGroup, DeleteGroup, CreateGroup, GroupProperties}, "groupMenu", this);
+    trackMenu = ActionMenus::build(controller, {ModifyTracks, DeleteTracks, TrackProperties},
+                                   "trackMenu", this);
     emptyMenu = ActionMenus::build(controller, {CreateGroupEmpty}, "emptyMenu", this);
 }
 

@@ -43,7 +43,8 @@ void KDragMenuLV::setActionManager(TVRAction* manager)
     if (!controller)
         return;
     const int line = ActionMenus::Separator;
-    selectionMenu = ActionMenus::build(controller, {CreateGroup, Delete, line, Import, line, TrackProperties},
+    selectionMenu = ActionMenus::build(controller,
+                                       {CreateGroup, Delete, line, Import, line, TrackProperties},
                                        "selectionMenu", this);
     emptyMenu = ActionMenus::build(controller, {Import}, "emptyMenu", this);
 }

@@ -35,7 +35,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-
     TVRAction* controller = nullptr;
     QPointer<QMenu> selectionMenu;
     QPointer<QMenu> emptyMenu;

@@ -70,12 +70,14 @@ bool KParamsDlg::save(SonaricParams* params)
     params->setNotMuteMinLevel(paramsUI->getNotMuteMinLevel());
 
     if (!languageStored)
-        KPrompt::warning(this, tr("Paramètres"),
-                         tr("Impossible d'enregistrer la langue dans le fichier \"%1\" : la langue de "
-                            "l'interface ne changera pas.")
-                             .arg(SonaricStartup::langFilePath()));
+        KPrompt::warning(
+            this, tr("Paramètres"),
+            tr("Impossible d'enregistrer la langue dans le fichier \"%1\" : la langue de "
+               "l'interface ne changera pas.")
+                .arg(SonaricStartup::langFilePath()));
     else if (paramsUI->mustRestart())
         KPrompt::information(this, tr("Paramètres"),
-                             tr("Le redémarrage du logiciel est nécessaire pour prendre en compte les changements."));
+                             tr("Le redémarrage du logiciel est nécessaire pour prendre en compte "
+                                "les changements."));
     return languageStored;
 }

@@ -16,7 +16,8 @@
 #include <QSplitter>
 
 namespace {
-const char* const LabelStyle = " QLabel { color : #99FF00; min-height : 45px; background : url(:/Img/LabelBar); }";
+const char* const LabelStyle =
+    " QLabel { color : #99FF00; min-height : 45px; background : url(:/Img/LabelBar); }";
 const char* const SplitterStyle =
     "QSplitter::handle { background : url(:/Img/Splitter); }QSplitter::handle:hover { background: "
     "url(:/Img/SplitterOverPremix);}";
@@ -27,13 +28,9 @@ constexpr int ConsoleOrigin = 184;
 } // namespace
 
 PreMixView::PreMixView(KCtrlFile* document, QWidget* parent)
-    : QWidget(parent)
-    , project(document)
-    , console(nullptr)
-    , rulesList(nullptr)
-    , miniPlayer(nullptr)
-    , tree(nullptr)
-    , ownCreateAction(new QAction(AppServices::pictureIcon(":/Img/AddAudio"), tr("Créer ..."), this))
+    : QWidget(parent), project(document), console(nullptr), rulesList(nullptr), miniPlayer(nullptr),
+      tree(nullptr), ownCreateAction(new QAction(AppServices::pictureIcon(":/Img/AddAudio"),
+                                                 tr("Créer ..."), this))
 {
     setObjectName("PreMixViewClass");
     setWindowTitle("PreMixView");
@@ -87,8 +84,8 @@ void PreMixView::connectParts()
     connect(console, &KSuperUI::needsRuleListUpdate, rulesList, &RulesListView::updateList_slot);
     connect(rulesList, &RulesListView::saveRule, console, &KSuperUI::saveRule_slot);
     // Queued: the drop finishes before the new rule is asked for.
-    connect(console, &KSuperUI::dropWithoutRule, rulesList, qOverload<QStringList>(&RulesListView::newRule_slot),
-            Qt::QueuedConnection);
+    connect(console, &KSuperUI::dropWithoutRule, rulesList,
+            qOverload<QStringList>(&RulesListView::newRule_slot), Qt::QueuedConnection);
     connect(rulesList, &RulesListView::renameRule, console, &KSuperUI::renameRule_slot);
     connect(rulesList, &RulesListView::removeRule, console, &KSuperUI::removeRule_slot);
     connect(miniPlayer, &MiniPlayerUI::muted, console, &KSuperUI::allMute);
@@ -129,7 +126,8 @@ void PreMixView::setCreateRuleAction(QAction* action)
 {
     rulesList->setCreateRuleAction(action);
     if (action)
-        connect(ownCreateAction, &QAction::triggered, action, &QAction::trigger, Qt::UniqueConnection);
+        connect(ownCreateAction, &QAction::triggered, action, &QAction::trigger,
+                Qt::UniqueConnection);
 }
 
 void PreMixView::createRule()
@@ -174,10 +172,14 @@ void PreMixView::setKFile(KCtrlFile* document)
     rulesList->setKCtrlFile(document);
     KAudioFilePlayer* player = miniPlayer->getKAFPlayer();
     player->setKFile(document);
-    connect(player, &KAudioFilePlayer::newStatsView, console, &KSuperUI::updateSliders, Qt::UniqueConnection);
+    connect(player, &KAudioFilePlayer::newStatsView, console, &KSuperUI::updateSliders,
+            Qt::UniqueConnection);
     if (!document)
         return;
-    connect(document, &KCtrlFile::reloaded, rulesList, &RulesListView::updateList_slot, Qt::UniqueConnection);
-    connect(console, &KSuperUI::masterPanChanged, document, &KCtrlFile::setMasterPan, Qt::UniqueConnection);
-    connect(console, &KSuperUI::masterLvlChanged, document, &KCtrlFile::setMasterLvl, Qt::UniqueConnection);
+    connect(document, &KCtrlFile::reloaded, rulesList, &RulesListView::updateList_slot,
+            Qt::UniqueConnection);
+    connect(console, &KSuperUI::masterPanChanged, document, &KCtrlFile::setMasterPan,
+            Qt::UniqueConnection);
+    connect(console, &KSuperUI::masterLvlChanged, document, &KCtrlFile::setMasterLvl,
+            Qt::UniqueConnection);
 }

@@ -64,8 +64,7 @@ void removeTree(const QString& path)
 } // namespace
 
 SonaricParams::SonaricParams(QObject* parent)
-    : QObject(parent),
-      currentVersion(AppServices::getVersion("1.1", TOVRA_BUILD_DATE)),
+    : QObject(parent), currentVersion(AppServices::getVersion("1.1", TOVRA_BUILD_DATE)),
       settings(new QSettings(QSettings::NativeFormat, QSettings::UserScope, Snc::CompanyName,
                              Snc::ApplicationName)),
       softName("Tovra Sonaric Free")
@@ -271,15 +270,16 @@ void SonaricParams::setNotMuteMinLevel(int level)
 
 QString SonaricParams::getAudioFileFilter() const
 {
-    return QStringList{tr("Fichiers audio") +
-                           " (*.wav *.wave *.aif *.aiff *.flac *.ogg *.mp3 *.mp2 *.mpeg *.au *.caf)",
-                       tr("Fichiers Wave") + " (*.wav *.wave)",
-                       tr("Fichiers AIFF") + " (*.aif *.aiff)",
-                       tr("Fichiers FLAC") + " (*.flac)",
-                       tr("Fichiers OGG-Vorbis") + " (*.ogg)",
-                       tr("Fichiers MPEG") + " (*.mp3 *.mp2 *.mpeg)",
-                       tr("Fichiers AU") + " (*.au)",
-                       tr("Fichiers CAF") + " (*.caf)"}
+    return QStringList{
+        tr("Fichiers audio")
+            + " (*.wav *.wave *.aif *.aiff *.flac *.ogg *.mp3 *.mp2 *.mpeg *.au *.caf)",
+        tr("Fichiers Wave") + " (*.wav *.wave)",
+        tr("Fichiers AIFF") + " (*.aif *.aiff)",
+        tr("Fichiers FLAC") + " (*.flac)",
+        tr("Fichiers OGG-Vorbis") + " (*.ogg)",
+        tr("Fichiers MPEG") + " (*.mp3 *.mp2 *.mpeg)",
+        tr("Fichiers AU") + " (*.au)",
+        tr("Fichiers CAF") + " (*.caf)"}
         .join(";;");
 }
 

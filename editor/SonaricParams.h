@@ -45,7 +45,6 @@ class SonaricParams : public QObject, public SonaricEnums
     Q_OBJECT
 
 public:
-
     explicit SonaricParams(QObject* parent = nullptr);
     ~SonaricParams() override;
 

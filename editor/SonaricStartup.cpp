@@ -34,7 +34,7 @@ static void initSplashPictures()
 }
 
 namespace {
-bool quitAsking = false; // the main window's close (and its save question) is under way
+bool quitAsking = false;      // the main window's close (and its save question) is under way
 bool dragCancelAsked = false; // a nested loop, taken for a drag, was asked to end
 
 // Ends the editor from wherever the user is, as Quit does: every modal dialog (the start
@@ -46,7 +46,9 @@ void quitFromAnywhere(QPointer<ZazuzoziZadiviDU> window)
     // A further signal while the save question is open leaves the question to the user.
     if (!window || window->isClosing() || quitAsking)
         return;
-    const auto again = [window] { QTimer::singleShot(20, window, [window] { quitFromAnywhere(window); }); };
+    const auto again = [window] {
+        QTimer::singleShot(20, window, [window] { quitFromAnywhere(window); });
+    };
     if (QWidget* modal = QApplication::activeModalWidget()) {
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();
@@ -96,7 +98,8 @@ void showFirst(QWidget* window)
     QTimer wake;
     wake.start(20);
     while (window->isVisible() && !handle->isExposed() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents
+                                        | QEventLoop::WaitForMoreEvents);
 }
 
 // Registers the image bundle for as long as the start-up runs.
@@ -212,14 +215,16 @@ int SonaricStartup::run(const QStringList& arguments)
     if (!QFileInfo(bundle).isFile()) {
         // The splash stays above every other window: it goes before the box.
         splash->finish();
-        reportFailure(splash.get(), QObject::tr("Erreur"), QObject::tr("Fichier introuvable : ") + bundle);
+        reportFailure(splash.get(), QObject::tr("Erreur"),
+                      QObject::tr("Fichier introuvable : ") + bundle);
         return ExitStartupFailure;
     }
     BundleRegistration registration(bundle);
     if (!registration.ok()) {
         // The splash stays above every other window: it goes before the box.
         splash->finish();
-        reportFailure(splash.get(), QObject::tr("Erreur"), QObject::tr("Fichier illisible : ") + bundle);
+        reportFailure(splash.get(), QObject::tr("Erreur"),
+                      QObject::tr("Fichier illisible : ") + bundle);
         return ExitStartupFailure;
     }
 
@@ -233,8 +238,8 @@ int SonaricStartup::run(const QStringList& arguments)
     window->show();
     window->getParams()->setLanguage(code);
     window->changeLanguage(code);
-    const QMetaObject::Connection quitOnClose =
-        QObject::connect(qApp, &QGuiApplication::lastWindowClosed, qApp, &QCoreApplication::quit);
+    const QMetaObject::Connection quitOnClose = QObject::connect(
+        qApp, &QGuiApplication::lastWindowClosed, qApp, &QCoreApplication::quit);
     struct Disconnect {
         QMetaObject::Connection connection;
         ~Disconnect() { QObject::disconnect(connection); }

@@ -33,7 +33,8 @@ QString renamedTrack;
 bool trackNameIsValid(const QString& name)
 {
     return name == renamedTrack
-           || (ZazuzoziZadiviDU::hasInstance() && ZazuzoziZadiviDU::getInstance()->grpNameIsValid(name));
+           || (ZazuzoziZadiviDU::hasInstance()
+               && ZazuzoziZadiviDU::getInstance()->grpNameIsValid(name));
 }
 
 // The first of base + extension, base_1 + extension, ... that names no file: a conversion never
@@ -209,8 +210,8 @@ bool ZazuzoziZadiviDU::renameAudio(const QString& name)
         // A failed rename takes back the file change: the command did nothing.
         if (file != oldPath)
             document->setTrackPath(name, oldPath);
-        KPrompt::critical(this, tr("Renommage d'une piste"), tr("Erreur durant le renommage de la piste !"),
-                          QMessageBox::Ok);
+        KPrompt::critical(this, tr("Renommage d'une piste"),
+                          tr("Erreur durant le renommage de la piste !"), QMessageBox::Ok);
         return false;
     }
     libraryView->setSelection({newName});
@@ -226,7 +227,8 @@ void ZazuzoziZadiviDU::deleteAudio()
     QString question = tr("Supprimer les pistes sélectionnées ?");
     const QStringList rules = rulesNaming(names);
     if (!rules.isEmpty())
-        question += "\n\n" + tr("Ces règles seront supprimées avec elles :") + "\n" + rules.join('\n');
+        question += "\n\n" + tr("Ces règles seront supprimées avec elles :") + "\n"
+                    + rules.join('\n');
     if (KPrompt::question(this, tr("Supprimer des pistes"), question,
                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
@@ -334,8 +336,9 @@ void ZazuzoziZadiviDU::importAudioPath(const QStringList& paths)
         names = worker.getTrackNames();
     }
     int mode = params->getImportStereoMode();
-    KCheckBoxDlg question(tr("Conversion de fichiers stéréo"), QString(), tr("Se souvenir de ma réponse"),
-                          tr("Convertir"), tr("Ignorer"), false, this, tr("Ignorer tout"));
+    KCheckBoxDlg question(tr("Conversion de fichiers stéréo"), QString(),
+                          tr("Se souvenir de ma réponse"), tr("Convertir"), tr("Ignorer"), false,
+                          this, tr("Ignorer tout"));
     for (const QString& name : names) {
         if (document->getTrackChannels(name) <= 1)
             continue;
@@ -345,10 +348,11 @@ void ZazuzoziZadiviDU::importAudioPath(const QStringList& paths)
         }
         if (mode != SonaricEnums::ImportAsk)
             continue;
-        question.setLabel(tr("La piste ") + name + tr(" est en stéréo.\n") + tr("(fichier : ")
-                          + document->getTrackPath(name) + tr(")\n")
-                          + tr("Nous recommandons d'utiliser des fichiers mono dans un projet Tovra Sonaric.\n")
-                          + tr("Souhaitez-vous convertir votre fichier stéréo en fichier mono ?"));
+        question.setLabel(
+            tr("La piste ") + name + tr(" est en stéréo.\n") + tr("(fichier : ")
+            + document->getTrackPath(name) + tr(")\n")
+            + tr("Nous recommandons d'utiliser des fichiers mono dans un projet Tovra Sonaric.\n")
+            + tr("Souhaitez-vous convertir votre fichier stéréo en fichier mono ?"));
         const int answer = KPrompt::exec(&question);
         if (question.isChecked()) {
             mode = answer == 1 ? SonaricEnums::ImportConvertMono : SonaricEnums::ImportKeepStereo;
@@ -390,10 +394,10 @@ bool ZazuzoziZadiviDU::convertStereoToMono(const QString& name)
         destination = freeFileName(file.absolutePath() + "/" + file.completeBaseName() + suffix,
                                    "." + file.suffix());
     } else {
-        destination = KPrompt::getSaveFileName(
-            this, title, file.absolutePath(),
-            tr("Fichier Wave") + " (*.wav *.wave)" + "\n" + tr("Fichier Aiff") + " (*.aif *.aiff)"
-                + "\n" + tr("Fichier AU") + " (*.au)");
+        destination = KPrompt::getSaveFileName(this, title, file.absolutePath(),
+                                               tr("Fichier Wave") + " (*.wav *.wave)" + "\n"
+                                                   + tr("Fichier Aiff") + " (*.aif *.aiff)" + "\n"
+                                                   + tr("Fichier AU") + " (*.au)");
         if (destination.isEmpty())
             return false;
     }
@@ -407,7 +411,8 @@ bool ZazuzoziZadiviDU::convertStereoToMono(const QString& name)
     if (!document->setTrackPath(name, destination)) {
         KPrompt::critical(this, title,
                           tr("Erreur durant la conversion !") + "\n"
-                              + tr("La piste ne peut pas lire le fichier converti : ") + destination,
+                              + tr("La piste ne peut pas lire le fichier converti : ")
+                              + destination,
                           QMessageBox::Ok);
         return false;
     }

@@ -29,21 +29,31 @@ struct Command {
 
 // Registration order matters only for the hidden commands, which come first.
 const Command commands[] = {
-    {0, QT_TRANSLATE_NOOP("TVRAction", "Nouveau projet"), "Ctrl+N", ":/Img/Icon", SLOT(newProject(bool))},
-    {1, QT_TRANSLATE_NOOP("TVRAction", "Ouvrir un projet"), "Ctrl+O", ":/Img/OpenTV", SLOT(openProject(bool))},
-    {2, QT_TRANSLATE_NOOP("TVRAction", "Sauvegarder un projet"), "Ctrl+S", ":/Img/Save", SLOT(saveProject(bool))},
-    {3, QT_TRANSLATE_NOOP("TVRAction", "Sauvegarder un projet sous"), "Ctrl+Shift+S", "", SLOT(saveProjectAs(bool))},
+    {0, QT_TRANSLATE_NOOP("TVRAction", "Nouveau projet"), "Ctrl+N", ":/Img/Icon",
+     SLOT(newProject(bool))},
+    {1, QT_TRANSLATE_NOOP("TVRAction", "Ouvrir un projet"), "Ctrl+O", ":/Img/OpenTV",
+     SLOT(openProject(bool))},
+    {2, QT_TRANSLATE_NOOP("TVRAction", "Sauvegarder un projet"), "Ctrl+S", ":/Img/Save",
+     SLOT(saveProject(bool))},
+    {3, QT_TRANSLATE_NOOP("TVRAction", "Sauvegarder un projet sous"), "Ctrl+Shift+S", "",
+     SLOT(saveProjectAs(bool))},
     {4, QT_TRANSLATE_NOOP("TVRAction", "Fermer un projet"), "Ctrl+W", "", SLOT(closeProject(bool))},
     {5, QT_TRANSLATE_NOOP("TVRAction", "Quitter"), "Ctrl+Q", "", SLOT(quit(bool))},
-    {23, QT_TRANSLATE_NOOP("TVRAction", "Onglet Structure"), "Shift+F1", ":/Tabs/Struct", SLOT(viewTabGroups(bool))},
-    {25, QT_TRANSLATE_NOOP("TVRAction", "Onglet Contraintes"), "Shift+F2", ":/Tabs/Constt", SLOT(viewTabConstraints(bool))},
-    {24, QT_TRANSLATE_NOOP("TVRAction", "Onglet Règles de mixage"), "Shift+F3", ":/Tabs/PreMix", SLOT(viewTabMix(bool))},
-    {26, QT_TRANSLATE_NOOP("TVRAction", "Onglet Tovix"), "Shift+F4", ":/Tabs/Tovix", SLOT(viewTabTovix(bool))},
-    {27, QT_TRANSLATE_NOOP("TVRAction", "Onglet Export"), "Shift+F5", ":/Tabs/Export", SLOT(viewTabExport(bool))},
+    {23, QT_TRANSLATE_NOOP("TVRAction", "Onglet Structure"), "Shift+F1", ":/Tabs/Struct",
+     SLOT(viewTabGroups(bool))},
+    {25, QT_TRANSLATE_NOOP("TVRAction", "Onglet Contraintes"), "Shift+F2", ":/Tabs/Constt",
+     SLOT(viewTabConstraints(bool))},
+    {24, QT_TRANSLATE_NOOP("TVRAction", "Onglet Règles de mixage"), "Shift+F3", ":/Tabs/PreMix",
+     SLOT(viewTabMix(bool))},
+    {26, QT_TRANSLATE_NOOP("TVRAction", "Onglet Tovix"), "Shift+F4", ":/Tabs/Tovix",
+     SLOT(viewTabTovix(bool))},
+    {27, QT_TRANSLATE_NOOP("TVRAction", "Onglet Export"), "Shift+F5", ":/Tabs/Export",
+     SLOT(viewTabExport(bool))},
     {6, QT_TRANSLATE_NOOP("TVRAction", "Structure"), "", "", SLOT(viewTrackList(bool))},
     {8, QT_TRANSLATE_NOOP("TVRAction", "Propriétés des éléments"), "", "", SLOT(viewTabProp(bool))},
     {10, QT_TRANSLATE_NOOP("TVRAction", "Aide"), "F1", "", SLOT(help(bool))},
-    {34, QT_TRANSLATE_NOOP("TVRAction", "Site web d'Tovra"), "", ":/Img/WebSite", SLOT(TovraWebSite(bool))},
+    {34, QT_TRANSLATE_NOOP("TVRAction", "Site web d'Tovra"), "", ":/Img/WebSite",
+     SLOT(TovraWebSite(bool))},
     {9, QT_TRANSLATE_NOOP("TVRAction", "Forums Tovra en ligne"), "", "", SLOT(forums(bool))},
     {11, QT_TRANSLATE_NOOP("TVRAction", "A propos d'Tovra Sonaric"), "", "", SLOT(about(bool))},
     {33, QT_TRANSLATE_NOOP("TVRAction", "Rapport de Bugs"), "", "", SLOT(bugReport(bool))},
@@ -51,29 +61,50 @@ const Command commands[] = {
     {37, QT_TRANSLATE_NOOP("TVRAction", "Options des Tovix"), "", "", SLOT(options_Tovix(bool))},
     {38, QT_TRANSLATE_NOOP("TVRAction", "Options de conversion"), "", "", SLOT(options_conv(bool))},
     {12, QT_TRANSLATE_NOOP("TVRAction", "Importer"), "", ":/Img/AddAudio", SLOT(importAudio(bool))},
-    {13, QT_TRANSLATE_NOOP("TVRAction", "Modifier"), "", ":/Img/Customize", SLOT(modifyAudio(bool))},
-    {14, QT_TRANSLATE_NOOP("TVRAction", "Supprimer"), "", ":/Img/DeleteAudio", SLOT(deleteAudio(bool))},
-    {39, QT_TRANSLATE_NOOP("TVRAction", "Modifier des pistes"), "", ":/Img/Customize", SLOT(modifyGroup(bool))},
-    {40, QT_TRANSLATE_NOOP("TVRAction", "Supprimer des pistes"), "", ":/Img/Delete", SLOT(deleteGroup(bool))},
+    {13, QT_TRANSLATE_NOOP("TVRAction", "Modifier"), "", ":/Img/Customize",
+     SLOT(modifyAudio(bool))},
+    {14, QT_TRANSLATE_NOOP("TVRAction", "Supprimer"), "", ":/Img/DeleteAudio",
+     SLOT(deleteAudio(bool))},
+    {39, QT_TRANSLATE_NOOP("TVRAction", "Modifier des pistes"), "", ":/Img/Customize",
+     SLOT(modifyGroup(bool))},
+    {40, QT_TRANSLATE_NOOP("TVRAction", "Supprimer des pistes"), "", ":/Img/Delete",
+     SLOT(deleteGroup(bool))},
     {28, QT_TRANSLATE_NOOP("TVRAction", "Renommer l'Tovix"), "", "", SLOT(nameMix(bool))},
-    {16, QT_TRANSLATE_NOOP("TVRAction", "Créer un groupe"), "", ":/Img/Create", SLOT(createGroup(bool))},
-    {17, QT_TRANSLATE_NOOP("TVRAction", "Créer un groupe"), "", ":/Img/Create", SLOT(createGroupRightButton(bool))},
-    {18, QT_TRANSLATE_NOOP("TVRAction", "Modifier un groupe"), "", ":/Img/Customize", SLOT(modifyGroup(bool))},
-    {19, QT_TRANSLATE_NOOP("TVRAction", "Supprimer un groupe"), "", ":/Img/Delete", SLOT(deleteGroup(bool))},
-    {20, QT_TRANSLATE_NOOP("TVRAction", "Exporter en Tovra"), "", ":/Img/Export", SLOT(exportToTovraFile(bool))},
-    {7, QT_TRANSLATE_NOOP("TVRAction", "Créer une règle de mixage"), "", "", SLOT(createRule(bool))},
+    {16, QT_TRANSLATE_NOOP("TVRAction", "Créer un groupe"), "", ":/Img/Create",
+     SLOT(createGroup(bool))},
+    {17, QT_TRANSLATE_NOOP("TVRAction", "Créer un groupe"), "", ":/Img/Create",
+     SLOT(createGroupRightButton(bool))},
+    {18, QT_TRANSLATE_NOOP("TVRAction", "Modifier un groupe"), "", ":/Img/Customize",
+     SLOT(modifyGroup(bool))},
+    {19, QT_TRANSLATE_NOOP("TVRAction", "Supprimer un groupe"), "", ":/Img/Delete",
+     SLOT(deleteGroup(bool))},
+    {20, QT_TRANSLATE_NOOP("TVRAction", "Exporter en Tovra"), "", ":/Img/Export",
+     SLOT(exportToTovraFile(bool))},
+    {7, QT_TRANSLATE_NOOP("TVRAction", "Créer une règle de mixage"), "", "",
+     SLOT(createRule(bool))},
     {15, QT_TRANSLATE_NOOP("TVRAction", "Créer un Tovix"), "", "", SLOT(createMix(bool))},
-    {21, QT_TRANSLATE_NOOP("TVRAction", "Créer une implication"), "", ":/Img/Imply16", SLOT(createImply(bool))},
-    {22, QT_TRANSLATE_NOOP("TVRAction", "Créer une exclusion"), "", ":/Img/Exclu16", SLOT(createExclu(bool))},
-    {29, QT_TRANSLATE_NOOP("TVRAction", "Modifier une implication"), "", ":/Img/Customize", SLOT(modifyImply(bool))},
-    {30, QT_TRANSLATE_NOOP("TVRAction", "Modifier une exclusion"), "", ":/Img/Customize", SLOT(modifyExclu(bool))},
-    {31, QT_TRANSLATE_NOOP("TVRAction", "Supprimer une implication"), "", ":/Img/DeleteAudio", SLOT(deleteImply(bool))},
-    {32, QT_TRANSLATE_NOOP("TVRAction", "Supprimer une exclusion"), "", ":/Img/DeleteAudio", SLOT(deleteExclu(bool))},
-    {41, QT_TRANSLATE_NOOP("TVRAction", "Que dois-je faire sur cette page ?"), "", ":/Img/Help16", SLOT(howStruct(bool))},
-    {42, QT_TRANSLATE_NOOP("TVRAction", "Que dois-je faire sur cette page ?"), "", ":/Img/Help16", SLOT(howConstraints(bool))},
-    {43, QT_TRANSLATE_NOOP("TVRAction", "Que dois-je faire sur cette page ?"), "", ":/Img/Help16", SLOT(howPreMix(bool))},
-    {44, QT_TRANSLATE_NOOP("TVRAction", "Que dois-je faire sur cette page ?"), "", ":/Img/Help16", SLOT(howMix(bool))},
-    {45, QT_TRANSLATE_NOOP("TVRAction", "Que dois-je faire sur cette page ?"), "", ":/Img/Help16", SLOT(howExport(bool))},
+    {21, QT_TRANSLATE_NOOP("TVRAction", "Créer une implication"), "", ":/Img/Imply16",
+     SLOT(createImply(bool))},
+    {22, QT_TRANSLATE_NOOP("TVRAction", "Créer une exclusion"), "", ":/Img/Exclu16",
+     SLOT(createExclu(bool))},
+    {29, QT_TRANSLATE_NOOP("TVRAction", "Modifier une implication"), "", ":/Img/Customize",
+     SLOT(modifyImply(bool))},
+    {30, QT_TRANSLATE_NOOP("TVRAction", "Modifier une exclusion"), "", ":/Img/Customize",
+     SLOT(modifyExclu(bool))},
+    {31, QT_TRANSLATE_NOOP("TVRAction", "Supprimer une implication"), "", ":/Img/DeleteAudio",
+     SLOT(deleteImply(bool))},
+    {32, QT_TRANSLATE_NOOP("TVRAction", "Supprimer une exclusion"), "", ":/Img/DeleteAudio",
+     SLOT(deleteExclu(bool))},
+    {41, QT_TRANSLATE_NOOP("TVRAction", "Que dois-je faire sur cette page ?"), "", ":/Img/Help16",
+     SLOT(howStruct(bool))},
+    {42, QT_TRANSLATE_NOOP("TVRAction", "Que dois-je faire sur cette page ?"), "", ":/Img/Help16",
+     SLOT(howConstraints(bool))},
+    {43, QT_TRANSLATE_NOOP("TVRAction", "Que dois-je faire sur cette page ?"), "", ":/Img/Help16",
+     SLOT(howPreMix(bool))},
+    {44, QT_TRANSLATE_NOOP("TVRAction", "Que dois-je faire sur cette page ?"), "", ":/Img/Help16",
+     SLOT(howMix(bool))},
+    {45, QT_TRANSLATE_NOOP("TVRAction", "Que dois-je faire sur cette page ?"), "", ":/Img/Help16",
+     SLOT(howExport(bool))},
     {47, QT_TRANSLATE_NOOP("TVRAction", "Propriétés"), "", "", SLOT(trackProperty(bool))},
     {48, QT_TRANSLATE_NOOP("TVRAction", "Propriétés"), "", "", SLOT(groupProperty(bool))},
     {35, QT_TRANSLATE_NOOP("TVRAction", "Mise à jour"), "", "", SLOT(update(bool))},
@@ -141,8 +172,8 @@ void TVRAction::qtVersion(bool)
 {
     // The toolkit version the program was built against.
     KPrompt::information(mainWindow(), "Qt's Versions",
-                         QString("Qt's run-time version : ") + qVersion() +
-                             "\nQt's compiled version : " + QT_VERSION_STR);
+                         QString("Qt's run-time version : ") + qVersion()
+                             + "\nQt's compiled version : " + QT_VERSION_STR);
 }
 
 void TVRAction::newProject(bool)
@@ -219,7 +250,8 @@ void TVRAction::openHelpPage(const QString& page)
 {
     const QString relative = "../documentation/" + page;
     if (!AppServices::openDoc(relative, true))
-        reportPageNotOpened(QDir::toNativeSeparators(QDir::cleanPath(AppPaths::programDir() + "/" + relative)));
+        reportPageNotOpened(
+            QDir::toNativeSeparators(QDir::cleanPath(AppPaths::programDir() + "/" + relative)));
 }
 
 void TVRAction::openWebPage(const QString& address)
@@ -283,8 +315,9 @@ void TVRAction::bugReport(bool)
 void TVRAction::about(bool)
 {
     const SonaricParams* params = mainWindow()->getParams();
-    DlgAbout::open(mainWindow(), ":/Window/AboutFree", params->getSoftName(), params->getCurrentVersion(),
-                   QString(), mainWindow()->getLanguage(), ":/Img/SonaricIcon");
+    DlgAbout::open(mainWindow(), ":/Window/AboutFree", params->getSoftName(),
+                   params->getCurrentVersion(), QString(), mainWindow()->getLanguage(),
+                   ":/Img/SonaricIcon");
 }
 
 // Each command opens the page it names; the conversion options open the conversion page.
@@ -367,20 +400,21 @@ void TVRAction::createGroup(bool)
         window->setUnsavedProject();
         window->openGroupDialog();
     } else {
-        KPrompt::information(window, tr("Création d'un groupe"), tr("Aucun fichier audio importé !"));
+        KPrompt::information(window, tr("Création d'un groupe"),
+                             tr("Aucun fichier audio importé !"));
     }
 }
 
 namespace {
 // Commands that need tracks in the structure: show their tab, then run or explain.
-template <typename Run>
-void withTracksInStructure(int tab, const QString& title, Run run)
+template <typename Run> void withTracksInStructure(int tab, const QString& title, Run run)
 {
     ZazuzoziZadiviDU* window = mainWindow();
     window->setCurrentTab(tab);
     if (!window->hasTrackInStructure()) {
-        KPrompt::information(window, title,
-                             QCoreApplication::translate("TVRAction", "Aucune piste dans la structure !"));
+        KPrompt::information(
+            window, title,
+            QCoreApplication::translate("TVRAction", "Aucune piste dans la structure !"));
         return;
     }
     // A command that tells whether it changed anything marks the project only then.
@@ -409,14 +443,16 @@ void TVRAction::createMix(bool)
 
 void TVRAction::createImply(bool)
 {
-    withTracksInStructure(1, tr("Création d'une implication"),
-                          [](ZazuzoziZadiviDU* window) { window->openConstraintDialog(0, QString()); });
+    withTracksInStructure(1, tr("Création d'une implication"), [](ZazuzoziZadiviDU* window) {
+        window->openConstraintDialog(0, QString());
+    });
 }
 
 void TVRAction::createExclu(bool)
 {
-    withTracksInStructure(1, tr("Création d'une exclusion"),
-                          [](ZazuzoziZadiviDU* window) { window->openConstraintDialog(1, QString()); });
+    withTracksInStructure(1, tr("Création d'une exclusion"), [](ZazuzoziZadiviDU* window) {
+        window->openConstraintDialog(1, QString());
+    });
 }
 
 void TVRAction::modifyConstraint(int kind)
@@ -445,8 +481,8 @@ void TVRAction::deleteConstraint(int kind, const QString& title, const QString& 
     if (window->selectedConstraint(kind).isEmpty())
         return;
     window->setUnsavedProject();
-    if (KPrompt::question(window, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) !=
-        QMessageBox::Yes)
+    if (KPrompt::question(window, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
         return;
     if (kind == 0)
         window->deleteCurrentImply();

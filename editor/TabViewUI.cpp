@@ -14,14 +14,16 @@ namespace {
 // the current tab shows and a click lands on the tab it shows.
 const char* const StripStyle =
     "QTabWidget::pane { left: 0px; right: 0px; top: 0em; }QTabBar::tab { border-top: 0px solid "
-    "transparent; min-height: 35px; min-width: 142px; }QTabBar::tab:selected { font : bold; }QToolBar { "
-    "border:0; min-height: 30px; background : url(:/Img/ToolBar); spacing: 0px; } QToolBar::handle { "
+    "transparent; min-height: 35px; min-width: 142px; }QTabBar::tab:selected { font : bold; "
+    "}QToolBar { "
+    "border:0; min-height: 30px; background : url(:/Img/ToolBar); spacing: 0px; } QToolBar::handle "
+    "{ "
     "border:0; }"
     "QTabWidget::tab-bar { left: 28px; } QTabBar::tab { background: transparent; border: none; "
     "margin: 0px; padding: 0px; }";
 constexpr int StripHeight = 66;
-const char* const PictureNames[TabViewUI::TabCount] = {":/Tabs/StructOn", ":/Tabs/ConsttOn", ":/Tabs/PreMixOn",
-                                                       ":/Tabs/TovixOn", ":/Tabs/ExportOn"};
+const char* const PictureNames[TabViewUI::TabCount] = {
+    ":/Tabs/StructOn", ":/Tabs/ConsttOn", ":/Tabs/PreMixOn", ":/Tabs/TovixOn", ":/Tabs/ExportOn"};
 // Tab i's tool bar carries the controller's help command for that tab.
 constexpr int FirstHelpCommand = 41;
 } // namespace
@@ -32,7 +34,8 @@ TabViewUI::TabViewUI(QWidget* parent) : QTabWidget(parent)
     setMaximumHeight(StripHeight);
     // Each tab's picture is read when its tab first shows.
     pictures.resize(TabCount);
-    tabTitles = {tr("Structure"), tr("Contraintes"), tr("Règles de mixage"), tr("Tovix"), tr("Export")};
+    tabTitles = {tr("Structure"), tr("Contraintes"), tr("Règles de mixage"), tr("Tovix"),
+                 tr("Export")};
     setWindowTitle("TabViewUI");
     buildPages();
     // A page's tool bar is made when the page first shows: the start shows only the first.
@@ -114,5 +117,6 @@ QFont TabViewUI::titleFont(const QString& title, bool current)
 QString TabViewUI::shownTitle(int index) const
 {
     const QString title = tabTitles.value(index);
-    return QFontMetrics(titleFont(title, index == currentIndex())).elidedText(title, Qt::ElideRight, TitleRoom);
+    return QFontMetrics(titleFont(title, index == currentIndex()))
+        .elidedText(title, Qt::ElideRight, TitleRoom);
 }

@@ -15,13 +15,13 @@ std::atomic<int> writeEnd{-1};
 int readEnd = -1;
 int pairWriteEnd = -1;
 bool watching = false;
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free descriptor");
+static_assert(std::atomic<int>::is_always_lock_free,
+              "the signal handler needs a lock-free descriptor");
 
 void drain()
 {
     char bytes[16];
-    while (::read(readEnd, bytes, sizeof bytes) > 0) {
-    }
+    while (::read(readEnd, bytes, sizeof bytes) > 0) {}
 }
 } // namespace
 
@@ -40,7 +40,8 @@ TerminationWatcher::TerminationWatcher(std::function<void()> onTerminate, QObjec
     // Bytes of signals taken while no watcher lived are no request to this one.
     drain();
     writeEnd.store(pairWriteEnd);
-    struct sigaction handler {};
+    struct sigaction handler {
+    };
     handler.sa_handler = &TerminationWatcher::handleSignal;
     sigemptyset(&handler.sa_mask);
     handler.sa_flags = SA_RESTART;
@@ -76,8 +77,8 @@ void TerminationWatcher::handleSignal(int)
     const int saved = errno;
     const char byte = 1;
     const int fd = writeEnd.load();
-    if (fd >= 0)
-        [[maybe_unused]] const ssize_t written = ::send(fd, &byte, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (fd >= 0) [[maybe_unused]]
+        const ssize_t written = ::send(fd, &byte, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
     errno = saved;
 }
 

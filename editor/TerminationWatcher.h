@@ -29,8 +29,10 @@ private:
 
     std::function<void()> action;
     QSocketNotifier* notifier = nullptr;
-    struct sigaction previousTerm {};
-    struct sigaction previousInt {};
+    struct sigaction previousTerm {
+    };
+    struct sigaction previousInt {
+    };
     bool active = false;
 };
 

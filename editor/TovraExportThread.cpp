@@ -15,7 +15,8 @@ constexpr int RawMajor = 0x40000;
 }
 
 TovraExportThread::TovraExportThread(KCtrlFile* document, SonaricParams* params, QWidget* parent)
-    : QObject(parent), m_document(document), m_params(params), m_dialog(new DlgExportToTovraUI(params, parent))
+    : QObject(parent), m_document(document), m_params(params),
+      m_dialog(new DlgExportToTovraUI(params, parent))
 {
     m_dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     m_dialog->addFormat(new WdgFmtSndFile(RawMajor));
@@ -34,8 +35,9 @@ TovraExportThread::~TovraExportThread()
 void TovraExportThread::launch()
 {
     if (m_document) {
-        m_dialog->setMode(m_document->getMixNames().isEmpty() ? DlgExportToTovraUI::ModeChooseDefault
-                                                              : DlgExportToTovraUI::ModeStoredMixes);
+        m_dialog->setMode(m_document->getMixNames().isEmpty()
+                              ? DlgExportToTovraUI::ModeChooseDefault
+                              : DlgExportToTovraUI::ModeStoredMixes);
         QList<double> rates = SonaricDefines::ExportRates();
         rates += m_document->getTracksRates();
         m_dialog->setAvailableRates(rates);

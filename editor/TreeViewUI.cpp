@@ -45,7 +45,8 @@ QStandardItem* TreeViewUI::find(const QString& name) const
 {
     if (name.isEmpty())
         return nullptr;
-    const QList<QStandardItem*> found = model_->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    const QList<QStandardItem*> found = model_->findItems(name,
+                                                          Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? nullptr : found.first();
 }
 

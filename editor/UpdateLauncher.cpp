@@ -31,9 +31,11 @@ const QString UpdateLauncher::TestCode = QStringLiteral("EssaiDeMiseAJour");
 
 namespace {
 // Read and execute for everybody, write for nobody.
-constexpr QFileDevice::Permissions ReadAndExecute =
-    QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser | QFileDevice::ExeUser |
-    QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+constexpr QFileDevice::Permissions ReadAndExecute = QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                    | QFileDevice::ReadUser | QFileDevice::ExeUser
+                                                    | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                                    | QFileDevice::ReadOther
+                                                    | QFileDevice::ExeOther;
 
 UpdateLauncher::Endpoints& currentEndpoints()
 {
@@ -105,7 +107,8 @@ bool UpdateLauncher::checkVersion(ZazuzoziZadiviDU* mainWindow, const QString& d
     const Endpoints where = endpoints();
     return AppServices::versionCheckUp(upToDate, params->getCurrentVersion(), descriptionUrl,
                                        params->getSoftName(), where.serverName, where.newsPage,
-                                       scratch.filePath("tvs_update.tmp"), mainWindow, show, unreadable);
+                                       scratch.filePath("tvs_update.tmp"), mainWindow, show,
+                                       unreadable);
 }
 
 bool updatefct(ZazuzoziZadiviDU* mainWindow)
@@ -122,11 +125,13 @@ bool updatefct(ZazuzoziZadiviDU* mainWindow)
     if (!UpdateLauncher::checkVersion(mainWindow, UpdateLauncher::endpoints().releaseDescription,
                                       mode != SonaricParams::UpdateAndDownload, upToDate))
         return false;
-    const UpdateLauncher::Launch launch =
-        UpdateLauncher::launchUpdate(mainWindow, QStringList(), [] { return true; });
-    if (launch == UpdateLauncher::Launch::Started || launch == UpdateLauncher::Launch::InstallerOpened)
+    const UpdateLauncher::Launch launch = UpdateLauncher::launchUpdate(mainWindow, QStringList(),
+                                                                       [] { return true; });
+    if (launch == UpdateLauncher::Launch::Started
+        || launch == UpdateLauncher::Launch::InstallerOpened)
         return true;
-    KPrompt::warning(mainWindow, UpdateLauncher::tr("Update"), UpdateLauncher::tr("Cannot start update !"));
+    KPrompt::warning(mainWindow, UpdateLauncher::tr("Update"),
+                     UpdateLauncher::tr("Cannot start update !"));
     return false;
 }
 
@@ -144,9 +149,10 @@ void UpdateLauncher::menuCheck(ZazuzoziZadiviDU* mainWindow)
             KPrompt::information(mainWindow, tr("Vérification des Mises à Jour"),
                                  tr("Vous bénéficiez déjà de la dernière version !"));
         else if (unreadable)
-            KPrompt::warning(mainWindow, tr("Vérification des Mises à Jour"),
-                             tr("Les informations de mise à jour reçues de %1 n'ont pas pu être lues.")
-                                 .arg(where.serverName));
+            KPrompt::warning(
+                mainWindow, tr("Vérification des Mises à Jour"),
+                tr("Les informations de mise à jour reçues de %1 n'ont pas pu être lues.")
+                    .arg(where.serverName));
         return;
     }
     QStringList arguments;
@@ -154,7 +160,8 @@ void UpdateLauncher::menuCheck(ZazuzoziZadiviDU* mainWindow)
         arguments << QStringLiteral("-c") << TestCode;
     // The window closes (asking to save the project) before anything starts, so the updater never
     // replaces the files of an editor that stays open.
-    const Launch launch = launchUpdate(mainWindow, arguments, [mainWindow] { return mainWindow->close(); });
+    const Launch launch = launchUpdate(mainWindow, arguments,
+                                       [mainWindow] { return mainWindow->close(); });
     if (launch == Launch::Declined)
         KPrompt::warning(mainWindow, tr("Mise à Jour Tovra Sonaric Pro"),
                          tr("Impossible d'effectuer les mises à jour !"));
@@ -171,12 +178,14 @@ void UpdateLauncher::askTestMode(ZazuzoziZadiviDU* mainWindow)
     password->setObjectName(QStringLiteral("password"));
     password->setEchoMode(QLineEdit::Password);
     label->setBuddy(password);
-    auto* testFile = new QCheckBox(QStringLiteral("Utiliser le xml de test (Localisation des serveurs)."), &dialog);
+    auto* testFile = new QCheckBox(
+        QStringLiteral("Utiliser le xml de test (Localisation des serveurs)."), &dialog);
     testFile->setObjectName(QStringLiteral("testFile"));
     auto* buttons = new QDialogButtonBox(&dialog);
     QPushButton* test = buttons->addButton(QStringLiteral("Test"), QDialogButtonBox::AcceptRole);
     test->setObjectName(QStringLiteral("test"));
-    buttons->addButton(QStringLiteral("Réel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("real"));
+    buttons->addButton(QStringLiteral("Réel"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("real"));
     test->setDefault(true);
     layout->addWidget(label);
     layout->addWidget(password);
@@ -188,7 +197,8 @@ void UpdateLauncher::askTestMode(ZazuzoziZadiviDU* mainWindow)
     const bool accepted = KPrompt::exec(&dialog) == QDialog::Accepted;
     const QString title = QStringLiteral("Update");
     if (password->text() != QLatin1String("Le chat est gris !")) {
-        KPrompt::information(mainWindow, QStringLiteral("Update Test"), QStringLiteral("Mot de passe incorrect"));
+        KPrompt::information(mainWindow, QStringLiteral("Update Test"),
+                             QStringLiteral("Mot de passe incorrect"));
         return;
     }
     if (!accepted) {
@@ -196,14 +206,16 @@ void UpdateLauncher::askTestMode(ZazuzoziZadiviDU* mainWindow)
         KPrompt::information(mainWindow, title, QStringLiteral("Mode réel pour la mise à jour."));
     } else if (!testFile->isChecked()) {
         mainWindow->setUpdateTest(1);
-        KPrompt::information(mainWindow, title,
-                             QStringLiteral("Mode test pour la mise à jour, avec fichier xml de localisation "
-                                            "des serveurs réels."));
+        KPrompt::information(
+            mainWindow, title,
+            QStringLiteral("Mode test pour la mise à jour, avec fichier xml de localisation "
+                           "des serveurs réels."));
     } else {
         mainWindow->setUpdateTest(2);
-        KPrompt::information(mainWindow, title,
-                             QStringLiteral("Mode test pour la mise à jour, avec fichier xml de test de "
-                                            "localisation des serveurs."));
+        KPrompt::information(
+            mainWindow, title,
+            QStringLiteral("Mode test pour la mise à jour, avec fichier xml de test de "
+                           "localisation des serveurs."));
     }
 }
 
@@ -240,8 +252,8 @@ UpdateLauncher::Launch UpdateLauncher::launchUpdate(ZazuzoziZadiviDU* mainWindow
     const QString appDir = AppPaths::programDir();
     const QString workDir = SonaricParams::updateWorkDir();
     const QString updater = workDir + "/" + Snc::UpdateFile;
-    const QStringList launchArguments =
-        QStringList(arguments) << QStringLiteral("-p") << "\"" + appDir + "\"";
+    const QStringList launchArguments = QStringList(arguments)
+                                        << QStringLiteral("-p") << "\"" + appDir + "\"";
 
     bool quitAgreed = false;
     if (prepareWorkFolder(workDir, updater)) {
@@ -254,12 +266,13 @@ UpdateLauncher::Launch UpdateLauncher::launchUpdate(ZazuzoziZadiviDU* mainWindow
 
     // These texts have no English translation.
     const QString title = mainWindow->getParams()->getSoftName() + " " + tr("Update");
-    const QString text = tr("Impossible de mettre à jour le logiciel automatiquement.") + "\n" +
-                         tr("Pour mettre à jour votre logiciel, merci de télécharger") + "\n" +
-                         tr("manuellemment le programme de mise à jour.") + "\n\n" +
-                         tr("Télécharger le programme de mise à jour maintenant ?");
+    const QString text = tr("Impossible de mettre à jour le logiciel automatiquement.") + "\n"
+                         + tr("Pour mettre à jour votre logiciel, merci de télécharger") + "\n"
+                         + tr("manuellemment le programme de mise à jour.") + "\n\n"
+                         + tr("Télécharger le programme de mise à jour maintenant ?");
     if (KPrompt::warning(mainWindow, title, text, QMessageBox::Yes | QMessageBox::No,
-                         QMessageBox::Yes) != QMessageBox::Yes)
+                         QMessageBox::Yes)
+        != QMessageBox::Yes)
         return Launch::Declined;
     // The editor ends only when the installer page really opened.
     if (!openPage(QUrl(endpoints().installerPage)))

@@ -10,12 +10,8 @@
 #include <QSpinBox>
 
 WdgFmtVorbis::WdgFmtVorbis(bool mixForm, QWidget* parent)
-    : WdgAudioFormat(parent),
-      m_mixForm(mixForm),
-      m_slider(new QSlider(Qt::Horizontal, this)),
-      m_spinBox(new QSpinBox(this)),
-      m_lowLabel(new QLabel(this)),
-      m_highLabel(new QLabel(this))
+    : WdgAudioFormat(parent), m_mixForm(mixForm), m_slider(new QSlider(Qt::Horizontal, this)),
+      m_spinBox(new QSpinBox(this)), m_lowLabel(new QLabel(this)), m_highLabel(new QLabel(this))
 {
     setObjectName("WdgFmtVorbis");
     m_slider->setObjectName("horizontalSlider");

@@ -13,7 +13,8 @@ constexpr int StripHeight = 66;
 } // namespace
 
 WorkSpaceUI::WorkSpaceUI(QWidget* parent)
-    : QWidget(parent), tabs(new TabViewUI(this)), background(new QLabel(this)), grid(new QGridLayout(this))
+    : QWidget(parent), tabs(new TabViewUI(this)), background(new QLabel(this)),
+      grid(new QGridLayout(this))
 {
     background->setStyleSheet("background:#202020");
     background->move(1, StripHeight);

@@ -62,11 +62,13 @@ const char* const ToolBarStyle =
 const char* const TreeStyle =
     " QTreeView { show-decoration-selected: 0; } QTreeView::branch:has-siblings:!adjoins-item { "
     "border-image: url(:/Img/LigneTV) 0; } QTreeView::branch:has-siblings:adjoins-item { "
-    "border-image: url(:/Img/NoeudTV) 0; } QTreeView::branch:!has-children:!has-siblings:adjoins-item "
+    "border-image: url(:/Img/NoeudTV) 0; } "
+    "QTreeView::branch:!has-children:!has-siblings:adjoins-item "
     "{ border-image: url(:/Img/CoudeTV) 0; } QTreeView::branch:has-children:!has-siblings:closed, "
     "QTreeView::branch:closed:has-children:has-siblings { border-image: none; image: "
     "url(:/Img/CloseTV); } QTreeView::branch:open:has-children:!has-siblings, "
-    "QTreeView::branch:open:has-children:has-siblings  { border-image: none; image: url(:/Img/OpenTV); }";
+    "QTreeView::branch:open:has-children:has-siblings  { border-image: none; image: "
+    "url(:/Img/OpenTV); }";
 const char* const CaptionStyle =
     " QLabel { color : #FF9900; min-height : 45px; background : url(:/Img/LabelBar); }";
 const char* const StructSplitterStyle =
@@ -223,7 +225,8 @@ void ZazuzoziZadiviDU::initUI()
     for (QToolBar* bar : {libraryBar, structureBar})
         bar->setStyleSheet(ToolBarStyle);
     for (QWidget* panel : {libraryPanel, structurePanel}) {
-        panel->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly)->setStyleSheet(CaptionStyle);
+        panel->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly)
+            ->setStyleSheet(CaptionStyle);
         page0->addWidget(panel);
     }
     page0->setSizes({130, 500});
@@ -233,10 +236,14 @@ void ZazuzoziZadiviDU::initUI()
 
 void ZazuzoziZadiviDU::followTreeExpansion(KDragDropTreeView* elementTree)
 {
-    connect(elementTree, qOverload<QString>(&KDragDropTreeView::collapsed), this, &ZazuzoziZadiviDU::collapse_slot);
-    connect(elementTree, qOverload<QString>(&KDragDropTreeView::expanded), this, &ZazuzoziZadiviDU::expand_slot);
-    connect(this, &ZazuzoziZadiviDU::collapsed, elementTree, qOverload<const QString&>(&KDragDropTreeView::collapse));
-    connect(this, &ZazuzoziZadiviDU::expanded, elementTree, qOverload<const QString&>(&KDragDropTreeView::expand));
+    connect(elementTree, qOverload<QString>(&KDragDropTreeView::collapsed), this,
+            &ZazuzoziZadiviDU::collapse_slot);
+    connect(elementTree, qOverload<QString>(&KDragDropTreeView::expanded), this,
+            &ZazuzoziZadiviDU::expand_slot);
+    connect(this, &ZazuzoziZadiviDU::collapsed, elementTree,
+            qOverload<const QString&>(&KDragDropTreeView::collapse));
+    connect(this, &ZazuzoziZadiviDU::expanded, elementTree,
+            qOverload<const QString&>(&KDragDropTreeView::expand));
 }
 
 void ZazuzoziZadiviDU::ensurePage(int index)
@@ -294,7 +301,8 @@ void ZazuzoziZadiviDU::buildMixEditorPage()
         exportPage->setSelectedMix(mix);
     });
     connect(this, &ZazuzoziZadiviDU::newKOFile, mixView, &MixViewUI::setKFile);
-    connect(params, &SonaricParams::useCnsttSelectionChanged, mixView, &MixViewUI::setConstraintsUse);
+    connect(params, &SonaricParams::useCnsttSelectionChanged, mixView,
+            &MixViewUI::setConstraintsUse);
     connect(params, &SonaricParams::useCnsttLevelChanged, mixView, &MixViewUI::setMixRules);
     mixView->setConstraintsUse(params->getUseCnsttSelection());
     mixView->setMixRules(params->getUseCnsttLevel());
@@ -304,10 +312,14 @@ void ZazuzoziZadiviDU::buildMixEditorPage()
     SItemSkinOptions skin;
     skin.text = tr("Ma musique");
     mixTree->setSkinOptions(skin);
-    connect(mixTree, qOverload<QString>(&KCheckableTreeView::collapsed), this, &ZazuzoziZadiviDU::collapse_slot);
-    connect(mixTree, qOverload<QString>(&KCheckableTreeView::expanded), this, &ZazuzoziZadiviDU::expand_slot);
-    connect(this, &ZazuzoziZadiviDU::collapsed, mixTree, qOverload<const QString&>(&KCheckableTreeView::collapse));
-    connect(this, &ZazuzoziZadiviDU::expanded, mixTree, qOverload<const QString&>(&KCheckableTreeView::expand));
+    connect(mixTree, qOverload<QString>(&KCheckableTreeView::collapsed), this,
+            &ZazuzoziZadiviDU::collapse_slot);
+    connect(mixTree, qOverload<QString>(&KCheckableTreeView::expanded), this,
+            &ZazuzoziZadiviDU::expand_slot);
+    connect(this, &ZazuzoziZadiviDU::collapsed, mixTree,
+            qOverload<const QString&>(&KCheckableTreeView::collapse));
+    connect(this, &ZazuzoziZadiviDU::expanded, mixTree,
+            qOverload<const QString&>(&KCheckableTreeView::expand));
     if (!language.isEmpty())
         mixView->setPixmapPath(language);
     QSplitter* page3 = pageSplitter({mixView}, {100, 700}, PageSplitterStyle, this);
@@ -735,9 +747,9 @@ void forgetStoredFormat(XmlObjectStruct* track)
 bool ZazuzoziZadiviDU::askToSave(const QString& title)
 {
     storePendingMix();
-    const auto answer = KPrompt::warning(this, title, tr("Voulez-vous enregistrer votre projet Tovra ?"),
-                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                         QMessageBox::Yes);
+    const auto answer = KPrompt::warning(
+        this, title, tr("Voulez-vous enregistrer votre projet Tovra ?"),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Cancel)
         return false;
     return answer != QMessageBox::Yes || saveProject(true);
@@ -855,9 +867,10 @@ bool ZazuzoziZadiviDU::openTovraProject(const QString& path)
     const int depth = groupDepth(*loaded);
     if (depth > MaxShownDepth) {
         delete loaded;
-        refuseProject(tr("Ce projet imbrique ses groupes sur %1 niveaux ; l'éditeur en montre au plus %2.")
-                          .arg(depth)
-                          .arg(MaxShownDepth));
+        refuseProject(
+            tr("Ce projet imbrique ses groupes sur %1 niveaux ; l'éditeur en montre au plus %2.")
+                .arg(depth)
+                .arg(MaxShownDepth));
         return false;
     }
     stopPlayers();
@@ -923,8 +936,8 @@ bool ZazuzoziZadiviDU::saveProject(bool samePath)
     if (!document)
         return false;
     if (!samePath || projectPath.isEmpty()) {
-        const QString answer = KPrompt::getSaveFileName(this, tr("Sauvegarder un projet"),
-                                                        params->getLastPrjDirectory(), projectFilter());
+        const QString answer = KPrompt::getSaveFileName(
+            this, tr("Sauvegarder un projet"), params->getLastPrjDirectory(), projectFilter());
         if (answer.isEmpty())
             return false;
         projectPath = AppServices::addExtIfNec(answer, ".tvprj");
@@ -943,7 +956,8 @@ bool ZazuzoziZadiviDU::saveProject(bool samePath)
         return answer == QMessageBox::Yes && saveProject(false);
     }
     const QString title = document->getTitle();
-    params->setRecentPrj(title.isEmpty() ? QFileInfo(projectPath).completeBaseName() : title, projectPath);
+    params->setRecentPrj(title.isEmpty() ? QFileInfo(projectPath).completeBaseName() : title,
+                         projectPath);
     refreshWindowTitle(true);
     return true;
 }
@@ -999,17 +1013,6 @@ bool ZazuzoziZadiviDU::closeProject(bool ask)
     return true;
 }
 
-
-
-
-
-
-
-
-
-
-
-
 void ZazuzoziZadiviDU::openSettingsDialog(int page)
 {
     KParamsDlg::open(page, params, this);
@@ -1043,8 +1046,9 @@ namespace {
 // Every metadata entry of the song, to tell whether storing the Export page changed any.
 QStringList songMetadata(const KCtrlFile& document)
 {
-    return QStringList{document.getTitle(),     document.getAuthor(), document.getAlbum(),
-                       document.getCopyright(), document.getStyle(),  QString::number(document.getYear())}
+    return QStringList{document.getTitle(), document.getAuthor(),
+                       document.getAlbum(), document.getCopyright(),
+                       document.getStyle(), QString::number(document.getYear())}
            + document.getOtherMediaInfos();
 }
 } // namespace
@@ -1058,7 +1062,8 @@ void ZazuzoziZadiviDU::export_slot()
     // Writing over a file the export reads would ruin both.
     if (isProjectAudioFile(path)) {
         KPrompt::critical(this, tr("Export"),
-                          tr("Le fichier de destination est une piste du projet : choisissez un autre fichier !"));
+                          tr("Le fichier de destination est une piste du projet : choisissez un "
+                             "autre fichier !"));
         return;
     }
     KObjProgress progress;
@@ -1090,14 +1095,16 @@ void ZazuzoziZadiviDU::export_slot()
             KStreamFormat_delete(&format);
             KPrompt::critical(this, tr("Export en Tovra"),
                               tr("L'export en Tovra a échoué !") + "\n"
-                                  + tr("Les propriétés du morceau n'ont pas pu être enregistrées : chaque propriété a besoin d'un nom et d'une valeur."));
+                                  + tr("Les propriétés du morceau n'ont pas pu être enregistrées : "
+                                       "chaque propriété a besoin d'un nom et d'une valeur."));
             return;
         }
         KObjFile::EDefMix policy = KObjFile::DefMixNone;
         if (exportPage->getExportMode() != ExportUI::ModeMixes)
             policy = exportPage->getRandomMix() ? KObjFile::DefMixPlain : KObjFile::DefMixAllTracks;
         ExportThread thread(path, format, &progress, policy, document, this);
-        DlgProgBar::open(false, &thread, tr("Export en Tovra"), tr("Export en Tovra terminé avec succès."),
+        DlgProgBar::open(false, &thread, tr("Export en Tovra"),
+                         tr("Export en Tovra terminé avec succès."),
                          tr("L'export en Tovra a échoué !"), this, image);
     } else {
         const QString mix = exportPage->getSelectedMix();
@@ -1109,7 +1116,6 @@ void ZazuzoziZadiviDU::export_slot()
     // Releases the extra record with the format.
     KStreamFormat_delete(&format);
 }
-
 
 void ZazuzoziZadiviDU::colorSelection_slot(const QString& name, const QPoint& position)
 {
@@ -1127,4 +1133,3 @@ void ZazuzoziZadiviDU::colorSelection_slot(const QString& name, const QPoint& po
     if (preMixView)
         preMixView->getKDragDropTV()->viewport()->update();
 }
-

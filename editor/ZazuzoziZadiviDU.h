@@ -232,7 +232,7 @@ private:
     PreMixView* preMixView = nullptr;
     QWidget* libraryPanel = nullptr;
     bool saved = false;
-    QString refusal; // see openRefusal()
+    QString refusal;                // see openRefusal()
     bool audioPathsChanged = false; // the last checkAudioPath replaced a missing file's path
     bool openAbandoned = false;     // see openWasAbandoned()
     TVRAction* controller = nullptr;

@@ -91,8 +91,7 @@ constexpr int InflatePiece = 64 * 1024;
 } // namespace
 
 // A body sent with a gzip or deflate coding, inflated as it arrives.
-struct HttpReader::Inflater
-{
+struct HttpReader::Inflater {
     explicit Inflater(bool gzip) : gzip(gzip)
     {
         // gzip: its own header only; deflate: the zlib wrapper HTTP names so, or a gzip header.

@@ -65,15 +65,7 @@ signals:
     void refused();
 
 private:
-    enum class Stage {
-        Head,
-        Body,
-        UntilClose,
-        ChunkSize,
-        ChunkData,
-        ChunkEnd,
-        Trailer
-    };
+    enum class Stage { Head, Body, UntilClose, ChunkSize, ChunkData, ChunkEnd, Trailer };
     struct Inflater;
 
     void request(const QUrl& address);

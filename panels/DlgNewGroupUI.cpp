@@ -138,7 +138,8 @@ QString DlgNewGroupUI::RootName()
 }
 
 DlgNewGroupUI::DlgNewGroupUI(KCtrlFile* document, DlgNGMode mode, QWidget* parent)
-    : QDialog(parent), ui(new Ui_Dialog), m_document(document), m_mode(mode), m_initParent(RootName())
+    : QDialog(parent), ui(new Ui_Dialog), m_document(document), m_mode(mode),
+      m_initParent(RootName())
 {
     ui->setupUi(this);
     if (parent)
@@ -212,7 +213,8 @@ int DlgNewGroupUI::openCreateDlg(KCtrlFile* document, QWidget* parent, const QSt
     DlgNewGroupUI dialog(document, Create, parent);
     dialog.setModal(true);
     if (!names.isEmpty() && document && document->isGroup(names.first())) {
-        const int at = dialog.ui->comboBox->findText(names.first(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const int at = dialog.ui->comboBox->findText(names.first(),
+                                                     Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (at >= 0)
             dialog.ui->comboBox->setCurrentIndex(at);
     } else {
@@ -222,7 +224,7 @@ int DlgNewGroupUI::openCreateDlg(KCtrlFile* document, QWidget* parent, const QSt
     }
     for (const QString& name : names)
         removeEltFromList({name}, document && document->isTrack(name) ? dialog.ui->trackList
-                                                                        : dialog.ui->groupList);
+                                                                      : dialog.ui->groupList);
     dialog.ui->addTrackButton->setEnabled(listCount(dialog.ui->trackList) > 0);
     dialog.ui->addGrpButton->setEnabled(listCount(dialog.ui->groupList) > 0);
     if (!names.isEmpty()) {
@@ -286,8 +288,8 @@ void DlgNewGroupUI::setMinMaxPlay(int min, int max)
 
 DlgNewGroupUI::Choice DlgNewGroupUI::chosen() const
 {
-    return {ui->nameLineEdit->text(),   ui->comboBox->currentText(), listNames(ui->eltList),
-            ui->minSpinBox->value(),    ui->maxSpinBox->value(),     ui->checkBox->isChecked()};
+    return {ui->nameLineEdit->text(), ui->comboBox->currentText(), listNames(ui->eltList),
+            ui->minSpinBox->value(),  ui->maxSpinBox->value(),     ui->checkBox->isChecked()};
 }
 
 // --- Ok and Cancel ------------------------------------------------------------------------------
@@ -298,8 +300,10 @@ void DlgNewGroupUI::okCreate_clicked()
     // Creation, placing and the always-on rule are one edit: a refusal of any step leaves no
     // half-made group behind.
     const bool created = m_document && m_document->checkedEdits(KCtrlFile::ActCreateGroup, [&] {
-        return m_document->KObjFile::createGroupWithRemovingElements(c.name, c.members, c.min, c.max)
-               && (c.location == RootName() || m_document->KObjFile::addEltInGroup(c.location, c.name))
+        return m_document->KObjFile::createGroupWithRemovingElements(c.name, c.members, c.min,
+                                                                     c.max)
+               && (c.location == RootName()
+                   || m_document->KObjFile::addEltInGroup(c.location, c.name))
                && (!c.alwaysOn || m_document->KObjFile::setEltNotMute(c.name, true));
     });
     // A refusal keeps the dialog open with what was typed and chosen, so that the author can
@@ -349,7 +353,8 @@ void DlgNewGroupUI::okModify_clicked()
         }
         if (!success)
             return false;
-        if (c.alwaysOn != file->isNotMute(m_initName) && !file->setEltNotMute(m_initName, c.alwaysOn)) {
+        if (c.alwaysOn != file->isNotMute(m_initName)
+            && !file->setEltNotMute(m_initName, c.alwaysOn)) {
             alwaysOnRefused = true;
             return false;
         }
@@ -401,8 +406,8 @@ void DlgNewGroupUI::moveToMembers(QListView* from, QPushButton* addButton)
 
 void DlgNewGroupUI::removeElt_clicked()
 {
-    const QStringList names =
-        getListFormIndexes(ui->eltList->selectionModel()->selectedRows(), ui->eltList);
+    const QStringList names = getListFormIndexes(ui->eltList->selectionModel()->selectedRows(),
+                                                 ui->eltList);
     if (names.isEmpty())
         return;
     removeEltFromList(names, ui->eltList);
@@ -488,7 +493,8 @@ void DlgNewGroupUI::comBox_changed(const QString& location)
     m_candidateGroups.clear();
     if (m_document) {
         for (const QString& name : m_document->getElementNames()) {
-            if (name != location && !m_document->isParent(name, location) && m_document->isGroup(name)
+            if (name != location && !m_document->isParent(name, location)
+                && m_document->isGroup(name)
                 && !(m_mode == Modify && !m_initName.isEmpty()
                      && (name == m_initName || m_document->isParent(name, m_initName))))
                 m_candidateGroups << name;

@@ -7,7 +7,8 @@ namespace {
 // The close or float button's picture rule for one state ("" at rest, ":hover", ":pressed").
 QString buttonRule(const char* button, const char* state, const char* picture)
 {
-    return QStringLiteral("QDockWidget::%1%2 { border: none; background: transparent; image: url(:/Img/%3); }\n")
+    return QStringLiteral("QDockWidget::%1%2 { border: none; background: transparent; image: "
+                          "url(:/Img/%3); }\n")
         .arg(QLatin1String(button), QLatin1String(state), QLatin1String(picture));
 }
 } // namespace
@@ -17,7 +18,8 @@ QString DockStyle::sheet(bool buttonStates)
     QString style = QStringLiteral(
         "QDockWidget { border: 1px solid black; titlebar-close-icon: url(:/Img/DWCloseOff);"
         " titlebar-normal-icon: url(:/Img/DWUndockOff); }\n"
-        "QDockWidget::title { text-align: left; padding-left: 5px; background-image: url(:/Img/DWBar); }\n"
+        "QDockWidget::title { text-align: left; padding-left: 5px; background-image: "
+        "url(:/Img/DWBar); }\n"
         "QToolBar { border: none; background-image: url(:/Img/ToolBar); }\n");
     style += buttonRule("close-button", "", "DWCloseOff");
     style += buttonRule("float-button", "", "DWUndockOff");

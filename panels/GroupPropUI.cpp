@@ -36,7 +36,8 @@ GroupPropUI::GroupPropUI(QWidget* parent) : QWidget(parent)
     connect(nameLE, &QLineEdit::editingFinished, this, &GroupPropUI::nameEdited);
     connect(minSP, &QSpinBox::editingFinished, this, &GroupPropUI::minEdited);
     connect(maxSP, &QSpinBox::editingFinished, this, &GroupPropUI::maxEdited);
-    connect(notMuteCB, &QCheckBox::toggled, this, [this](bool on) { emit grpCheckBoxChanged(m_name, on); });
+    connect(notMuteCB, &QCheckBox::toggled, this,
+            [this](bool on) { emit grpCheckBoxChanged(m_name, on); });
 }
 
 QString GroupPropUI::getName() const

@@ -53,8 +53,10 @@ KCheckAudioDlg::KCheckAudioDlg(QWidget* parent) : QDialog(parent)
     deleteButt->setText(tr("Effacer la Piste"));
     setWindowFlags(windowFlags() | Qt::Tool);
     setWindowTitle(tr("Chargement d'un projet Tovra"));
-    connect(relocateButt, &QPushButton::released, this, &KCheckAudioDlg::relocate_slot, Qt::DirectConnection);
-    connect(deleteButt, &QPushButton::released, this, &KCheckAudioDlg::delete_slot, Qt::DirectConnection);
+    connect(relocateButt, &QPushButton::released, this, &KCheckAudioDlg::relocate_slot,
+            Qt::DirectConnection);
+    connect(deleteButt, &QPushButton::released, this, &KCheckAudioDlg::delete_slot,
+            Qt::DirectConnection);
 }
 
 void KCheckAudioDlg::setTrack(const QString& track, const QString& file)
@@ -83,7 +85,8 @@ void KCheckAudioDlg::relocate_slot()
     const KStreamFormat anyFormat{};
     const KStreamFormat* filter = formats ? formats : &anyFormat;
     for (;;) {
-        chosen = KPrompt::getOpenFileName(this, tr("Rechercher Fichier Audio"), audioDir, fileFilter);
+        chosen = KPrompt::getOpenFileName(this, tr("Rechercher Fichier Audio"), audioDir,
+                                          fileFilter);
         // A cancelled chooser goes back to the question.
         if (chosen.isEmpty())
             return;

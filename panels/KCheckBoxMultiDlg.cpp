@@ -35,8 +35,8 @@ KCheckBoxMultiDlg::KCheckBoxMultiDlg(const QString& fileName, QWidget* parent) :
     setWindowTitle(tr("Conversion d'une piste stéréo en mono"));
 
     const QFileInfo file(fileName);
-    convert->setFirstLabel(tr("Pour convertir le fichier stéréo") + " \"" + file.absoluteFilePath() + "\"\n" +
-                           tr("en mono, vous souhaitez :"));
+    convert->setFirstLabel(tr("Pour convertir le fichier stéréo") + " \"" + file.absoluteFilePath()
+                           + "\"\n" + tr("en mono, vous souhaitez :"));
     convert->setText(1, tr("Ecraser le fichier stéréo existant"));
     convert->setText(2, tr("Créer un nouveau fichier avec un suffixe : "));
     convert->setLabels(file.absolutePath() + "/" + file.completeBaseName(), "." + file.suffix());
@@ -95,9 +95,12 @@ bool KCheckBoxMultiDlg::isChecked() const
 void KCheckBoxMultiDlg::accept()
 {
     const QString suffix = getLineEditText();
-    if (getChoose() == SonaricEnums::ConvertWithSuffix &&
-        (suffix.isEmpty() || suffix.contains('/') || suffix.contains('\\') || suffix.contains(".."))) {
-        KPrompt::critical(this, windowTitle(), tr("Suffixe incorrect : il doit être non vide et sans séparateur de dossier !"));
+    if (getChoose() == SonaricEnums::ConvertWithSuffix
+        && (suffix.isEmpty() || suffix.contains('/') || suffix.contains('\\')
+            || suffix.contains(".."))) {
+        KPrompt::critical(
+            this, windowTitle(),
+            tr("Suffixe incorrect : il doit être non vide et sans séparateur de dossier !"));
         return;
     }
     QDialog::accept();

@@ -8,7 +8,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-KCheckMixTV::KCheckMixTV(KCtrlFile* file, QWidget* parent) : KCheckableTreeView(file, parent), document(file)
+KCheckMixTV::KCheckMixTV(KCtrlFile* file, QWidget* parent)
+    : KCheckableTreeView(file, parent), document(file)
 {
     menu = new QMenu(this);
     menu->addAction(tr("Sélectionner toutes les pistes"), this, &KCheckMixTV::selectAll);

@@ -44,7 +44,8 @@ int KNotMuteLevelUI::getNotMuteLevelMode() const
 {
     if (radioButton1->isChecked())
         return SonaricEnums::NotMuteAsk;
-    return radioButton2->isChecked() ? SonaricEnums::NotMuteNoMinLevel : SonaricEnums::NotMuteMinLevel;
+    return radioButton2->isChecked() ? SonaricEnums::NotMuteNoMinLevel
+                                     : SonaricEnums::NotMuteMinLevel;
 }
 
 void KNotMuteLevelUI::setNotMuteLevelMode(SonaricEnums::ENotMuteLevel mode)

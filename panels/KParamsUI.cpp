@@ -23,8 +23,7 @@ QGroupBox* group(const char* name, QVBoxLayout* page)
     return box;
 }
 
-template <typename T>
-T* named(const char* name, QGroupBox* box)
+template <typename T> T* named(const char* name, QGroupBox* box)
 {
     auto* widget = new T(box);
     widget->setObjectName(name);
@@ -113,16 +112,18 @@ KParamsUI::KParamsUI(QWidget* parent) : QWidget(parent)
     langLbl->setText(tr("Langue"));
     langCB->addItems({"Français", "English"});
     updateGB->setTitle(tr("Mise à jour"));
-    updateRB[0]->setText(tr("Vérifier et télécharger les mises à jour automatiquement au démarrage"));
+    updateRB[0]->setText(
+        tr("Vérifier et télécharger les mises à jour automatiquement au démarrage"));
     updateRB[1]->setText(tr("Vérifier les mises à jour au démarrage sans les télécharger"));
     updateRB[2]->setText(tr("Vérifier les mises à jour manuellement"));
     tovixGB->setTitle("Tovix");
-    useCnsttSelectionCB->setText(tr("Activer les contraintes de sélection pendant la création des Tovix"));
+    useCnsttSelectionCB->setText(
+        tr("Activer les contraintes de sélection pendant la création des Tovix"));
     useCnsttLevelCB->setText(tr("Activer les régles de volume pendant la création des Tovix"));
 
     notmuteGB->setTitle(tr("Pistes toujours allumées"));
-    notmuteLbl->setText(tr("Lors de la selection de l'option") + " \"" + tr("toujours allumée") + "\" " +
-                        tr("sur une piste") + " :");
+    notmuteLbl->setText(tr("Lors de la selection de l'option") + " \"" + tr("toujours allumée")
+                        + "\" " + tr("sur une piste") + " :");
 
     // Connected last, and to user changes only: setLanguage blocks it.
     connect(langCB, &QComboBox::currentIndexChanged, this, &KParamsUI::message_restart);
@@ -148,12 +149,15 @@ SonaricEnums::EUpdateSearch KParamsUI::getUpdateSearch() const
 {
     if (updateRB[1]->isChecked())
         return SonaricEnums::UpdateCheckOnly;
-    return updateRB[2]->isChecked() ? SonaricEnums::UpdateOnRequest : SonaricEnums::UpdateAndDownload;
+    return updateRB[2]->isChecked() ? SonaricEnums::UpdateOnRequest
+                                    : SonaricEnums::UpdateAndDownload;
 }
 
 void KParamsUI::setUpdateSearch(SonaricEnums::EUpdateSearch mode)
 {
-    const int index = mode == SonaricEnums::UpdateCheckOnly ? 1 : mode == SonaricEnums::UpdateOnRequest ? 2 : 0;
+    const int index = mode == SonaricEnums::UpdateCheckOnly   ? 1
+                      : mode == SonaricEnums::UpdateOnRequest ? 2
+                                                              : 0;
     updateRB[index]->setChecked(true);
 }
 
@@ -181,12 +185,15 @@ SonaricEnums::EImportStereo KParamsUI::getImportStereoMode() const
 {
     if (importStereoButt[2]->isChecked())
         return SonaricEnums::ImportConvertMono;
-    return importStereoButt[1]->isChecked() ? SonaricEnums::ImportKeepStereo : SonaricEnums::ImportAsk;
+    return importStereoButt[1]->isChecked() ? SonaricEnums::ImportKeepStereo
+                                            : SonaricEnums::ImportAsk;
 }
 
 void KParamsUI::setImportStereoMode(SonaricEnums::EImportStereo mode)
 {
-    const int index = mode == SonaricEnums::ImportKeepStereo ? 1 : mode == SonaricEnums::ImportConvertMono ? 2 : 0;
+    const int index = mode == SonaricEnums::ImportKeepStereo    ? 1
+                      : mode == SonaricEnums::ImportConvertMono ? 2
+                                                                : 0;
     importStereoButt[index]->setChecked(true);
 }
 
@@ -206,7 +213,8 @@ SonaricEnums::EImportStereo KParamsUI::getImportStereoConvert() const
 
 void KParamsUI::setImportStereoConvert(SonaricEnums::EImportStereo choice)
 {
-    const bool known = choice >= SonaricEnums::ConvertOverwrite && choice <= SonaricEnums::ConvertOtherName;
+    const bool known = choice >= SonaricEnums::ConvertOverwrite
+                       && choice <= SonaricEnums::ConvertOtherName;
     convert->setChoose(known ? choice - SonaricEnums::ConvertAsk : 4);
 }
 

@@ -43,8 +43,9 @@ KStereoConvertUI::KStereoConvertUI(QWidget* parent) : QWidget(parent)
     rowLayout->addStretch();
     radioButton3 = radio("radioButton3");
     radioButton1 = radio("radioButton1");
-    for (QWidget* widget : {static_cast<QWidget*>(radioButton4), static_cast<QWidget*>(radioButton2), row,
-                            static_cast<QWidget*>(radioButton3), static_cast<QWidget*>(radioButton1)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(radioButton4), static_cast<QWidget*>(radioButton2), row,
+          static_cast<QWidget*>(radioButton3), static_cast<QWidget*>(radioButton1)})
         column->addWidget(widget);
     outer->addWidget(choices);
 

@@ -137,7 +137,8 @@ void ListViewUI::mouseMoveEvent(QMouseEvent* event)
 {
     if (!(event->buttons() & Qt::LeftButton) || m_pressed.isEmpty())
         return;
-    if ((event->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+    if ((event->position().toPoint() - m_pressPos).manhattanLength()
+        < QApplication::startDragDistance())
         return;
     const QString name = m_pressed;
     m_pressed.clear(); // one drag per press

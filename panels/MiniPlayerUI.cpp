@@ -107,7 +107,8 @@ void MiniPlayerUI::connectControls()
     connect(buttons[Mute], &KButton::isClicked, this, &MiniPlayerUI::setMute);
     connect(buttons[Repeat], &KButton::isClicked, this, &MiniPlayerUI::setRepeat);
     connect(slider, &KSliderTime::valueChangedOnRelease, this, &MiniPlayerUI::newUserTime);
-    connect(player, qOverload<double>(&KAudioFilePlayer::refreshDate), this, &MiniPlayerUI::setDate);
+    connect(player, qOverload<double>(&KAudioFilePlayer::refreshDate), this,
+            &MiniPlayerUI::setDate);
     connect(player, &KAudioFilePlayer::stopped, this, &MiniPlayerUI::button_stop);
 }
 

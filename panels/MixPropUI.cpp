@@ -45,7 +45,8 @@ void MixPropUI::setKFile(KCtrlFile* document)
         defMixComboBox->clear();
         if (document) {
             defMixComboBox->addItems(document->getMixNames());
-            defMixComboBox->setCurrentIndex(defMixComboBox->findText(document->getDefaultMixName()));
+            defMixComboBox->setCurrentIndex(
+                defMixComboBox->findText(document->getDefaultMixName()));
         }
     }
     setCurrentMix(QString());
@@ -117,7 +118,8 @@ void MixPropUI::removeMix(const QString& name)
         setCurrentMix(QString());
     if (index == defMixComboBox->currentIndex() && m_document) {
         const int count = defMixComboBox->count();
-        m_document->setMixAsDefault(count > 1 ? defMixComboBox->itemText((index + 1) % count) : QString());
+        m_document->setMixAsDefault(count > 1 ? defMixComboBox->itemText((index + 1) % count)
+                                              : QString());
     }
     const QSignalBlocker blocker(defMixComboBox);
     defMixComboBox->removeItem(index);

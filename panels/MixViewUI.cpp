@@ -30,17 +30,20 @@ const int ConsoleOrigin = 186;
 const int MasterWidth = 103;
 const int StepMinimumHeight = 343;
 const char* const ButtonStyle =
-    "QPushButton { background: black; color: #99FF00; border: 1px solid #99FF00; border-radius: 6px;"
+    "QPushButton { background: black; color: #99FF00; border: 1px solid #99FF00; border-radius: "
+    "6px;"
     " padding: 2px 4px; } QPushButton:disabled { color: #808080; border-color: #808080; }";
 const char* const BoxStyle = "QCheckBox { color: #99FF00; } QCheckBox:disabled { color: #808080; }";
 const char* const LabelStyle =
     "QLabel { color: #99FF00; min-height: 45px; background: url(:/Img/LabelBar); }";
 const char* const ToolBarStyle =
-    "QToolBar { background: url(:/Img/DWBar); border: 0px; } QToolButton { color: #A0A0A0; max-height: 19px; }"
+    "QToolBar { background: url(:/Img/DWBar); border: 0px; } QToolButton { color: #A0A0A0; "
+    "max-height: 19px; }"
     " QToolButton:hover { background: white; border-image: url(:/Img/MenuBar); }";
-const char* const StepTexts[] = {QT_TRANSLATE_NOOP("MixViewUI", "  Etape 1 : Sélection des pistes"),
-                                 QT_TRANSLATE_NOOP("MixViewUI", "  Etape 2 : Mixage des pistes"),
-                                 QT_TRANSLATE_NOOP("MixViewUI", "  Etape 3 : Egalisation des pistes")};
+const char* const StepTexts[] = {
+    QT_TRANSLATE_NOOP("MixViewUI", "  Etape 1 : Sélection des pistes"),
+    QT_TRANSLATE_NOOP("MixViewUI", "  Etape 2 : Mixage des pistes"),
+    QT_TRANSLATE_NOOP("MixViewUI", "  Etape 3 : Egalisation des pistes")};
 
 const char* const WidthCap = "widthCap";
 
@@ -91,10 +94,14 @@ void MixViewUI::buildToolBar(QGridLayout* layout)
     toolBar->setIconSize(QSize(16, 18));
     toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toolBar->setStyleSheet(ToolBarStyle);
-    createAction = toolBar->addAction(AppServices::pictureIcon(":/Img/AddAudio"), tr("Créer un Tovix"));
-    toolBar->addAction(AppServices::pictureIcon(":/Img/Customize"), tr("Modifier"), this, qOverload<>(&MixViewUI::modifyItem));
-    toolBar->addAction(AppServices::pictureIcon(":/Img/Save"), tr("Enregistrer"), this, qOverload<>(&MixViewUI::save_slot));
-    toolBar->addAction(AppServices::pictureIcon(":/Img/DeleteAudio"), tr("Supprimer "), this, &MixViewUI::removeItem);
+    createAction = toolBar->addAction(AppServices::pictureIcon(":/Img/AddAudio"),
+                                      tr("Créer un Tovix"));
+    toolBar->addAction(AppServices::pictureIcon(":/Img/Customize"), tr("Modifier"), this,
+                       qOverload<>(&MixViewUI::modifyItem));
+    toolBar->addAction(AppServices::pictureIcon(":/Img/Save"), tr("Enregistrer"), this,
+                       qOverload<>(&MixViewUI::save_slot));
+    toolBar->addAction(AppServices::pictureIcon(":/Img/DeleteAudio"), tr("Supprimer "), this,
+                       &MixViewUI::removeItem);
     mixList = new KListWidget(top);
     mixList->setObjectName("mixList");
     mixList->setMaximumHeight(130);
@@ -126,10 +133,12 @@ void MixViewUI::buildSteps(QGridLayout* layout)
 
     constraintsBox = new QCheckBox(tr("Activer les contraintes de sélection"), this);
     constraintsBox->setObjectName("constraintsBox");
-    constraintsBox->setToolTip(tr("Activer ou désactiver les contraintes pour la lecture dans le Sonaric"));
+    constraintsBox->setToolTip(
+        tr("Activer ou désactiver les contraintes pour la lecture dans le Sonaric"));
     rulesBox = new QCheckBox(tr("Activer les règles de mixage"), this);
     rulesBox->setObjectName("rulesBox");
-    rulesBox->setToolTip(tr("Activer ou désactiver les règles de mixage pour la lecture dans le Sonaric"));
+    rulesBox->setToolTip(
+        tr("Activer ou désactiver les règles de mixage pour la lecture dans le Sonaric"));
     for (QCheckBox* box : {constraintsBox, rulesBox})
         box->setStyleSheet(BoxStyle);
     constraintsBox->setChecked(true);
@@ -186,7 +195,8 @@ void MixViewUI::connectWidgets()
 {
     connect(mixList, &KListWidget::itemDeleted, this, &MixViewUI::removeMixWithConfirm);
     connect(mixList, &KListWidget::itemSelected, this, &MixViewUI::itemActivated_slots);
-    connect(mixList, &KListWidget::itemModified, this, qOverload<const QString&>(&MixViewUI::modifyItem));
+    connect(mixList, &KListWidget::itemModified, this,
+            qOverload<const QString&>(&MixViewUI::modifyItem));
     connect(levelList, &QListWidget::itemClicked, this, &MixViewUI::displayItem);
     connect(constraintsBox, &QCheckBox::toggled, this, &MixViewUI::setConstraintsUse);
     connect(rulesBox, &QCheckBox::toggled, this, &MixViewUI::setMixRules);
@@ -244,7 +254,8 @@ void MixViewUI::setKFile(KCtrlFile* file)
     KAudioFilePlayer* player = miniPlayer->getKAFPlayer();
     player->setKFile(document);
     console->setKCtrlFile(document);
-    connect(player, &KAudioFilePlayer::newStatsView, console, &KSuperUI::updateSliders, Qt::UniqueConnection);
+    connect(player, &KAudioFilePlayer::newStatsView, console, &KSuperUI::updateSliders,
+            Qt::UniqueConnection);
 }
 
 void MixViewUI::initUI()
@@ -519,7 +530,8 @@ bool MixViewUI::modifyMix(const QString& name)
         return false;
     }
     if (!document->saveCurrentMix(name)) {
-        KPrompt::critical(this, tr("Enregistrer l'Tovix"), tr("Erreur : impossible de sauver l'Tovix !"));
+        KPrompt::critical(this, tr("Enregistrer l'Tovix"),
+                          tr("Erreur : impossible de sauver l'Tovix !"));
         return false;
     }
     document->setMixMastering(name, equalValues);
@@ -531,7 +543,8 @@ void MixViewUI::saveMix()
     if (!mixList->contains(editedMix))
         return;
     const auto answer = KPrompt::warning(this, tr("Enregistrer un Tovix"),
-                                         tr("Voulez-vous enregistrer cet Tovix") + " \"" + editedMix + "\"?",
+                                         tr("Voulez-vous enregistrer cet Tovix") + " \"" + editedMix
+                                             + "\"?",
                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::Yes && document)
         save_slot(editedMix);
@@ -840,7 +853,8 @@ void MixViewUI::fitStepButtons()
 {
     // The window's font is known only once the page shows: a button's text may need more room
     // than its usual width.
-    for (QPushButton* button : {createButton, previousButton, nextButton, saveButton, exportButton}) {
+    for (QPushButton* button :
+         {createButton, previousButton, nextButton, saveButton, exportButton}) {
         button->ensurePolished();
         button->setMaximumWidth(
             std::max(button->property(WidthCap).toInt(), button->sizeHint().width()));

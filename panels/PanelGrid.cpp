@@ -10,7 +10,8 @@ QGridLayout* PanelGrid::create(QWidget* panel)
     return grid;
 }
 
-void PanelGrid::addRow(QGridLayout* grid, const char* object, const QString& caption, QWidget* field)
+void PanelGrid::addRow(QGridLayout* grid, const char* object, const QString& caption,
+                       QWidget* field)
 {
     auto* label = new QLabel(caption, grid->parentWidget());
     label->setObjectName(object);

@@ -41,8 +41,7 @@ QLabel* caption(QWidget* parent, const char* name, QGridLayout* grid, int row, i
     return label;
 }
 
-template <typename T>
-T* named(QWidget* parent, const char* name)
+template <typename T> T* named(QWidget* parent, const char* name)
 {
     auto* widget = new T(parent);
     widget->setObjectName(name);
@@ -53,7 +52,8 @@ T* named(QWidget* parent, const char* name)
 ProjectPropUI::ProjectPropUI(QWidget* parent) : QWidget(parent)
 {
     // The style sheet before the form: set afterwards, it would polish every field again.
-    setStyleSheet("QLabel {border: 0px;}QTableWidget {border: 1px solid darkgray;border-radius: 0px;}");
+    setStyleSheet(
+        "QLabel {border: 0px;}QTableWidget {border: 1px solid darkgray;border-radius: 0px;}");
     buildForm();
     AppServices::setFontParent(this, parent->font());
     setTexts();
@@ -75,7 +75,8 @@ ProjectPropUI::ProjectPropUI(QWidget* parent) : QWidget(parent)
     }
 
     tableWidget->setColumnCount(2);
-    tableWidget->setHorizontalHeaderLabels({tr("Nom de la propriété"), tr("Valeur de la propriété")});
+    tableWidget->setHorizontalHeaderLabels(
+        {tr("Nom de la propriété"), tr("Valeur de la propriété")});
     tableWidget->horizontalHeader()->setDefaultAlignment(Qt::AlignHCenter);
     tableWidget->setSelectionMode(QAbstractItemView::SingleSelection);
     tableWidget->verticalHeader()->setDefaultSectionSize(RowHeight);
@@ -180,11 +181,15 @@ void ProjectPropUI::setTexts()
 {
     findChild<QGroupBox*>("groupBox")->setTitle(tr("Propriétés du projet"));
     const QPair<const char*, QString> captions[] = {
-        {"titleLabel", tr("Titre :")},         {"albumLabel", tr("Album :")},
-        {"authorLabel", tr("Auteur :")},       {"styleLabel", tr("Style :")},
-        {"copyrightLabel", tr("Copyright :")}, {"yearLabel", tr("Année :")},
+        {"titleLabel", tr("Titre :")},
+        {"albumLabel", tr("Album :")},
+        {"authorLabel", tr("Auteur :")},
+        {"styleLabel", tr("Style :")},
+        {"copyrightLabel", tr("Copyright :")},
+        {"yearLabel", tr("Année :")},
         {"bandLinkLabel", tr("Lien permanent Raverurezi :")},
-        {"iTunesLabel", tr("Lien iTunes :")},  {"listLabel", tr("Liste des propriétés :")}};
+        {"iTunesLabel", tr("Lien iTunes :")},
+        {"listLabel", tr("Liste des propriétés :")}};
     for (const auto& entry : captions)
         findChild<QLabel*>(entry.first)->setText(entry.second);
     const QString bandTip = tr("Insérez le lien permanent de votre groupe, par exemple "
@@ -254,11 +259,14 @@ bool ProjectPropUI::saveMediaSong(KObjFile* document)
     const QString album = getDefineInfo(Snc::Album);
     const QString style = getDefineInfo(Snc::Style);
     if (yearSpinBox->value() != NoYear) {
-        if (!document->setGenMediaInfo(title, author, copyright, album, style, yearSpinBox->value()))
+        if (!document->setGenMediaInfo(title, author, copyright, album, style,
+                                       yearSpinBox->value()))
             return false;
     } else {
-        const QPair<const char*, QString> fields[] = {{"TITLE", title},         {"AUTHOR", author},
-                                                      {"COPYRIGHT", copyright}, {"ALBUM", album},
+        const QPair<const char*, QString> fields[] = {{"TITLE", title},
+                                                      {"AUTHOR", author},
+                                                      {"COPYRIGHT", copyright},
+                                                      {"ALBUM", album},
                                                       {"STYLE", style}};
         for (const auto& field : fields)
             if (!field.second.isEmpty() && !document->setMediaInfo(field.first, field.second))
@@ -405,8 +413,8 @@ void ProjectPropUI::modifyAction()
     const int row = tableWidget->currentRow();
     if (row < 0)
         return;
-    const QStringList texts =
-        askProperty(tableWidget->item(row, 0)->text(), tableWidget->item(row, 1)->text());
+    const QStringList texts = askProperty(tableWidget->item(row, 0)->text(),
+                                          tableWidget->item(row, 1)->text());
     if (texts.isEmpty())
         return;
     tableWidget->item(row, 0)->setText(texts[0]);

@@ -38,8 +38,11 @@ TrackPropUI::TrackPropUI(KCtrlFile* document, QWidget* parent) : QWidget(parent)
     connect(checkBox_notmute, &QCheckBox::clicked, this, &TrackPropUI::notMuteClicked);
     findChild<QLabel*>("label")->setText(tr("Nom"));
     findChild<QLabel*>("label_2")->setText(tr("Fichier"));
-    const char* captions[] = {QT_TR_NOOP("Nombre d'échantillons"), QT_TR_NOOP("Canaux"),
-                              QT_TR_NOOP("Durée"), nullptr, QT_TR_NOOP("Format"),
+    const char* captions[] = {QT_TR_NOOP("Nombre d'échantillons"),
+                              QT_TR_NOOP("Canaux"),
+                              QT_TR_NOOP("Durée"),
+                              nullptr,
+                              QT_TR_NOOP("Format"),
                               QT_TR_NOOP("Fréquence d'échantillonnage"),
                               QT_TR_NOOP("Taille du fichier")};
     for (int row = 0; row < 7; ++row)
@@ -113,8 +116,10 @@ void TrackPropUI::buildForm()
     details->setContentsMargins(5, 2, 2, 2);
     details->setHorizontalSpacing(5);
     details->setVerticalSpacing(5);
-    QLabel** values[] = {&sizeLbl, &channelsLbl, &lengthLbl, &bitsLbl, &formatLbl, &rateLbl, &fileSizeLbl};
-    const char* valueNames[] = {"sizeLbl", "channelsLbl", "lengthLbl", "bitsLbl", "formatLbl", "rateLbl", "fileSizeLbl"};
+    QLabel** values[] = {&sizeLbl,   &channelsLbl, &lengthLbl,  &bitsLbl,
+                         &formatLbl, &rateLbl,     &fileSizeLbl};
+    const char* valueNames[] = {"sizeLbl",   "channelsLbl", "lengthLbl",  "bitsLbl",
+                                "formatLbl", "rateLbl",     "fileSizeLbl"};
     for (int row = 0; row < 7; ++row) {
         auto* caption = new QLabel(contents);
         caption->setObjectName(QString("label_%1").arg(row + 3));
@@ -150,7 +155,8 @@ void TrackPropUI::reset()
     const QSignalBlocker blockName(nameLE);
     nameLE->clear();
     fileLE->clear();
-    for (QLabel* value : {sizeLbl, channelsLbl, lengthLbl, bitsLbl, formatLbl, rateLbl, fileSizeLbl})
+    for (QLabel* value :
+         {sizeLbl, channelsLbl, lengthLbl, bitsLbl, formatLbl, rateLbl, fileSizeLbl})
         value->clear();
     checkBox_visible->setChecked(false);
     checkBox_notmute->setChecked(false);
@@ -195,7 +201,8 @@ void TrackPropUI::fitDetails()
         std::min(metrics.horizontalAdvance(formatLbl->text()), metrics.averageCharWidth() * 26));
     QWidget* contents = detailsArea->widget();
     contents->layout()->activate();
-    detailsArea->setMinimumSize(contents->minimumSizeHint().width() + detailsArea->verticalScrollBar()->sizeHint().width(),
+    detailsArea->setMinimumSize(contents->minimumSizeHint().width()
+                                    + detailsArea->verticalScrollBar()->sizeHint().width(),
                                 contents->sizeHint().height());
 }
 

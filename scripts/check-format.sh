@@ -12,7 +12,7 @@ clang_format=${CLANG_FORMAT:-clang-format}
 command -v "$clang_format" >/dev/null 2>&1 || { echo "check-format: $clang_format not found" >&2; exit 2; }
 
 if [ $# -eq 0 ]; then
-  set -- engine services document widgets console panels editor updater versionrule
+  set -- engine services document widgets console panels editor updater versionrule httpread
 fi
 
 files=0

@@ -156,7 +156,7 @@ QString densePicturePath(const QString& path)
 class PictureIconEngine : public QIconEngine
 {
 public:
-    explicit PictureIconEngine(const QString& path) : path(path) { }
+    explicit PictureIconEngine(const QString& path) : path(path) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -285,7 +285,8 @@ bool AppServices::removeDir(const QString& path)
 bool AppServices::openDoc(const QString& path, bool relative)
 {
     if (relative) {
-        const QString local = QDir::toNativeSeparators(AppPaths::programDir() + QDir::separator() + path);
+        const QString local = QDir::toNativeSeparators(AppPaths::programDir() + QDir::separator()
+                                                       + path);
         return QDesktopServices::openUrl(QUrl::fromLocalFile(local));
     }
     return QDesktopServices::openUrl(QUrl(path, QUrl::TolerantMode));
@@ -422,7 +423,9 @@ bool AppServices::log(const QStringList&)
     return true;
 }
 
-void AppServices::closelog() {}
+void AppServices::closelog()
+{
+}
 
 namespace {
 QApplication*& madeApplication()
@@ -457,20 +460,19 @@ extern "C" int kQt_openDoc(const char* path)
 
 extern "C" char* kQt_getVersion(const char* base, const char* date)
 {
-    return AppServices::QStringToKString(
-        AppServices::getVersion(AppServices::KStringToQString(base), AppServices::KStringToQString(date)));
+    return AppServices::QStringToKString(AppServices::getVersion(
+        AppServices::KStringToQString(base), AppServices::KStringToQString(date)));
 }
 
 extern "C" int kQt_versionCheckUp(const char* current, const char* descUrl, const char* product,
                                   const char* server, const char* infoUrl, const char* localFile)
 {
     bool upToDate = false;
-    return AppServices::versionCheckUp(upToDate, AppServices::KStringToQString(current),
-                                       AppServices::KStringToQString(descUrl),
-                                       AppServices::KStringToQString(product),
-                                       AppServices::KStringToQString(server),
-                                       AppServices::KStringToQString(infoUrl),
-                                       AppServices::KStringToQString(localFile), nullptr, true)
+    return AppServices::versionCheckUp(
+               upToDate, AppServices::KStringToQString(current),
+               AppServices::KStringToQString(descUrl), AppServices::KStringToQString(product),
+               AppServices::KStringToQString(server), AppServices::KStringToQString(infoUrl),
+               AppServices::KStringToQString(localFile), nullptr, true)
                ? 1
                : 0;
 }

@@ -41,8 +41,9 @@ DlgHttpDownLoad::DlgHttpDownLoad(const QString& serverName, QWidget* parent)
     ui->label->setText(tr("Veuillez patienter pendant la connexion au serveur..."));
     connect(ui->cancelButton, &QPushButton::released, this, &DlgHttpDownLoad::cancelAction);
     m_deadline->setSingleShot(true);
-    connect(m_deadline, &QTimer::timeout, this,
-            [this] { failWithMessage(tr("le serveur n'a pas tout envoyé dans le temps imparti")); });
+    connect(m_deadline, &QTimer::timeout, this, [this] {
+        failWithMessage(tr("le serveur n'a pas tout envoyé dans le temps imparti"));
+    });
     // The description is read whole and checked before use: one that ends with the connection
     // (an HTTP/1.0 server) is taken, its size held by the cap.
     m_reader->setCloseEndsBody(true);
@@ -137,8 +138,10 @@ void DlgHttpDownLoad::downloadFile(const QString& url, const QString& localFile)
 
     if (isPlaceholderAddress(url)) {
         finish();
-        showFailure(tr("%1 est une adresse d'exemple, aucun serveur n'y répond : le serveur de mise à jour "
-                       "se règle à la construction").arg(address.host()));
+        showFailure(
+            tr("%1 est une adresse d'exemple, aucun serveur n'y répond : le serveur de mise à jour "
+               "se règle à la construction")
+                .arg(address.host()));
         return;
     }
 
@@ -149,7 +152,8 @@ void DlgHttpDownLoad::downloadFile(const QString& url, const QString& localFile)
         delete m_file;
         m_file = nullptr;
         finish();
-        showFailure(tr("le fichier %1 ne peut pas être écrit").arg(QDir::toNativeSeparators(m_localName)));
+        showFailure(
+            tr("le fichier %1 ne peut pas être écrit").arg(QDir::toNativeSeparators(m_localName)));
         return;
     }
 
@@ -164,7 +168,8 @@ bool DlgHttpDownLoad::isPlaceholderAddress(const QString& url)
     const QString host = QUrl(url).host().toLower();
     for (const char* domain : {"example", "invalid", "test", "localhost"}) {
         const QLatin1String name(domain);
-        if (host.endsWith(QLatin1Char('.') + name) || (host == name && host != QLatin1String("localhost")))
+        if (host.endsWith(QLatin1Char('.') + name)
+            || (host == name && host != QLatin1String("localhost")))
             return true;
     }
     return false;
@@ -176,8 +181,9 @@ void DlgHttpDownLoad::showFailure(const QString& cause)
     hide();
     const QString server = m_serverName.isEmpty() ? tr("serveur") : m_serverName;
     // The cause may hold words the server chose: shown as written, never as markup.
-    KPrompt::criticalPlain(m_parent, tr("Recherche de nouvelles versions..."),
-                           tr("Impossible de rechercher de nouvelles versions sur %1 : %2").arg(server, cause));
+    KPrompt::criticalPlain(
+        m_parent, tr("Recherche de nouvelles versions..."),
+        tr("Impossible de rechercher de nouvelles versions sur %1 : %2").arg(server, cause));
 }
 
 // Stops the transfer and tells the user once.

@@ -61,7 +61,8 @@ DlgUpdate::~DlgUpdate()
 
 void DlgUpdate::setLinks(const QString& product, const QString& server, const QString& infoUrl)
 {
-    ui->label->setText(tr("Une nouvelle version d'") + product + tr(" est disponible sur ") + server + tr("."));
+    ui->label->setText(tr("Une nouvelle version d'") + product + tr(" est disponible sur ") + server
+                       + tr("."));
     m_infoUrl = infoUrl;
     fitHeight();
 }
@@ -135,7 +136,8 @@ bool DlgUpdate::checkup(bool& upToDate, const QString& current, const QString& d
     if (unreadable)
         *unreadable = false;
 
-    const QString fetched = DlgHttpDownLoad::download(descUrl, localFile, server, parent, MaxDescriptionBytes);
+    const QString fetched = DlgHttpDownLoad::download(descUrl, localFile, server, parent,
+                                                      MaxDescriptionBytes);
     if (fetched.isEmpty())
         return false;
     FileRemover remover(fetched);

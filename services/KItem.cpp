@@ -2,9 +2,13 @@
 
 #include <QHash>
 
-KItem::KItem() : QStandardItem() {}
+KItem::KItem() : QStandardItem()
+{
+}
 
-KItem::KItem(const QString& text) : QStandardItem(text) {}
+KItem::KItem(const QString& text) : QStandardItem(text)
+{
+}
 
 QStandardItem* KItem::clone() const
 {
@@ -20,8 +24,9 @@ void KItem::setCheckState(Qt::CheckState state)
             ++checkedChildren;
     }
     const bool partialRequest = state == Qt::PartiallyChecked;
-    const Qt::CheckState newState =
-        partialRequest ? (checkedChildren > 0 ? Qt::Checked : Qt::Unchecked) : state;
+    const Qt::CheckState newState = partialRequest
+                                        ? (checkedChildren > 0 ? Qt::Checked : Qt::Unchecked)
+                                        : state;
     QStandardItem::setCheckState(newState);
 
     if (auto* up = dynamic_cast<KItem*>(parent())) {
@@ -103,9 +108,12 @@ void KItemModel::indexFirstByText(QStandardItem* item, QHash<QString, KItem*>& i
     }
 }
 
-KItemDelegate::KItemDelegate(QObject* parent) : QItemDelegate(parent) {}
+KItemDelegate::KItemDelegate(QObject* parent) : QItemDelegate(parent)
+{
+}
 
-void KItemDelegate::drawCheck(QPainter*, const QStyleOptionViewItem&, const QRect&, Qt::CheckState) const
+void KItemDelegate::drawCheck(QPainter*, const QStyleOptionViewItem&, const QRect&,
+                              Qt::CheckState) const
 {
 }
 

@@ -3,7 +3,9 @@
 #include "AppServices.h"
 #include "KTypes.h"
 
-KObjProgress::KObjProgress() : m_progress(KProgress_new()) {}
+KObjProgress::KObjProgress() : m_progress(KProgress_new())
+{
+}
 
 KObjProgress::~KObjProgress()
 {

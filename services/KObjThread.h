@@ -43,12 +43,12 @@ public slots:
 protected:
     void run() override = 0;
 
-    KObjProgress* progress;         // borrowed, never deleted here
-    std::atomic<bool> keepRunning;  // written by the GUI thread, read by the worker
+    KObjProgress* progress;        // borrowed, never deleted here
+    std::atomic<bool> keepRunning; // written by the GUI thread, read by the worker
 
 private:
-    std::atomic<bool> m_reported;   // run() has emitted success() or failure()
-    std::atomic<bool> m_ended;      // the worker's last step has run
+    std::atomic<bool> m_reported; // run() has emitted success() or failure()
+    std::atomic<bool> m_ended;    // the worker's last step has run
 };
 
 #endif

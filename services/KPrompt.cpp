@@ -45,7 +45,8 @@ QMessageBox::StandardButton KPrompt::messageBox(Kind kind, QWidget* parent, cons
         return static_cast<QMessageBox::StandardButton>(ask(request).button);
     }
     if (format != Qt::AutoText) {
-        QMessageBox box(kind == Critical ? QMessageBox::Critical : QMessageBox::Warning, title, text, buttons, parent);
+        QMessageBox box(kind == Critical ? QMessageBox::Critical : QMessageBox::Warning, title,
+                        text, buttons, parent);
         box.setTextFormat(format);
         box.setDefaultButton(defaultButton);
         return static_cast<QMessageBox::StandardButton>(box.exec());
@@ -73,7 +74,8 @@ QMessageBox::StandardButton KPrompt::critical(QWidget* parent, const QString& ti
 QMessageBox::StandardButton KPrompt::criticalPlain(QWidget* parent, const QString& title,
                                                    const QString& text)
 {
-    return messageBox(Critical, parent, title, text, QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
+    return messageBox(Critical, parent, title, text, QMessageBox::Ok, QMessageBox::NoButton,
+                      Qt::PlainText);
 }
 
 QMessageBox::StandardButton KPrompt::warning(QWidget* parent, const QString& title,
@@ -200,8 +202,8 @@ int KPrompt::getInt(QWidget* parent, const QString& title, const QString& label,
     return QInputDialog::getInt(parent, title, label, value, minValue, maxValue, step, ok, flags);
 }
 
-double KPrompt::getDouble(QWidget* parent, const QString& title, const QString& label,
-                          double value, double minValue, double maxValue, int decimals, bool* ok,
+double KPrompt::getDouble(QWidget* parent, const QString& title, const QString& label, double value,
+                          double minValue, double maxValue, int decimals, bool* ok,
                           Qt::WindowFlags flags)
 {
     if (hasHandler()) {

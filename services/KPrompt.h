@@ -43,13 +43,13 @@ public:
         QWidget* parent = nullptr;
         QString title;
         QString text;
-        QString filter;          // file choosers
-        QString value;           // text input: proposed text; item input: current item
-        QStringList items;       // item input
-        double number = 0.0;     // int and double input: proposed value
+        QString filter;      // file choosers
+        QString value;       // text input: proposed text; item input: current item
+        QStringList items;   // item input
+        double number = 0.0; // int and double input: proposed value
         QMessageBox::StandardButtons buttons = QMessageBox::NoButton;
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-        QDialog* dialog = nullptr; // Dialog: the dialog that would have been run
+        QDialog* dialog = nullptr;            // Dialog: the dialog that would have been run
         Qt::TextFormat format = Qt::AutoText; // message boxes: how their text is read
     };
 
@@ -70,47 +70,53 @@ public:
     static Handler setHandler(Handler handler);
     static bool hasHandler();
 
-    static QMessageBox::StandardButton critical(QWidget* parent, const QString& title,
-                                                const QString& text,
-                                                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    static QMessageBox::StandardButton critical(
+        QWidget* parent, const QString& title, const QString& text,
+        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
     // A critical box whose text is shown as written, never as markup: for text that holds words
     // from the network.
     static QMessageBox::StandardButton criticalPlain(QWidget* parent, const QString& title,
                                                      const QString& text);
-    static QMessageBox::StandardButton warning(QWidget* parent, const QString& title,
-                                               const QString& text,
-                                               QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                               QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
-    static QMessageBox::StandardButton information(QWidget* parent, const QString& title,
-                                                   const QString& text,
-                                                   QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                                   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
-    static QMessageBox::StandardButton question(QWidget* parent, const QString& title,
-                                                const QString& text,
-                                                QMessageBox::StandardButtons buttons =
-                                                    QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No),
-                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    static QMessageBox::StandardButton warning(
+        QWidget* parent, const QString& title, const QString& text,
+        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    static QMessageBox::StandardButton information(
+        QWidget* parent, const QString& title, const QString& text,
+        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    static QMessageBox::StandardButton question(
+        QWidget* parent, const QString& title, const QString& text,
+        QMessageBox::StandardButtons buttons = QMessageBox::StandardButtons(QMessageBox::Yes
+                                                                            | QMessageBox::No),
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
     static QString getOpenFileName(QWidget* parent = nullptr, const QString& caption = QString(),
-                                   const QString& dir = QString(), const QString& filter = QString(),
+                                   const QString& dir = QString(),
+                                   const QString& filter = QString(),
                                    QString* selectedFilter = nullptr,
                                    QFileDialog::Options options = QFileDialog::Options());
-    static QStringList getOpenFileNames(QWidget* parent = nullptr, const QString& caption = QString(),
-                                        const QString& dir = QString(), const QString& filter = QString(),
+    static QStringList getOpenFileNames(QWidget* parent = nullptr,
+                                        const QString& caption = QString(),
+                                        const QString& dir = QString(),
+                                        const QString& filter = QString(),
                                         QString* selectedFilter = nullptr,
                                         QFileDialog::Options options = QFileDialog::Options());
     static QString getSaveFileName(QWidget* parent = nullptr, const QString& caption = QString(),
-                                   const QString& dir = QString(), const QString& filter = QString(),
+                                   const QString& dir = QString(),
+                                   const QString& filter = QString(),
                                    QString* selectedFilter = nullptr,
                                    QFileDialog::Options options = QFileDialog::Options());
-    static QString getExistingDirectory(QWidget* parent = nullptr, const QString& caption = QString(),
+    static QString getExistingDirectory(QWidget* parent = nullptr,
+                                        const QString& caption = QString(),
                                         const QString& dir = QString(),
                                         QFileDialog::Options options = QFileDialog::ShowDirsOnly);
 
     static QString getText(QWidget* parent, const QString& title, const QString& label,
-                           QLineEdit::EchoMode echo = QLineEdit::Normal, const QString& text = QString(),
-                           bool* ok = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+                           QLineEdit::EchoMode echo = QLineEdit::Normal,
+                           const QString& text = QString(), bool* ok = nullptr,
+                           Qt::WindowFlags flags = Qt::WindowFlags());
     static int getInt(QWidget* parent, const QString& title, const QString& label, int value = 0,
                       int minValue = -2147483647, int maxValue = 2147483647, int step = 1,
                       bool* ok = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());

@@ -9,8 +9,8 @@
 
 const QString KSingleApp::LocalAdress = QStringLiteral("127.0.0.1");
 const QString KSingleApp::Separator = QStringLiteral(";");
-const QByteArray KSingleApp::Answer =
-    QByteArrayLiteral("Tovra is the most powerful interactive music format in the world !!!");
+const QByteArray KSingleApp::Answer = QByteArrayLiteral(
+    "Tovra is the most powerful interactive music format in the world !!!");
 
 namespace {
 const char* const bufferProperty = "kSingleAppBuffer";

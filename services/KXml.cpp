@@ -51,9 +51,13 @@ bool contains(const XmlObjectStruct* tree, const XmlObjectStruct* node)
 }
 } // namespace
 
-KXml::KXml() : m_root(nullptr), m_owns(true) {}
+KXml::KXml() : m_root(nullptr), m_owns(true)
+{
+}
 
-KXml::KXml(const QString& text) : m_root(parse(text)), m_owns(true) {}
+KXml::KXml(const QString& text) : m_root(parse(text)), m_owns(true)
+{
+}
 
 KXml::KXml(const QString& header, const QString& value) : m_root(nullptr), m_owns(true)
 {
@@ -62,7 +66,9 @@ KXml::KXml(const QString& header, const QString& value) : m_root(nullptr), m_own
     m_root = CreateXmlObject(name.get(), text.get());
 }
 
-KXml::KXml(XmlObjectStruct* tree) : m_root(tree), m_owns(true) {}
+KXml::KXml(XmlObjectStruct* tree) : m_root(tree), m_owns(true)
+{
+}
 
 KXml::~KXml()
 {
@@ -128,7 +134,7 @@ bool KXml::importFromStream(const QString& text)
 }
 
 XmlObjectStruct* KXml::getOXmlField(XmlObjectStruct* node, const QStringList& path,
-                                     const QString& value)
+                                    const QString& value)
 {
     if (path.isEmpty() || !node || !node->name)
         return nullptr;

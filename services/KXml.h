@@ -54,7 +54,8 @@ public:
     QString toQString() const;
     QString exportToStream() const;
     QStringList cutSubOXml() const;
-    QList<QStringList> getAllHeadersAndValues(const QString& header, XmlObjectStruct* node = nullptr,
+    QList<QStringList> getAllHeadersAndValues(const QString& header,
+                                              XmlObjectStruct* node = nullptr,
                                               const QStringList& prefix = QStringList()) const;
 
 private:

@@ -10,10 +10,8 @@
 
 ConnexionWindowUi::ConnexionWindowUi(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
-      m_title(new QLabel(tr("Connexion to Tovra Server"), this)),
-      m_status(new QLabel(this)),
-      m_bar(new QProgressBar(this)),
-      m_cancel(new QPushButton(tr("Cancel"), this))
+      m_title(new QLabel(tr("Connexion to Tovra Server"), this)), m_status(new QLabel(this)),
+      m_bar(new QProgressBar(this)), m_cancel(new QPushButton(tr("Cancel"), this))
 {
     QFont titleFont(QStringLiteral("Tahoma"), 9, QFont::Black);
     titleFont.setStretch(112);

@@ -136,7 +136,8 @@ void HTTPConnexion::emitLater(void (HTTPConnexion::*signal)())
 {
     const quint64 transfer = m_transfer;
     QMetaObject::invokeMethod(
-        this, [this, transfer, signal] {
+        this,
+        [this, transfer, signal] {
             if (transfer == m_transfer)
                 (this->*signal)();
         },

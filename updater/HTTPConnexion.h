@@ -81,9 +81,9 @@ private:
     QTimer m_deadlineTimer;
     qint64 m_maxSize = DefaultMaxSize;
     int m_deadline = DefaultDeadline;
-    quint64 m_transfer = 0;       // counts transfers: a late signal of an ended one is dropped
+    quint64 m_transfer = 0; // counts transfers: a late signal of an ended one is dropped
     QString m_cause;
-    QUrl m_url;                   // the address asked for
+    QUrl m_url; // the address asked for
     HttpReader* m_reader;
     bool m_running = false;
     bool m_aborted = false;

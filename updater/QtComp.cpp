@@ -88,7 +88,8 @@ bool uncompressFile(const QString& source, const QString& target, qint64 maxSize
     unsigned char header[4];
     if (in.read(reinterpret_cast<char*>(header), 4) != 4)
         return fail(error, QStringLiteral("no size header"));
-    const qint64 expected = (qint64(header[0]) << 24) | (header[1] << 16) | (header[2] << 8) | header[3];
+    const qint64 expected = (qint64(header[0]) << 24) | (header[1] << 16) | (header[2] << 8)
+                            | header[3];
     if (expected > maxSize)
         return fail(error, QStringLiteral("announced size %1 too large").arg(expected));
     QSaveFile out(target);
@@ -133,7 +134,8 @@ bool uncompressFile(const QString& source, const QString& target, qint64 maxSize
                 reason = QStringLiteral("more data than announced");
             else if (reason.isEmpty() && !writeAll(out, output.data(), produced))
                 reason = out.errorString();
-        } while (reason.isEmpty() && status != Z_STREAM_END && (z.avail_in > 0 || z.avail_out == 0));
+        } while (reason.isEmpty() && status != Z_STREAM_END
+                 && (z.avail_in > 0 || z.avail_out == 0));
         if (status == Z_STREAM_END && (z.avail_in > 0 || !in.atEnd()))
             reason = QStringLiteral("bytes after the stream");
     }

@@ -11,7 +11,8 @@ namespace QtComp {
 
 // Compresses source into target at level (0 stored .. 9 strongest, clamped). The target is
 // replaced whole or left as it was.
-bool compressFile(const QString& source, const QString& target, int level, QString* error = nullptr);
+bool compressFile(const QString& source, const QString& target, int level,
+                  QString* error = nullptr);
 
 // Uncompresses source into target. Fails, leaving target as it was, when the stream is damaged,
 // does not end, is followed by other bytes, or does not give exactly the announced size, and

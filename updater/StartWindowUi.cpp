@@ -8,8 +8,7 @@
 #include <QVBoxLayout>
 
 StartWindowUi::StartWindowUi(QWidget* parent)
-    : QWidget(parent),
-      m_next(new QPushButton(tr("Next"), this)),
+    : QWidget(parent), m_next(new QPushButton(tr("Next"), this)),
       m_exit(new QPushButton(tr("Exit"), this))
 {
     auto* headline = new QLabel(tr("An Tovra Sonaric update is available."), this);

@@ -70,7 +70,8 @@ public:
                 return true;
             drained += qint64(sink.size() - m_z.avail_out);
             if (drained > limit) {
-                m_reason = QStringLiteral("the archive holds more than %1 bytes after its end").arg(limit);
+                m_reason =
+                    QStringLiteral("the archive holds more than %1 bytes after its end").arg(limit);
                 return false;
             }
         }
@@ -212,7 +213,8 @@ bool readPaxPath(const QByteArray& data, QString* path)
         const qsizetype space = data.indexOf(' ', at);
         bool ok = false;
         const qint64 length = space > at ? data.mid(at, space - at).toLongLong(&ok) : 0;
-        if (!ok || length <= space - at + 1 || length > data.size() - at || data[at + length - 1] != '\n')
+        if (!ok || length <= space - at + 1 || length > data.size() - at
+            || data[at + length - 1] != '\n')
             return false;
         const QByteArray record = data.mid(space + 1, length - (space - at) - 2);
         if (record.startsWith("path="))
@@ -251,7 +253,8 @@ bool unpack(const QString& archive, const QString& folder, qint64 maxTotal, Cont
             return true;
         }
         if (++headers > MaxHeaders)
-            return fail(error, QStringLiteral("the archive holds more than %1 members").arg(MaxHeaders));
+            return fail(error,
+                        QStringLiteral("the archive holds more than %1 members").arg(MaxHeaders));
         if (!headerSumMatches(header))
             return fail(error, QStringLiteral("the archive is damaged"));
         const char type = header[156];
@@ -283,7 +286,9 @@ bool unpack(const QString& archive, const QString& folder, qint64 maxTotal, Cont
         if (name.isEmpty()) {
             name = field(header, 100);
             // Only POSIX ustar headers hold a name prefix; GNU headers keep times in its place.
-            const QString prefix = std::memcmp(header + 257, "ustar\0", 6) == 0 ? field(header + 345, 155) : QString();
+            const QString prefix = std::memcmp(header + 257, "ustar\0", 6) == 0
+                                       ? field(header + 345, 155)
+                                       : QString();
             if (!prefix.isEmpty())
                 name = prefix + QLatin1Char('/') + name;
         }
@@ -294,10 +299,12 @@ bool unpack(const QString& archive, const QString& folder, qint64 maxTotal, Cont
         const bool isFile = type == '0' || type == '\0';
         if (type == '5' && (name.isEmpty() || name == QLatin1String(".")))
             continue; // the archive's own root folder
-        const QString path = name.size() > MaxNameLength ? QString() : UpdatePaths::resolveInside(folder, name);
+        const QString path = name.size() > MaxNameLength ? QString()
+                                                         : UpdatePaths::resolveInside(folder, name);
         if ((!isFile && type != '5') || path.isEmpty())
-            return fail(error, QStringLiteral("the server sent an unsafe archive member \"%1\"")
-                                   .arg(name.size() > 80 ? name.left(80) + QStringLiteral("...") : name));
+            return fail(error,
+                        QStringLiteral("the server sent an unsafe archive member \"%1\"")
+                            .arg(name.size() > 80 ? name.left(80) + QStringLiteral("...") : name));
         if (!isFile) {
             if (!QDir().mkpath(path))
                 return fail(error, QStringLiteral("cannot make the folder \"%1\"").arg(name));
@@ -305,7 +312,8 @@ bool unpack(const QString& archive, const QString& folder, qint64 maxTotal, Cont
         }
         // The announced size is checked before any byte of the member is written.
         if (size > maxTotal - unpacked)
-            return fail(error, QStringLiteral("the archive unpacks to more than %1 bytes").arg(maxTotal));
+            return fail(error,
+                        QStringLiteral("the archive unpacks to more than %1 bytes").arg(maxTotal));
         unpacked += size;
         if (QStorageInfo(folder).bytesAvailable() < size + DiskMargin)
             return fail(error, QStringLiteral("not enough disk space"));
@@ -313,7 +321,9 @@ bool unpack(const QString& archive, const QString& folder, qint64 maxTotal, Cont
             return fail(error, QStringLiteral("cannot write the member \"%1\"").arg(name));
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly))
-            return fail(error, QStringLiteral("cannot write the member \"%1\": %2").arg(name, out.errorString()));
+            return fail(
+                error,
+                QStringLiteral("cannot write the member \"%1\": %2").arg(name, out.errorString()));
         for (qint64 left = padded; left > 0;) {
             const qint64 n = qMin<qint64>(left, ChunkSize);
             if (!stream.read(buffer.data(), n))
@@ -321,8 +331,9 @@ bool unpack(const QString& archive, const QString& folder, qint64 maxTotal, Cont
             const qint64 keep = qMin<qint64>(n, size - (padded - left));
             if (keep > 0 && out.write(buffer.data(), keep) != keep) {
                 const bool full = QStorageInfo(folder).bytesAvailable() < keep + DiskMargin;
-                return fail(error, full ? QStringLiteral("not enough disk space")
-                                        : QStringLiteral("cannot write the member \"%1\"").arg(name));
+                return fail(error,
+                            full ? QStringLiteral("not enough disk space")
+                                 : QStringLiteral("cannot write the member \"%1\"").arg(name));
             }
             left -= n;
         }

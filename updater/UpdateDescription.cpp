@@ -32,8 +32,7 @@ QList<QDomElement> childElements(const QDomNode& parent)
 void putItem(UpdateContent& content, const QString& name, const PropertiesFile& item)
 {
     auto it = content.items.constFind(name);
-    if (it != content.items.constEnd()
-        && VersionRule::isNewer(it->getVersion(), item.getVersion()))
+    if (it != content.items.constEnd() && VersionRule::isNewer(it->getVersion(), item.getVersion()))
         return;
     content.items.insert(name, item);
 }
@@ -51,7 +50,10 @@ bool fits(const QString& text, int limit, const char* what, QString* error)
     // Each character takes at least one byte: a text longer than the limit is not encoded.
     if (text.size() <= limit && text.toUtf8().size() <= limit)
         return true;
-    *error = QStringLiteral("%1 longer than %2 bytes: \"%3\"").arg(QLatin1String(what)).arg(limit).arg(shown(text));
+    *error = QStringLiteral("%1 longer than %2 bytes: \"%3\"")
+                 .arg(QLatin1String(what))
+                 .arg(limit)
+                 .arg(shown(text));
     return false;
 }
 
@@ -95,7 +97,8 @@ bool readArchive(const QDomElement& element, const QString& version, UpdateConte
         if (!firstListing(members, member, "archive member", error))
             return false;
         const QString name = member.section(QLatin1Char('/'), -1);
-        if (!fits(member, MaxPathLength, "archive member", error) || !fits(name, MaxNameLength, "file name", error))
+        if (!fits(member, MaxPathLength, "archive member", error)
+            || !fits(name, MaxNameLength, "file name", error))
             return false;
         if (!UpdatePaths::isSafeRelative(member) || !UpdatePaths::isPlainName(name)
             || !UpdatePaths::isSafeRelative(archive.getInstallDirPath() + name)) {
@@ -120,7 +123,8 @@ bool readVersion(const QDomElement& version, const QString& number, UpdateConten
             const QDomElement first = child.firstChildElement();
             const QDomElement second = first.nextSiblingElement();
             const QString folder = second.isNull() ? QString() : second.text();
-            if (!fits(name, MaxNameLength, "file name", error) || !fits(folder, MaxPathLength, "install folder", error))
+            if (!fits(name, MaxNameLength, "file name", error)
+                || !fits(folder, MaxPathLength, "install folder", error))
                 return false;
             if (!UpdatePaths::isPlainName(name)
                 || (!folder.isEmpty() && !UpdatePaths::isSafeRelative(folder + name))) {
@@ -162,12 +166,16 @@ QString checkBounds(const QByteArray& xml)
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
             if (++depth > MaxDepth)
-                return QStringLiteral("the description is nested more than %1 levels deep").arg(MaxDepth);
+                return QStringLiteral("the description is nested more than %1 levels deep")
+                    .arg(MaxDepth);
             if (++elements > MaxElements)
-                return QStringLiteral("the description holds more than %1 elements").arg(MaxElements);
+                return QStringLiteral("the description holds more than %1 elements")
+                    .arg(MaxElements);
             if (reader.name() == QLatin1String("version")
-                && !VersionRule::fitsLength(reader.attributes().value(QLatin1String("number")).toString()))
-                return QStringLiteral("the description names a version number longer than %1 characters")
+                && !VersionRule::fitsLength(
+                    reader.attributes().value(QLatin1String("number")).toString()))
+                return QStringLiteral(
+                           "the description names a version number longer than %1 characters")
                     .arg(VersionRule::MaxLength);
             break;
         case QXmlStreamReader::EndElement:

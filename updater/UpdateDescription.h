@@ -15,10 +15,10 @@
 #include <functional>
 
 struct UpdateContent {
-    QMap<QString, PropertiesFile> items;  // by item name, ascending
-    QList<KDwnArchive> archives;          // document order
-    QStringList deleteList;               // document order, duplicates kept
-    QStringList deleteVersions;           // the version that listed each deletion
+    QMap<QString, PropertiesFile> items; // by item name, ascending
+    QList<KDwnArchive> archives;         // document order
+    QStringList deleteList;              // document order, duplicates kept
+    QStringList deleteVersions;          // the version that listed each deletion
 };
 
 namespace UpdateDescription {

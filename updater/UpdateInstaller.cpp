@@ -17,9 +17,11 @@
 
 namespace {
 
-constexpr QFileDevice::Permissions ReadAndExecute =
-    QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser | QFileDevice::ExeUser
-    | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+constexpr QFileDevice::Permissions ReadAndExecute = QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                    | QFileDevice::ReadUser | QFileDevice::ExeUser
+                                                    | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                                    | QFileDevice::ReadOther
+                                                    | QFileDevice::ExeOther;
 
 const QByteArray JournalMagic = QByteArrayLiteral("tovra-install 2");
 
@@ -97,7 +99,8 @@ bool isInstallPath(const QString& path, const QString& editor, const QString& wo
 // through a link: a link anywhere on the way, even inside the work folder, could lead a move out.
 bool isReachedWithoutLinks(const QString& path, const QString& editor)
 {
-    return isBelow(path, editor) && UpdatePaths::resolveInside(editor, path.mid(editor.size() + 1)) == path;
+    return isBelow(path, editor)
+           && UpdatePaths::resolveInside(editor, path.mid(editor.size() + 1)) == path;
 }
 
 // Counts the changes of one commit or resume for the test hook.
@@ -140,8 +143,10 @@ bool forward(const UpdateInstaller::Step& step, Changes& changes, QStringList* f
     case Step::Delete:
         if (target == UpdateTree::Missing)
             return true;
-        if (changes.present(step.backup) || target != UpdateTree::File || !changes.move(step.target, step.backup)) {
-            *failures << QStringLiteral("Cannot delete file \"%1\"").arg(QFileInfo(step.target).fileName());
+        if (changes.present(step.backup) || target != UpdateTree::File
+            || !changes.move(step.target, step.backup)) {
+            *failures << QStringLiteral("Cannot delete file \"%1\"")
+                             .arg(QFileInfo(step.target).fileName());
             return false;
         }
         return true;
@@ -152,9 +157,11 @@ bool forward(const UpdateInstaller::Step& step, Changes& changes, QStringList* f
     if (staged == UpdateTree::Missing) {
         // Already moved by an earlier, interrupted run: the new file is in place and, when it
         // replaces one, the old file waits in the backup folder.
-        if (target == UpdateTree::File && (!step.replaces || changes.kind(step.backup) == UpdateTree::File))
+        if (target == UpdateTree::File
+            && (!step.replaces || changes.kind(step.backup) == UpdateTree::File))
             return true;
-        *failures << QStringLiteral("Cannot install file \"%1\": its download is missing").arg(step.target);
+        *failures << QStringLiteral("Cannot install file \"%1\": its download is missing")
+                         .arg(step.target);
         return false;
     }
     if (target != UpdateTree::Missing) {
@@ -165,7 +172,8 @@ bool forward(const UpdateInstaller::Step& step, Changes& changes, QStringList* f
             return false;
         }
         if (target != UpdateTree::File) {
-            *failures << QStringLiteral("Cannot install file \"%1\": a folder or link stands in its place")
+            *failures << QStringLiteral(
+                             "Cannot install file \"%1\": a folder or link stands in its place")
                              .arg(step.target);
             return false;
         }
@@ -197,8 +205,10 @@ bool backward(const UpdateInstaller::Step& step, Changes& changes, QStringList* 
 {
     using Step = UpdateInstaller::Step;
     const UpdateTree::Kind target = changes.kind(step.target);
-    const UpdateTree::Kind backup = step.kind == Step::DeleteFolder ? UpdateTree::Missing : changes.kind(step.backup);
-    const UpdateTree::Kind staged = step.kind == Step::Put ? changes.kind(step.staged) : UpdateTree::Missing;
+    const UpdateTree::Kind backup = step.kind == Step::DeleteFolder ? UpdateTree::Missing
+                                                                    : changes.kind(step.backup);
+    const UpdateTree::Kind staged = step.kind == Step::Put ? changes.kind(step.staged)
+                                                           : UpdateTree::Missing;
     // A step that shows nothing done has nothing to undo, whatever stands on the way of its
     // target: its download still waits in the work folder and nothing was set aside for it.
     const bool untouched = step.kind == Step::Put
@@ -206,7 +216,8 @@ bool backward(const UpdateInstaller::Step& step, Changes& changes, QStringList* 
                                : step.kind == Step::Delete && backup == UpdateTree::Missing;
     if (untouched && target == UpdateTree::Unreachable)
         return true;
-    if (target == UpdateTree::Unreachable || backup == UpdateTree::Unreachable || staged == UpdateTree::Unreachable) {
+    if (target == UpdateTree::Unreachable || backup == UpdateTree::Unreachable
+        || staged == UpdateTree::Unreachable) {
         *failures << QStringLiteral("Cannot restore file \"%1\": a file or link stands on its way")
                          .arg(step.target);
         return false;
@@ -281,11 +292,13 @@ void finish(const UpdateTree& tree, const QString& workFolder)
     tree.removeAll(backupFolder(workFolder));
 }
 
-const QString NotUndone = QStringLiteral("The installation could not be undone; it is finished at the next start");
+const QString NotUndone = QStringLiteral(
+    "The installation could not be undone; it is finished at the next start");
 
 // Applies the journal forward, or rolls it back when a step fails or a roll-back was under way.
 // The journal stays while neither direction could be completed.
-bool carryOut(const UpdateTree& tree, const QList<UpdateInstaller::Step>& steps, const QString& workFolder,
+bool carryOut(const UpdateTree& tree, const QList<UpdateInstaller::Step>& steps,
+              const QString& workFolder,
               const std::function<void(const UpdateInstaller::Step&)>& log, QStringList* failures)
 {
     Changes changes{tree, {}};
@@ -330,17 +343,20 @@ QStringList pathsOf(const QByteArray& field)
 QByteArray kindName(const UpdateInstaller::Step& step)
 {
     switch (step.kind) {
-    case UpdateInstaller::Step::Put: return step.replaces ? "rep" : "put";
-    case UpdateInstaller::Step::Delete: return "del";
-    case UpdateInstaller::Step::DeleteFolder: return "rmd";
+    case UpdateInstaller::Step::Put:
+        return step.replaces ? "rep" : "put";
+    case UpdateInstaller::Step::Delete:
+        return "del";
+    case UpdateInstaller::Step::DeleteFolder:
+        return "rmd";
     }
     return "?";
 }
 
 // The steps of journal text, each checked: false, with a reason, when one names a path that the
 // installer never writes.
-bool parseJournal(const QByteArray& text, const QString& workFolder, QList<UpdateInstaller::Step>* steps,
-                  QString* error)
+bool parseJournal(const QByteArray& text, const QString& workFolder,
+                  QList<UpdateInstaller::Step>* steps, QString* error)
 {
     using Step = UpdateInstaller::Step;
     const QString work = QDir::cleanPath(workFolder);
@@ -350,7 +366,8 @@ bool parseJournal(const QByteArray& text, const QString& workFolder, QList<Updat
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     const QList<QByteArray> head = lines.value(0).split('\t');
-    if (head.size() != 3 || head[0] != JournalMagic || decode(head[1]) != editor || decode(head[2]) != work) {
+    if (head.size() != 3 || head[0] != JournalMagic || decode(head[1]) != editor
+        || decode(head[2]) != work) {
         *error = QStringLiteral("the install journal was not written for this folder");
         return false;
     }
@@ -361,7 +378,9 @@ bool parseJournal(const QByteArray& text, const QString& workFolder, QList<Updat
             return false;
         }
         Step step;
-        step.kind = f[0] == "put" || f[0] == "rep" ? Step::Put : f[0] == "del" ? Step::Delete : Step::DeleteFolder;
+        step.kind = f[0] == "put" || f[0] == "rep" ? Step::Put
+                    : f[0] == "del"                ? Step::Delete
+                                                   : Step::DeleteFolder;
         step.replaces = f[0] == "rep";
         step.staged = decode(f[1]);
         step.target = decode(f[2]);
@@ -372,16 +391,19 @@ bool parseJournal(const QByteArray& text, const QString& workFolder, QList<Updat
                     && isInstallPath(step.target, editor, work);
         if (step.kind == Step::Put)
             safe = safe && isBelow(step.staged, work) && !sameAsOrBelow(step.staged, backups)
-                   && step.staged != UpdateInstaller::journalPath(work) && step.staged != checksumPath(work)
-                   && step.staged != rollbackPath(work);
+                   && step.staged != UpdateInstaller::journalPath(work)
+                   && step.staged != checksumPath(work) && step.staged != rollbackPath(work);
         if (step.kind == Step::Put)
             safe = safe && isReachedWithoutLinks(step.staged, editor);
         if (step.kind != Step::DeleteFolder)
-            safe = safe && isBelow(step.backup, backups) && isReachedWithoutLinks(step.backup, editor);
+            safe = safe && isBelow(step.backup, backups)
+                   && isReachedWithoutLinks(step.backup, editor);
         for (const QString& folder : step.created)
-            safe = safe && isInstallPath(folder, editor, work) && step.target.startsWith(folder + QLatin1Char('/'));
+            safe = safe && isInstallPath(folder, editor, work)
+                   && step.target.startsWith(folder + QLatin1Char('/'));
         if (!safe) {
-            *error = QStringLiteral("the install journal names a path outside the editor folder or through a link: \"%1\"")
+            *error = QStringLiteral("the install journal names a path outside the editor folder or "
+                                    "through a link: \"%1\"")
                          .arg(step.target);
             return false;
         }
@@ -401,7 +423,9 @@ bool isOwnWorkFolder(const UpdateTree& tree, const QString& work, QString* error
     const UpdateTree::Kind kind = tree.kind(work);
     if (kind != UpdateTree::Folder) {
         *error = kind == UpdateTree::Link
-                     ? QStringLiteral("The work folder \"%1\" is a link; remove it and start the update again").arg(work)
+                     ? QStringLiteral(
+                           "The work folder \"%1\" is a link; remove it and start the update again")
+                           .arg(work)
                      : QStringLiteral("The work folder \"%1\" is not a folder").arg(work);
         return false;
     }
@@ -439,7 +463,8 @@ bool UpdateInstaller::addFile(const QString& staged, const QString& relative, co
     if (!isSafeTarget(target, relative, error))
         return false;
     if (!source.isFile() || source.isSymLink()
-        || !QDir::cleanPath(source.absoluteFilePath()).startsWith(m_workFolder + QLatin1Char('/'))) {
+        || !QDir::cleanPath(source.absoluteFilePath())
+                .startsWith(m_workFolder + QLatin1Char('/'))) {
         *error = QStringLiteral("\"%1\" is not a downloaded file").arg(staged);
         return false;
     }
@@ -453,18 +478,21 @@ bool UpdateInstaller::addFile(const QString& staged, const QString& relative, co
     return true;
 }
 
-bool UpdateInstaller::isSafeTarget(const QString& target, const QString& relative, QString* error) const
+bool UpdateInstaller::isSafeTarget(const QString& target, const QString& relative,
+                                   QString* error) const
 {
     if (!target.isEmpty() && !sameAsOrBelow(target, m_workFolder))
         return true;
     // A path that stays inside but meets a link of the editor folder itself: the cause is local.
     const QString inside = QDir::cleanPath(m_editorFolder + QLatin1Char('/') + relative);
-    const QString link = UpdatePaths::isSafeRelative(relative) && !sameAsOrBelow(inside, m_workFolder)
+    const QString link = UpdatePaths::isSafeRelative(relative)
+                                 && !sameAsOrBelow(inside, m_workFolder)
                              ? UpdateTree::firstLink(m_editorFolder, inside)
                              : QString();
     if (!link.isEmpty())
-        *error = QStringLiteral("the editor folder holds a link on the way to \"%1\": \"%2\" (links are never "
-                                "followed; replace it by the folder or file it stands for and update again)")
+        *error = QStringLiteral(
+                     "the editor folder holds a link on the way to \"%1\": \"%2\" (links are never "
+                     "followed; replace it by the folder or file it stands for and update again)")
                      .arg(relative, link);
     else
         *error = QStringLiteral("the server sent an unsafe path: \"%1\" is not inside \"%2\"")
@@ -501,7 +529,9 @@ bool UpdateInstaller::commit(const std::function<void(const Step&)>& log, QStrin
         return false;
     };
     const QString backups = backupFolder(m_workFolder);
-    auto nextBackup = [&backups, &ordered] { return backups + QLatin1Char('/') + QString::number(ordered.size()); };
+    auto nextBackup = [&backups, &ordered] {
+        return backups + QLatin1Char('/') + QString::number(ordered.size());
+    };
     for (const Step& step : m_steps) {
         if (step.kind != Step::Delete || overridden(step, Step::Put, false))
             continue;
@@ -523,7 +553,8 @@ bool UpdateInstaller::commit(const std::function<void(const Step&)>& log, QStrin
         const QFileInfo target(step.target);
         planned.replaces = target.isFile() && !target.isSymLink();
         for (QString folder = parentOf(step.target);
-             folder.size() > m_editorFolder.size() && !QFileInfo::exists(folder); folder = parentOf(folder))
+             folder.size() > m_editorFolder.size() && !QFileInfo::exists(folder);
+             folder = parentOf(folder))
             planned.created.prepend(folder);
         ordered << planned;
     }
@@ -540,15 +571,17 @@ bool UpdateInstaller::commit(const std::function<void(const Step&)>& log, QStrin
         *failures << QStringLiteral("Cannot make \"%1\"").arg(backups);
         return false;
     }
-    QByteArray text = JournalMagic + '\t' + encode(m_editorFolder) + '\t' + encode(m_workFolder) + '\n';
+    QByteArray text = JournalMagic + '\t' + encode(m_editorFolder) + '\t' + encode(m_workFolder)
+                      + '\n';
     for (const Step& step : ordered)
         text += kindName(step) + '\t' + encode(step.staged) + '\t' + encode(step.target) + '\t'
-                + encode(step.backup) + '\t' + encode(step.label) + '\t' + listOf(step.created) + '\n';
+                + encode(step.backup) + '\t' + encode(step.label) + '\t' + listOf(step.created)
+                + '\n';
     // The checksum first: a journal is never there without it. The journal appears whole, by a
     // rename of its written copy.
     const QString written = journalPath(m_workFolder) + QStringLiteral(".new");
-    if (!tree.writeFile(checksumPath(m_workFolder), checksum(text)) || !tree.writeFile(written, text)
-        || !tree.move(written, journalPath(m_workFolder))) {
+    if (!tree.writeFile(checksumPath(m_workFolder), checksum(text))
+        || !tree.writeFile(written, text) || !tree.move(written, journalPath(m_workFolder))) {
         tree.removeFile(written);
         tree.removeFile(checksumPath(m_workFolder));
         tree.removeAll(backups);
@@ -577,7 +610,8 @@ bool UpdateInstaller::resume(const QString& workFolder, QStringList* failures, b
         return refuse(error);
     // A real journal is small; anything else is not the updater's own.
     QByteArray text, sum;
-    if (!tree.readFile(journalPath(work), 64 * 1024 * 1024, &text) || !tree.readFile(checksumPath(work), 128, &sum))
+    if (!tree.readFile(journalPath(work), 64 * 1024 * 1024, &text)
+        || !tree.readFile(checksumPath(work), 128, &sum))
         return refuse(QStringLiteral("The install journal cannot be read"));
     if (sum != checksum(text))
         return refuse(QStringLiteral("The install journal does not match its checksum"));
@@ -600,9 +634,11 @@ bool UpdateInstaller::setAside(const QString& workFolder, QString* error)
         return false;
     // Kept, not deleted: the backups may hold the only copy of an old file.
     const QString aside = work + QStringLiteral("/set-aside-")
-                          + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));
+                          + QDateTime::currentDateTimeUtc().toString(
+                              QStringLiteral("yyyyMMdd-hhmmss-zzz"));
     bool ok = tree.makeFolder(aside);
-    for (const QString& path : {checksumPath(work), rollbackPath(work), backupFolder(work), journalPath(work)}) {
+    for (const QString& path :
+         {checksumPath(work), rollbackPath(work), backupFolder(work), journalPath(work)}) {
         if (ok && tree.kind(path) != UpdateTree::Missing)
             ok = tree.move(path, aside + QLatin1Char('/') + QFileInfo(path).fileName());
     }

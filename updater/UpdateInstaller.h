@@ -22,11 +22,11 @@ public:
         // Put: install staged as target. Delete: remove the file target. DeleteFolder: remove the
         // folder target when it is empty.
         enum Kind { Put, Delete, DeleteFolder } kind = Put;
-        QString staged;       // Put: prepared file in the work folder
-        QString target;       // absolute path inside the editor folder
-        QString label;        // what the log shows
-        QString version;      // the version that asked for it
-        QString backup = {};  // where the replaced or deleted file waits until the end
+        QString staged;           // Put: prepared file in the work folder
+        QString target;           // absolute path inside the editor folder
+        QString label;            // what the log shows
+        QString version;          // the version that asked for it
+        QString backup = {};      // where the replaced or deleted file waits until the end
         QStringList created = {}; // Put: folders the step makes, outermost first
         bool replaces = false;    // Put: a file stood at target when the plan was made
     };

@@ -25,10 +25,10 @@
 #include <unistd.h>
 
 const QString UpdateSonaricPro::Title = updaterTitle();
-const QString UpdateSonaricPro::ReleaseDescriptionPath =
-    QStringLiteral("/beta/dld/files/update/sonaric-free/tvs-free-mac.update.xml");
-const QString UpdateSonaricPro::TestDescriptionPath =
-    QStringLiteral("/beta/dld/files/update/test/tvs-free-mac.update.xml");
+const QString UpdateSonaricPro::ReleaseDescriptionPath = QStringLiteral(
+    "/beta/dld/files/update/sonaric-free/tvs-free-mac.update.xml");
+const QString UpdateSonaricPro::TestDescriptionPath = QStringLiteral(
+    "/beta/dld/files/update/test/tvs-free-mac.update.xml");
 
 namespace {
 void diagnostic(const QString& line)
@@ -115,8 +115,10 @@ void UpdateSonaricPro::init()
     m_lastProgress = 0;
     m_progressAtExpiry = 0;
 
-    connect(m_connexionWindow, &ConnexionWindowUi::nextPressed, this, &UpdateSonaricPro::downloadRequest);
-    connect(m_connexionWindow, &ConnexionWindowUi::cancelPressed, this, &UpdateSonaricPro::connexionCanceled);
+    connect(m_connexionWindow, &ConnexionWindowUi::nextPressed, this,
+            &UpdateSonaricPro::downloadRequest);
+    connect(m_connexionWindow, &ConnexionWindowUi::cancelPressed, this,
+            &UpdateSonaricPro::connexionCanceled);
     connect(m_updateWindow, &UpdateWindowUi::ok, this, &UpdateSonaricPro::finishOk);
     connect(m_updateWindow, &UpdateWindowUi::cancelled, this, &UpdateSonaricPro::connexionCanceled);
     connect(m_updateWindow, &QDialog::rejected, this, &UpdateSonaricPro::connexionCanceled);
@@ -129,9 +131,11 @@ void UpdateSonaricPro::init()
     connect(m_descriptionDownloader, &HTTPConnexion::dataReadProgress, this,
             &UpdateSonaricPro::updateDataReadProgressInit);
     connect(m_fileDownloader, &HTTPConnexion::done, this, &UpdateSonaricPro::downloadAndInstall);
-    connect(m_fileDownloader, &HTTPConnexion::dataReadProgress, this, &UpdateSonaricPro::updateDataReadProgress);
+    connect(m_fileDownloader, &HTTPConnexion::dataReadProgress, this,
+            &UpdateSonaricPro::updateDataReadProgress);
     connect(m_fileDownloader, &HTTPConnexion::errorRequest, this, &UpdateSonaricPro::downloadNotOk);
-    connect(m_descriptionDownloader, &HTTPConnexion::timeout, this, &UpdateSonaricPro::timeoutFinishedInit);
+    connect(m_descriptionDownloader, &HTTPConnexion::timeout, this,
+            &UpdateSonaricPro::timeoutFinishedInit);
     connect(m_fileDownloader, &HTTPConnexion::timeout, this, &UpdateSonaricPro::timeoutFinished);
 }
 
@@ -148,18 +152,21 @@ bool UpdateSonaricPro::start()
     // A journal that can be neither finished nor undone is kept, and no new update starts over it.
     QStringList failures;
     bool refused = false;
-    if (!UpdateInstaller::resume(workFolder(), &failures, &refused) && !(refused && offerToSetAside(failures))) {
+    if (!UpdateInstaller::resume(workFolder(), &failures, &refused)
+        && !(refused && offerToSetAside(failures))) {
         m_ended = true;
         if (!refused)
             UpdaterPrompt::critical(this, Title,
-                                    tr("An earlier update could not be finished: ") + failures.join(QLatin1Char('\n'))
-                                        + QLatin1Char('\n')
-                                        + tr("Once the cause above is mended (a full disk, a link), start the update again to finish it."));
+                                    tr("An earlier update could not be finished: ")
+                                        + failures.join(QLatin1Char('\n')) + QLatin1Char('\n')
+                                        + tr("Once the cause above is mended (a full disk, a "
+                                             "link), start the update again to finish it."));
         endRun();
         return false;
     }
     if (!failures.isEmpty())
-        diagnostic(QStringLiteral("Unfinished installation: ") + failures.join(QStringLiteral("; ")));
+        diagnostic(QStringLiteral("Unfinished installation: ")
+                   + failures.join(QStringLiteral("; ")));
     // What an earlier run downloaded or unpacked is needed only until its installation is finished
     // or undone: a new run starts from an empty download folder. A link there is removed, never
     // followed.
@@ -207,10 +214,11 @@ void UpdateSonaricPro::releaseWorkFolder()
 
 bool UpdateSonaricPro::offerToSetAside(const QStringList& failures)
 {
-    const QString question =
-        tr("An earlier update could not be finished: ") + failures.join(QLatin1Char('\n')) + QLatin1Char('\n')
-        + tr("The editor folder was not changed. Set the unfinished update aside (it stays in the work folder) "
-             "and start a new update?");
+    const QString question = tr("An earlier update could not be finished: ")
+                             + failures.join(QLatin1Char('\n')) + QLatin1Char('\n')
+                             + tr("The editor folder was not changed. Set the unfinished update "
+                                  "aside (it stays in the work folder) "
+                                  "and start a new update?");
     if (!UpdaterPrompt::question(this, Title, question))
         return false;
     QString error;
@@ -227,7 +235,8 @@ bool UpdateSonaricPro::connexionRequest()
     m_connexionWindow->show();
     m_connexionWindow->activateWindow();
     if (m_descriptionAddress.isEmpty())
-        m_descriptionAddress = serverAddress() + (m_test ? TestDescriptionPath : ReleaseDescriptionPath);
+        m_descriptionAddress = serverAddress()
+                               + (m_test ? TestDescriptionPath : ReleaseDescriptionPath);
     QDir().mkpath(workFolder());
     m_lastProgress = m_progressAtExpiry = 0;
     m_descriptionDownloader->initDownload(QUrl(m_descriptionAddress), descriptionFile());
@@ -302,7 +311,8 @@ void UpdateSonaricPro::connexionFailed(const QString& cause)
     m_closing = true;
     m_descriptionDownloader->cancelDownload();
     UpdaterPrompt::critical(this, Title,
-                            tr("Error: Connexion failed!") + (cause.isEmpty() ? QString() : QLatin1Char('\n') + cause));
+                            tr("Error: Connexion failed!")
+                                + (cause.isEmpty() ? QString() : QLatin1Char('\n') + cause));
     QFile::remove(descriptionFile());
     m_connexionWindow->close();
     m_descriptionDownloader->removeDownloadedFile(QStringList(), downloadFolder());
@@ -319,7 +329,8 @@ void UpdateSonaricPro::downloadRequest()
     // The description is read on a worker thread, so a long one leaves the window answering;
     // until it ends the GUI thread leaves the content alone.
     m_readThread = QThread::create([this] { m_descriptionRead = updateFiles(); });
-    connect(m_readThread, &QThread::finished, this, &UpdateSonaricPro::descriptionRead, Qt::QueuedConnection);
+    connect(m_readThread, &QThread::finished, this, &UpdateSonaricPro::descriptionRead,
+            Qt::QueuedConnection);
     m_readThread->start();
 }
 
@@ -342,7 +353,9 @@ void UpdateSonaricPro::descriptionRead()
         m_ended = true;
         m_closing = true;
         QFile::remove(descriptionFile());
-        UpdaterPrompt::critical(m_updateWindow, Title, tr("Error during udpate!") + QLatin1Char('\n') + m_descriptionError);
+        UpdaterPrompt::critical(m_updateWindow, Title,
+                                tr("Error during udpate!") + QLatin1Char('\n')
+                                    + m_descriptionError);
         m_updateWindow->close();
         endRun();
         return;
@@ -369,10 +382,7 @@ bool UpdateSonaricPro::updateFiles()
     QString error;
     const bool ok = UpdateDescription::read(
         text, m_installedVersion, m_content,
-        [this](const QString& number) {
-            m_readVersion = number;
-        },
-        &error);
+        [this](const QString& number) { m_readVersion = number; }, &error);
     if (!ok) {
         m_descriptionError = tr("the server sent an unusable description: ") + error;
         diagnostic(QStringLiteral("Update description refused: ") + error);
@@ -384,11 +394,13 @@ bool UpdateSonaricPro::updateFiles()
     for (const KDwnArchive& archive : m_content.archives)
         archives << archive.getName();
     const bool diskImage = m_content.items.size() == 1
-                           && QFileInfo(m_content.items.firstKey()).suffix().toLower() == QLatin1String("dmg");
+                           && QFileInfo(m_content.items.firstKey()).suffix().toLower()
+                                  == QLatin1String("dmg");
     for (auto it = m_content.items.cbegin(); it != m_content.items.cend() && !diskImage; ++it) {
         if (it->getInstallDirectory().isEmpty() && !archives.contains(it.key())) {
-            m_descriptionError = tr("the server sent an unusable description: ")
-                                 + QStringLiteral("file \"%1\" names no install folder").arg(it.key());
+            m_descriptionError =
+                tr("the server sent an unusable description: ")
+                + QStringLiteral("file \"%1\" names no install folder").arg(it.key());
             m_content = UpdateContent();
             return false;
         }
@@ -408,11 +420,13 @@ void UpdateSonaricPro::downloadAndInstall()
     // An empty body never replaces a file that holds data: it is taken for a failed download.
     if (m_downloadedItems.contains(m_currentName)) {
         const PropertiesFile& item = m_downloadedItems.value(m_currentName);
-        const QString installed = UpdatePaths::resolveInside(m_editorFolder, item.getInstallDirectory() + m_currentName);
+        const QString installed = UpdatePaths::resolveInside(
+            m_editorFolder, item.getInstallDirectory() + m_currentName);
         if (QFileInfo(downloadFolder() + m_currentName).size() == 0 && !installed.isEmpty()
             && QFileInfo(installed).isFile() && QFileInfo(installed).size() > 0) {
             m_updateWindow->addLine(tr("Download failed...."));
-            stopRun(tr("the server sent an empty file for \"%1\", which holds data now").arg(m_currentName));
+            stopRun(tr("the server sent an empty file for \"%1\", which holds data now")
+                        .arg(m_currentName));
             return;
         }
     }
@@ -422,7 +436,8 @@ void UpdateSonaricPro::downloadAndInstall()
         m_currentName = name;
         m_downloadedItems.insert(name, item);
         if (!QDir().mkpath(downloadFolder())) {
-            UpdaterPrompt::critical(m_updateWindow, Title, tr("Cannot create install directories!"));
+            UpdaterPrompt::critical(m_updateWindow, Title,
+                                    tr("Cannot create install directories!"));
             downloadNotOk();
             return;
         }
@@ -470,7 +485,8 @@ void UpdateSonaricPro::startUnpacking()
     for (const KDwnArchive& archive : m_content.archives) {
         const QString name = archive.getName();
         m_updateWindow->addLine(tr("Decompress: ") + name);
-        jobs << Job{name, downloadFolder() + name, downloadFolder() + name + QStringLiteral(".unpacked"),
+        jobs << Job{name, downloadFolder() + name,
+                    downloadFolder() + name + QStringLiteral(".unpacked"),
                     archive.getType() == KDwnArchive::DAT_targz};
     }
     m_unpackControl = std::make_unique<TarGz::Control>();
@@ -480,16 +496,21 @@ void UpdateSonaricPro::startUnpacking()
     m_unpackThread = QThread::create([jobs, control, failures] {
         for (const Job& job : jobs) {
             QString error;
-            const bool ok = job.tar ? TarGz::unpack(job.file, job.unpacked, MaxUnpackedSize, control, &error)
-                                    : QtComp::uncompressFile(job.file, job.unpacked, MaxUnpackedSize, &error, &control->cancel);
+            const bool ok = job.tar
+                                ? TarGz::unpack(job.file, job.unpacked, MaxUnpackedSize, control,
+                                                &error)
+                                : QtComp::uncompressFile(job.file, job.unpacked, MaxUnpackedSize,
+                                                         &error, &control->cancel);
             if (!ok) {
-                *failures << QCoreApplication::translate("UpdateSonaricPro", "Cannot unpack \"%1\": %2")
+                *failures << QCoreApplication::translate("UpdateSonaricPro",
+                                                         "Cannot unpack \"%1\": %2")
                                  .arg(job.name, error);
                 return;
             }
         }
     });
-    connect(m_unpackThread, &QThread::finished, this, &UpdateSonaricPro::unpackingEnded, Qt::QueuedConnection);
+    connect(m_unpackThread, &QThread::finished, this, &UpdateSonaricPro::unpackingEnded,
+            Qt::QueuedConnection);
     m_unpackProgress.start();
     m_unpackThread->start();
 }
@@ -535,7 +556,8 @@ void UpdateSonaricPro::install()
         m_installed = installOnWorker(&failures);
         m_installFailures = failures;
     });
-    connect(m_installThread, &QThread::finished, this, &UpdateSonaricPro::installEnded, Qt::QueuedConnection);
+    connect(m_installThread, &QThread::finished, this, &UpdateSonaricPro::installEnded,
+            Qt::QueuedConnection);
     m_installThread->start();
 }
 
@@ -550,7 +572,8 @@ bool UpdateSonaricPro::installOnWorker(QStringList* out)
         if (!QFile::exists(source) || item.getInstallDirectory().isEmpty())
             continue;
         QString error;
-        if (!installer.addFile(source, item.getInstallDirectory() + name, name, item.getVersion(), &error))
+        if (!installer.addFile(source, item.getInstallDirectory() + name, name, item.getVersion(),
+                               &error))
             failures << tr("Cannot install file") + QStringLiteral(" \"%1\": %2").arg(name, error);
     }
     const bool planned = failures.isEmpty() && deleteFiles(installer, &failures)
@@ -575,7 +598,8 @@ void UpdateSonaricPro::installEnded()
     if (m_cancelWhenWorkerEnds) {
         // An install cannot be stopped half-way: Cancel waited for it, and says how it ended.
         if (m_installed)
-            UpdaterPrompt::information(this, Title, tr("The update was installed before Cancel could stop it."));
+            UpdaterPrompt::information(this, Title,
+                                       tr("The update was installed before Cancel could stop it."));
         else
             UpdaterPrompt::critical(this, Title, m_installFailures.join(QLatin1Char('\n')));
         connexionCanceled();
@@ -600,7 +624,8 @@ bool UpdateSonaricPro::installDiskImage()
     if (!QFile::exists(image))
         return true;
     UpdatePlatform& platform = UpdatePlatform::instance();
-    const QString package = platform.mountDiskImage(image, workFolder() + QStringLiteral("Volumes"));
+    const QString package = platform.mountDiskImage(image,
+                                                    workFolder() + QStringLiteral("Volumes"));
     if (package.isEmpty() || !platform.startDetached(package, QStringList())) {
         UpdaterPrompt::critical(this, Title, tr("Cannot open tvspro-update Volume!"));
         return false;
@@ -612,8 +637,10 @@ bool UpdateSonaricPro::deleteFiles(UpdateInstaller& installer, QStringList* fail
 {
     for (int i = 0; i < m_content.deleteList.size(); ++i) {
         QString error;
-        if (!installer.addDeletion(m_content.deleteList[i], m_content.deleteVersions.value(i), &error))
-            *failures << tr("Cannot delete file \"%1\" !").arg(m_content.deleteList[i]) + QLatin1Char('\n') + error;
+        if (!installer.addDeletion(m_content.deleteList[i], m_content.deleteVersions.value(i),
+                                   &error))
+            *failures << tr("Cannot delete file \"%1\" !").arg(m_content.deleteList[i])
+                             + QLatin1Char('\n') + error;
     }
     return failures->isEmpty();
 }
@@ -638,16 +665,20 @@ bool UpdateSonaricPro::installArchives(UpdateInstaller& installer, QStringList* 
                 if (emptyOverData(source, target, member, failures))
                     return false;
                 if (!installer.addFile(source, target, member, version, &error)) {
-                    *failures << tr("Cannot copy file") + QStringLiteral(" \"%1\" to \"%2\": %3").arg(member, target, error);
+                    *failures
+                        << tr("Cannot copy file")
+                               + QStringLiteral(" \"%1\" to \"%2\": %3").arg(member, target, error);
                     return false;
                 }
             }
         } else {
-            const QString target = archive.getInstallDirPath() + QFileInfo(archive.getFiles().first()).fileName();
+            const QString target = archive.getInstallDirPath()
+                                   + QFileInfo(archive.getFiles().first()).fileName();
             if (emptyOverData(unpacked, target, target, failures))
                 return false;
             if (!installer.addFile(unpacked, target, target, version, &error)) {
-                *failures << tr("Cannot copy file") + QStringLiteral(" \"%1\" to \"%2\": %3").arg(name, target, error);
+                *failures << tr("Cannot copy file")
+                                 + QStringLiteral(" \"%1\" to \"%2\": %3").arg(name, target, error);
                 return false;
             }
         }
@@ -683,7 +714,8 @@ void UpdateSonaricPro::cleanDownloadFolder(std::function<void()> then)
 {
     QStringList paths;
     for (const KDwnArchive& archive : m_content.archives)
-        paths << downloadFolder() + archive.getName() << downloadFolder() + archive.getName() + QStringLiteral(".unpacked");
+        paths << downloadFolder() + archive.getName()
+              << downloadFolder() + archive.getName() + QStringLiteral(".unpacked");
     removeOffTheGuiThread(paths, [this, then] {
         UpdateTree(m_editorFolder).removeFolder(QDir::cleanPath(downloadFolder()));
         if (then)
@@ -712,16 +744,19 @@ void UpdateSonaricPro::startNextRemoval()
         for (const QString& path : paths)
             tree.removeAll(QDir::cleanPath(path));
     });
-    connect(m_removalThread, &QThread::finished, this, [this, then] {
-        m_removalThread->wait();
-        delete m_removalThread;
-        m_removalThread = nullptr;
-        m_updateWindow->setTotalOnBarFile(1);
-        m_updateWindow->setProgressOnBarFile(1);
-        if (then)
-            then();
-        startNextRemoval();
-    }, Qt::QueuedConnection);
+    connect(
+        m_removalThread, &QThread::finished, this,
+        [this, then] {
+            m_removalThread->wait();
+            delete m_removalThread;
+            m_removalThread = nullptr;
+            m_updateWindow->setTotalOnBarFile(1);
+            m_updateWindow->setProgressOnBarFile(1);
+            if (then)
+                then();
+            startNextRemoval();
+        },
+        Qt::QueuedConnection);
     m_updateWindow->setTotalOnBarFile(0);
     m_removalThread->start();
 }
@@ -795,7 +830,8 @@ void UpdateSonaricPro::connexionCanceled()
     // Nothing that arrives while the downloads are removed starts anything again.
     m_ended = true;
     stopUnpacking();
-    m_descriptionDownloader->removeDownloadedFile(m_downloadedItems.keys() << m_currentName, downloadFolder());
+    m_descriptionDownloader->removeDownloadedFile(m_downloadedItems.keys() << m_currentName,
+                                                  downloadFolder());
     QFile::remove(descriptionFile());
     m_descriptionDownloader->closeDialog();
     removeDownloads([this] {

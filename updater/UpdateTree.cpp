@@ -76,7 +76,8 @@ UpdateTree::~UpdateTree()
 
 int UpdateTree::openParent(const QString& path, QByteArray* name) const
 {
-    if (m_root < 0 || QDir::cleanPath(path) != path || !path.startsWith(m_rootPath + QLatin1Char('/'))) {
+    if (m_root < 0 || QDir::cleanPath(path) != path
+        || !path.startsWith(m_rootPath + QLatin1Char('/'))) {
         errno = EINVAL;
         return -1;
     }
@@ -118,13 +119,16 @@ bool UpdateTree::move(const QString& from, const QString& to) const
     const Fd toFolder(openParent(to, &toName));
     if (fromFolder.fd < 0 || toFolder.fd < 0)
         return false;
-    if (::renameat2(fromFolder.fd, fromName.constData(), toFolder.fd, toName.constData(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(fromFolder.fd, fromName.constData(), toFolder.fd, toName.constData(),
+                    RENAME_NOREPLACE)
+        == 0)
         return true;
     if (errno != EINVAL)
         return false;
     // A file system without the no-replace rename: check, then rename.
     struct stat info;
-    if (::fstatat(toFolder.fd, toName.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+    if (::fstatat(toFolder.fd, toName.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
+        || errno != ENOENT)
         return false;
     return ::renameat(fromFolder.fd, fromName.constData(), toFolder.fd, toName.constData()) == 0;
 }
@@ -165,12 +169,14 @@ bool UpdateTree::writeFile(const QString& path, const QByteArray& data) const
     const Fd folder(openParent(path, &name));
     if (folder.fd < 0)
         return false;
-    const Fd file(::openat(folder.fd, name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+    const Fd file(::openat(folder.fd, name.constData(),
+                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (file.fd < 0)
         return false;
     qint64 written = 0;
     while (written < data.size()) {
-        const ssize_t n = ::write(file.fd, data.constData() + written, size_t(data.size() - written));
+        const ssize_t n = ::write(file.fd, data.constData() + written,
+                                  size_t(data.size() - written));
         if (n <= 0)
             return false;
         written += n;
@@ -186,7 +192,8 @@ bool UpdateTree::readFile(const QString& path, qint64 limit, QByteArray* data) c
         return false;
     const Fd file(::openat(folder.fd, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info;
-    if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > limit)
+    if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || info.st_size > limit)
         return false;
     QFile reader;
     if (!reader.open(file.fd, QIODevice::ReadOnly))

@@ -20,9 +20,9 @@ QSpacerItem* expandingSpacer()
 }
 } // namespace
 
-UpdateWindowUi::UpdateWindowUi(const QString& installedVersion, const QString& newVersion, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
-      m_installedVersion(installedVersion),
+UpdateWindowUi::UpdateWindowUi(const QString& installedVersion, const QString& newVersion,
+                               QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_installedVersion(installedVersion),
       m_newVersion(newVersion)
 {
     buildForm();
@@ -206,8 +206,9 @@ QString UpdateWindowUi::log() const
 void UpdateWindowUi::qtVersion(bool)
 {
     lower();
-    UpdaterPrompt::information(this, QStringLiteral("Qt's Versions"),
-                               QStringLiteral("Qt's run-time version : ") + QString::fromLatin1(qVersion())
-                                   + QStringLiteral("\nQt's compiled version : ") + QStringLiteral(QT_VERSION_STR));
+    UpdaterPrompt::information(
+        this, QStringLiteral("Qt's Versions"),
+        QStringLiteral("Qt's run-time version : ") + QString::fromLatin1(qVersion())
+            + QStringLiteral("\nQt's compiled version : ") + QStringLiteral(QT_VERSION_STR));
     raise();
 }

@@ -20,7 +20,8 @@ class UpdateWindowUi : public QDialog
     Q_OBJECT
 
 public:
-    UpdateWindowUi(const QString& installedVersion, const QString& newVersion, QWidget* parent = nullptr);
+    UpdateWindowUi(const QString& installedVersion, const QString& newVersion,
+                   QWidget* parent = nullptr);
 
     void addLine(const QString& text);
     // Adds the lines at once, with one repaint.
@@ -66,7 +67,7 @@ private:
 class UpdateStepLog : public QObject
 {
 public:
-    explicit UpdateStepLog(UpdateWindowUi* window) : m_window(window) { }
+    explicit UpdateStepLog(UpdateWindowUi* window) : m_window(window) {}
 
     // Any thread: the line of step ("Install: " or "Delete: " and its label).
     void step(const UpdateInstaller::Step& step);

@@ -39,8 +39,9 @@ QString updaterTestCode()
 int usage(const QString& program)
 {
     warningLine(QStringLiteral("Usage : "));
-    warningLine(QStringLiteral("   ") + program
-                + QStringLiteral(" [[-p tovrasonaric_exec_path] [-c mdp]] | [-a src_file dst_file]"));
+    warningLine(
+        QStringLiteral("   ") + program
+        + QStringLiteral(" [[-p tovrasonaric_exec_path] [-c mdp]] | [-a src_file dst_file]"));
     return -1;
 }
 
@@ -63,7 +64,8 @@ UpdaterCommand readCommandLine(const QStringList& arguments, UpdateSonaricPro& c
         const bool hasValue = i + 1 < arguments.size();
         if (option == QLatin1String("-p") && hasValue) {
             QString folder = arguments[++i];
-            if (folder.size() >= 2 && folder.startsWith(QLatin1Char('"')) && folder.endsWith(QLatin1Char('"')))
+            if (folder.size() >= 2 && folder.startsWith(QLatin1Char('"'))
+                && folder.endsWith(QLatin1Char('"')))
                 folder = folder.mid(1, folder.size() - 2);
             controller.setApplicationDirPath(folder);
             command.base = folder;
@@ -97,7 +99,8 @@ bool langInit(const QString& base)
     // With no key configured the language is the default one.
     QString language = QStringLiteral("EN");
     if (!LangKey.isEmpty()) {
-        const QSettings file(base + QLatin1Char('/') + LangDirPath + LangFileName, QSettings::IniFormat);
+        const QSettings file(base + QLatin1Char('/') + LangDirPath + LangFileName,
+                             QSettings::IniFormat);
         language = file.value(LangKey, language).toString();
     }
     QTranslator program;
@@ -136,7 +139,8 @@ int updaterMain(int argc, char** argv)
         });
     }
     app.setQuitOnLastWindowClosed(true);
-    QObject::connect(controller, &UpdateSonaricPro::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(controller, &UpdateSonaricPro::closed, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     if (!controller->start())
         return 0;
     return app.exec();

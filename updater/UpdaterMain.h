@@ -9,9 +9,9 @@
 class UpdateSonaricPro;
 
 struct UpdaterCommand {
-    bool run = false;  // start the update; otherwise end with exitCode
+    bool run = false; // start the update; otherwise end with exitCode
     int exitCode = 0;
-    QString base;      // the folder the language step reads from
+    QString base; // the folder the language step reads from
 };
 
 // The test access code that "-c" must give.

@@ -36,7 +36,8 @@ bool UpdaterPrompt::question(QWidget* parent, const QString& title, const QStrin
     if (installedHandler())
         installedHandler()(Request{Question, parent, title, text, &yes});
     else
-        yes = QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        yes = QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                    QMessageBox::No)
               == QMessageBox::Yes;
     return yes;
 }

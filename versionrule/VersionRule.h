@@ -102,7 +102,8 @@ inline bool isNewer(const QString& remote, const QString& installed)
 {
     if (!fitsLength(remote) || !fitsLength(installed))
         return false;
-    return isNewer(remote.trimmed().split(QLatin1Char('.')), installed.trimmed().split(QLatin1Char('.')));
+    return isNewer(remote.trimmed().split(QLatin1Char('.')),
+                   installed.trimmed().split(QLatin1Char('.')));
 }
 
 } // namespace VersionRule

@@ -53,13 +53,10 @@ void DlgAbout::open(QWidget* parent, const QString& backgroundPixmap, const QStr
     KPrompt::exec(&dialog);
 }
 
-DlgAbout::DlgAbout(const QString& backgroundPixmap, const QString& appName,
-                   const QString& version, const QString& iconPath, const QString& language,
-                   QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::Tool),
-      m_versionLabel(new QLabel(this)),
-      m_textEdit(new QTextEdit(this)),
-      m_button(new QPushButton(this))
+DlgAbout::DlgAbout(const QString& backgroundPixmap, const QString& appName, const QString& version,
+                   const QString& iconPath, const QString& language, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::Tool), m_versionLabel(new QLabel(this)),
+      m_textEdit(new QTextEdit(this)), m_button(new QPushButton(this))
 {
     setObjectName("DlgAbout");
     m_versionLabel->setObjectName("versionLabel");

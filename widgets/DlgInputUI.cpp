@@ -10,14 +10,10 @@
 #include <QToolButton>
 
 DlgInputUI::DlgInputUI(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::Tool),
-      m_grid(new QGridLayout(this)),
-      m_label1(new QLabel("label1", this)),
-      m_label2(new QLabel("label2", this)),
-      m_lineEdit1(new QLineEdit(this)),
-      m_lineEdit2(new QLineEdit(this)),
-      m_toolButton(new QToolButton(this)),
-      m_okButton(new QPushButton("okButton_4", this)),
+    : QDialog(parent, Qt::Dialog | Qt::Tool), m_grid(new QGridLayout(this)),
+      m_label1(new QLabel("label1", this)), m_label2(new QLabel("label2", this)),
+      m_lineEdit1(new QLineEdit(this)), m_lineEdit2(new QLineEdit(this)),
+      m_toolButton(new QToolButton(this)), m_okButton(new QPushButton("okButton_4", this)),
       m_cancelButton(new QPushButton("cancelButton_4", this))
 {
     setObjectName("DlgInputUI");
@@ -140,10 +136,9 @@ void DlgInputUI::textChanged(const QString& text)
 
 void DlgInputUI::toolAction()
 {
-    const QString chosen =
-        KPrompt::getOpenFileName(this, tr("Import Audio File"), m_lineEdit1->text(),
-                                 "Audio files (*.wav *.wave)", nullptr,
-                                 QFileDialog::DontConfirmOverwrite);
+    const QString chosen = KPrompt::getOpenFileName(
+        this, tr("Import Audio File"), m_lineEdit1->text(), "Audio files (*.wav *.wave)", nullptr,
+        QFileDialog::DontConfirmOverwrite);
     if (!chosen.isEmpty())
         m_lineEdit1->setText(chosen);
 }
@@ -166,8 +161,8 @@ QStringList DlgInputUI::openInputDialog(const QString& label1, const QString& la
     return run(dialog, label1, label2, text1, text2);
 }
 
-QStringList DlgInputUI::openFileDialog(const QString& label1, const QString& label2,
-                                       QString* text1, QString* text2, QWidget* parent)
+QStringList DlgInputUI::openFileDialog(const QString& label1, const QString& label2, QString* text1,
+                                       QString* text2, QWidget* parent)
 {
     DlgInputUI dialog(parent);
     dialog.setToolButtonUnVisible();

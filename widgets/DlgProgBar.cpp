@@ -14,8 +14,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-QString DlgProgBar::SuccessEndMsg = QCoreApplication::translate("QObject", "Action terminée avec succès !");
-QString DlgProgBar::ErrorEndMsg = QCoreApplication::translate("QObject", "Action terminée avec des erreurs !");
+QString DlgProgBar::SuccessEndMsg = QCoreApplication::translate("QObject",
+                                                                "Action terminée avec succès !");
+QString DlgProgBar::ErrorEndMsg = QCoreApplication::translate("QObject",
+                                                              "Action terminée avec des erreurs !");
 
 DlgProgBar::Result DlgProgBar::open(bool autoClose, KObjThread* thread, const QString& title,
                                     const QString& successMsg, const QString& errorMsg,
@@ -39,14 +41,9 @@ DlgProgBar::Result DlgProgBar::open(bool autoClose, KObjThread* thread, const QS
 }
 
 DlgProgBar::DlgProgBar(bool autoClose, KObjThread* thread, const QString& title, QWidget* parent)
-    : QDialog(parent),
-      m_autoClose(autoClose),
-      m_thread(thread),
-      m_successMsg(SuccessEndMsg),
-      m_errorMsg(ErrorEndMsg),
-      m_layout(new QVBoxLayout(this)),
-      m_label(new QLabel("TextLabel", this)),
-      m_cancelButton(new QPushButton(this)),
+    : QDialog(parent), m_autoClose(autoClose), m_thread(thread), m_successMsg(SuccessEndMsg),
+      m_errorMsg(ErrorEndMsg), m_layout(new QVBoxLayout(this)),
+      m_label(new QLabel("TextLabel", this)), m_cancelButton(new QPushButton(this)),
       m_progBar(nullptr)
 {
     setObjectName("DlgProgBar");

@@ -10,12 +10,9 @@
 #include <QVBoxLayout>
 
 DlgSingleInputUI::DlgSingleInputUI(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::Tool),
-      m_label(new QLabel(this)),
-      m_lineEdit(new QLineEdit(this)),
-      m_checkBox(new QCheckBox(this)),
-      m_okButton(new QPushButton(this)),
-      m_cancelButton(new QPushButton(this))
+    : QDialog(parent, Qt::Dialog | Qt::Tool), m_label(new QLabel(this)),
+      m_lineEdit(new QLineEdit(this)), m_checkBox(new QCheckBox(this)),
+      m_okButton(new QPushButton(this)), m_cancelButton(new QPushButton(this))
 {
     setObjectName("DlgSingleInputUI");
     m_label->setObjectName("label");

@@ -33,8 +33,7 @@ QTimeLine* KButton::timeLine()
     if (!m_timeLine) {
         m_timeLine = new QTimeLine(FadeMs, this);
         m_timeLine->setDirection(QTimeLine::Forward);
-        connect(m_timeLine, &QTimeLine::valueChanged, this, &KButton::anim,
-                Qt::DirectConnection);
+        connect(m_timeLine, &QTimeLine::valueChanged, this, &KButton::anim, Qt::DirectConnection);
     }
     return m_timeLine;
 }

@@ -9,9 +9,7 @@
 #include <algorithm>
 
 KCheckBoxDlg::KCheckBoxDlg(QWidget* parent)
-    : QDialog(parent),
-      m_layout(new QVBoxLayout(this)),
-      m_label(new QLabel("label", this)),
+    : QDialog(parent), m_layout(new QVBoxLayout(this)), m_label(new QLabel("label", this)),
       m_checkBox(new QCheckBox("checkBox", this)),
       m_acceptButton(new QPushButton("acceptButt", this)),
       m_rejectButton(new QPushButton("rejectButt", this)),

@@ -9,8 +9,8 @@ void KColumnShares::apply(QTableView* table, int width, std::initializer_list<in
 {
     int column = 0;
     for (int divisor : divisors) {
-        table->setColumnWidth(column, std::max(width / divisor,
-                                               table->horizontalHeader()->sectionSizeHint(column)));
+        table->setColumnWidth(
+            column, std::max(width / divisor, table->horizontalHeader()->sectionSizeHint(column)));
         ++column;
     }
 }

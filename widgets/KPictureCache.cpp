@@ -7,8 +7,7 @@
 namespace {
 // A picture's name, drawn size and density. Widgets ask for their pictures on every paint and
 // every build, hundreds of times in a console: the key is compared as it is, never formatted.
-struct Key
-{
+struct Key {
     QString name;
     QSize size;
     qreal ratio;

@@ -15,7 +15,8 @@ constexpr unsigned long StopWaitMs = 1000;
 }
 
 KProgBar::KProgBar(KObjProgress* progress, QWidget* parent)
-    : QWidget(parent), m_bar(new QProgressBar(this)), m_label(new QLabel(this)), m_progress(progress)
+    : QWidget(parent), m_bar(new QProgressBar(this)), m_label(new QLabel(this)),
+      m_progress(progress)
 {
     setObjectName("KProgBar");
     m_bar->setObjectName("progressBar");
@@ -117,8 +118,8 @@ void KProgBar::showElided()
 {
     // Only the first line is shown, cut to the label's width.
     const QString line = m_text.section('\n', 0, 0).left(4096);
-    m_label->setText(m_label->fontMetrics().elidedText(line, Qt::ElideRight,
-                                                       std::max(m_label->width(), 1)));
+    m_label->setText(
+        m_label->fontMetrics().elidedText(line, Qt::ElideRight, std::max(m_label->width(), 1)));
     m_label->setToolTip(m_text.size() > line.size() || m_label->text() != line ? m_text.left(4096)
-                                                                                : QString());
+                                                                               : QString());
 }

@@ -11,7 +11,8 @@ KSliderTime::KSliderTime(QWidget* parent) : QSlider(parent)
 {
 }
 
-KSliderTime::KSliderTime(Qt::Orientation orientation, QWidget* parent) : QSlider(orientation, parent)
+KSliderTime::KSliderTime(Qt::Orientation orientation, QWidget* parent)
+    : QSlider(orientation, parent)
 {
 }
 

@@ -17,11 +17,8 @@ constexpr int BusyTickMs = 100;
 }
 
 KSplashScreen::KSplashScreen(const QString& pixmapPath, const QString& labelText, QWidget* parent)
-    : QDialog(parent, Qt::SplashScreen | Qt::WindowStaysOnTopHint),
-      m_layout(new QVBoxLayout(this)),
-      m_label(new QLabel(this)),
-      m_list(new QTextEdit(this)),
-      m_bar(new QProgressBar(this)),
+    : QDialog(parent, Qt::SplashScreen | Qt::WindowStaysOnTopHint), m_layout(new QVBoxLayout(this)),
+      m_label(new QLabel(this)), m_list(new QTextEdit(this)), m_bar(new QProgressBar(this)),
       m_timer(new QTimer(this))
 {
     setObjectName("KSplashScreen");
@@ -66,7 +63,8 @@ QRegion KSplashScreen::shapeOf(const QImage& picture)
 {
     if (!picture.hasAlphaChannel())
         return QRegion();
-    const QImage argb = picture.format() == QImage::Format_ARGB32 || picture.format() == QImage::Format_ARGB32_Premultiplied
+    const QImage argb = picture.format() == QImage::Format_ARGB32
+                                || picture.format() == QImage::Format_ARGB32_Premultiplied
                             ? picture
                             : picture.convertToFormat(QImage::Format_ARGB32);
     // Each row's runs of pixels at least half opaque; rows with the same runs make one band.

@@ -129,8 +129,8 @@ void KTableWidget::itemClick_slot(QTableWidgetItem* clicked)
         m_current->setForeground(m_current->row() >= m_firstUserRow ? QColor(Qt::white)
                                                                     : UpperRowColour);
     }
-    clicked->setBackground(
-        QBrush(KPictureCache::pixmap(":/Design/Windows/TableMixBgd", QSize(ColumnWidth, RowHeight))));
+    clicked->setBackground(QBrush(
+        KPictureCache::pixmap(":/Design/Windows/TableMixBgd", QSize(ColumnWidth, RowHeight))));
     clicked->setForeground(SelectedColour);
     m_current = clicked;
     viewport()->update();

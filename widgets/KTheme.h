@@ -14,14 +14,14 @@ class KTheme
 {
 public:
     enum Role {
-        Window,   // main window, docks, dialogs
-        Panel,    // strips, group boxes, tab pages
-        Raised,   // buttons at rest, slider grooves
-        Hover,    // buttons and handles under the pointer
-        Line,     // borders and separators
+        Window, // main window, docks, dialogs
+        Panel,  // strips, group boxes, tab pages
+        Raised, // buttons at rest, slider grooves
+        Hover,  // buttons and handles under the pointer
+        Line,   // borders and separators
         Text,
-        DimText,  // units, disabled text, secondary labels
-        Accent,   // selection, focus, checked state, dragged handles
+        DimText, // units, disabled text, secondary labels
+        Accent,  // selection, focus, checked state, dragged handles
         Mute,
         Solo,
         Warning,  // clip indicators, refusals

@@ -66,11 +66,13 @@ void KThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
             painter->setPen(tick);
             const QRectF in = box.adjusted(side * 0.25, side * 0.25, -side * 0.25, -side * 0.25);
             if (on)
-                painter->drawPolyline(QPolygonF({QPointF(in.left(), in.center().y()),
-                                                 QPointF(in.center().x() - side * 0.05, in.bottom()),
-                                                 QPointF(in.right(), in.top())}));
+                painter->drawPolyline(
+                    QPolygonF({QPointF(in.left(), in.center().y()),
+                               QPointF(in.center().x() - side * 0.05, in.bottom()),
+                               QPointF(in.right(), in.top())}));
             else
-                painter->drawLine(QPointF(in.left(), in.center().y()), QPointF(in.right(), in.center().y()));
+                painter->drawLine(QPointF(in.left(), in.center().y()),
+                                  QPointF(in.right(), in.center().y()));
         }
         painter->restore();
         return;
@@ -89,7 +91,8 @@ void KThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
         if (option->state & State_On) {
             painter->setPen(Qt::NoPen);
             painter->setBrush(KTheme::color(enabled ? KTheme::Accent : KTheme::DimText));
-            painter->drawEllipse(ring.adjusted(side * 0.28, side * 0.28, -side * 0.28, -side * 0.28));
+            painter->drawEllipse(
+                ring.adjusted(side * 0.28, side * 0.28, -side * 0.28, -side * 0.28));
         }
         painter->restore();
         return;
@@ -133,8 +136,8 @@ QIcon KThemeStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
     }
 }
 
-void KThemeStyle::drawControl(ControlElement element, const QStyleOption* option,
-                              QPainter* painter, const QWidget* widget) const
+void KThemeStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                              const QWidget* widget) const
 {
     if (element == CE_TabBarTabShape) {
         if (const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option)) {
@@ -178,8 +181,10 @@ void KThemeStyle::drawControl(ControlElement element, const QStyleOption* option
             // A name longer than the field ends in an ellipsis instead of being cut anywhere.
             QStyleOptionComboBox shown = *combo;
             const QRect field = subControlRect(CC_ComboBox, combo, SC_ComboBoxEditField, widget);
-            const int room = field.width() - 2 - (combo->currentIcon.isNull() ? 0 : combo->iconSize.width() + 4);
-            shown.currentText = combo->fontMetrics.elidedText(combo->currentText, Qt::ElideRight, room);
+            const int room = field.width() - 2
+                             - (combo->currentIcon.isNull() ? 0 : combo->iconSize.width() + 4);
+            shown.currentText = combo->fontMetrics.elidedText(combo->currentText, Qt::ElideRight,
+                                                              room);
             QProxyStyle::drawControl(element, &shown, painter, widget);
             return;
         }

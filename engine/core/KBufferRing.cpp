@@ -96,8 +96,8 @@ int initReadBuffers(int size, int count)
     if (size < 1 || count < KBUFFER_RING_MIN_COUNT)
         return TVR_ERR_PARAM;
     cleanReadBuffers();
-    ReadBuffer *buffers =
-        static_cast<ReadBuffer *>(tvr_calloc(static_cast<size_t>(count), sizeof(ReadBuffer)));
+    ReadBuffer *buffers = static_cast<ReadBuffer *>(
+        tvr_calloc(static_cast<size_t>(count), sizeof(ReadBuffer)));
     if (!buffers)
         return TVR_ERR_MEMORY;
     for (int i = 0; i < count; ++i) {
@@ -241,8 +241,8 @@ int nextBufferToFill(void)
     }
     // Never pass the reader: wait while it holds the next buffer.
     const int next = (current + 1) % count;
-    g_ring.changed.wait(
-        guard, [next] { return g_ring.buffers[next].owner != READER || !g_ring.run; });
+    g_ring.changed.wait(guard,
+                        [next] { return g_ring.buffers[next].owner != READER || !g_ring.run; });
     if (!g_ring.run)
         return -1;
     g_ring.buffers[next].owner = FILLER;

@@ -16,7 +16,7 @@
 
 struct _KEqualization {
     int n;
-    double *amplitudes;  // n values, owned
+    double *amplitudes; // n values, owned
     int interpolation;
     double *frequencies; // n values, owned, ascending after every edit
     KMutex *lock;        // recursive
@@ -484,8 +484,7 @@ _KEqualization *extractXmlEqual(const XmlObject *tree)
     }
     _KEqualization *curve = KEqual_initAmplitudes(f.data(), a.data(), static_cast<int>(f.size()));
     long type = 0;
-    if (curve && interpol && parseInt(interpol->text, &type) && type >= INT_MIN &&
-        type <= INT_MAX)
+    if (curve && interpol && parseInt(interpol->text, &type) && type >= INT_MIN && type <= INT_MAX)
         curve->interpolation = static_cast<int>(type);
     return curve;
 }

@@ -50,8 +50,8 @@ static bool appendElement(KElement ***array, int *len, int *capacity, KElement *
 {
     if (*len == *capacity) {
         const int grown = *capacity ? 2 * *capacity : 16;
-        KElement **bigger =
-            static_cast<KElement **>(tvr_calloc(static_cast<size_t>(grown), sizeof(KElement *)));
+        KElement **bigger = static_cast<KElement **>(
+            tvr_calloc(static_cast<size_t>(grown), sizeof(KElement *)));
         if (!bigger)
             return false;
         if (*len)
@@ -273,9 +273,8 @@ static void linkCreated(KFile *file, KElement *elt)
     file->lastCreated = elt;
     if (file->orderCacheValid &&
         (!appendElement(&file->orderCache, &file->orderCacheLen, &file->orderCacheCapacity, elt) ||
-         (elt->type == KELT_TRACK &&
-          !appendElement(&file->trackCache, &file->trackCacheLen, &file->trackCacheCapacity,
-                         elt)))) {
+         (elt->type == KELT_TRACK && !appendElement(&file->trackCache, &file->trackCacheLen,
+                                                    &file->trackCacheCapacity, elt)))) {
         releaseOrder(file);
         file->orderCacheValid = 0;
     }
@@ -471,8 +470,8 @@ KFile *newZark(const char *name, double version)
     g_queue_init(&file->songKeys);
     file->orderCacheValid = 1;
     file->treeIndex = KTreeIndex_new();
-    file->songs =
-        g_hash_table_new_full(g_str_hash, g_str_equal, releaseBlockNotify, releaseBlockNotify);
+    file->songs = g_hash_table_new_full(g_str_hash, g_str_equal, releaseBlockNotify,
+                                        releaseBlockNotify);
     file->elts = g_hash_table_new(g_str_hash, g_str_equal);
     file->mixes = MixManager_create();
     file->format = KStreamFormat_new();
@@ -624,8 +623,8 @@ int setSizeSample(KFile *file, uint32_t frames, const char *trackName)
     if (duration > file->lengthSeconds) {
         file->lengthSeconds = duration;
         double projectFrames = std::floor(frames * k_getTrackLengthRate(file, nullptr) / rate);
-        file->lengthFrames =
-            projectFrames >= 4294967295.0 ? UINT32_MAX : static_cast<uint32_t>(projectFrames);
+        file->lengthFrames = projectFrames >= 4294967295.0 ? UINT32_MAX
+                                                           : static_cast<uint32_t>(projectFrames);
     }
     return 1;
 }
@@ -705,8 +704,8 @@ static bool readSndFileInfo(KTrack *track, const char *path, int major, uint32_t
         return false;
     track->format->rate = info.samplerate;
     track->format->channels = info.channels;
-    track->format->code =
-        major == KAUDIOFMT_VORBIS || major == KAUDIOFMT_MPEG ? major : info.format;
+    track->format->code = major == KAUDIOFMT_VORBIS || major == KAUDIOFMT_MPEG ? major
+                                                                               : info.format;
     track->format->bits = major == KAUDIOFMT_VORBIS || major == KAUDIOFMT_MPEG
                               ? 16
                               : KAudioFmt_getNumberBits(info.format);

@@ -107,12 +107,12 @@ struct KTreeIndex {
     unsigned long generation = 0;
     int eltCount = -1;
     const KElement *excluded = nullptr;
-    std::vector<KElement *> tops;          // in id order
-    std::vector<int> topIndexById;         // place among the tops, -1 when not a top
+    std::vector<KElement *> tops;  // in id order
+    std::vector<int> topIndexById; // place among the tops, -1 when not a top
     bool depthsBuilt = false;
     unsigned long depthGeneration = 0;
     int depthCount = -1;
-    std::unordered_map<const KElement *, int> depth; // every filed element
+    std::unordered_map<const KElement *, int> depth;     // every filed element
     std::vector<std::vector<KElement *>> visibleByDepth; // numbered visible elements, id order
     int deepest = 0;
 };
@@ -531,8 +531,7 @@ int k_getEltOnTopNbr(KFile *file, const char *excluded)
 
 int k_getEltOnTopIndex(KFile *file, KElement *elt, const char *excluded)
 {
-    if (!file || !elt || elt->id < 0 || elt->id >= file->eltCount ||
-        file->eltsById[elt->id] != elt)
+    if (!file || !elt || elt->id < 0 || elt->id >= file->eltCount || file->eltsById[elt->id] != elt)
         return -1;
     const KElement *ex = giveElt(file, excluded);
     if (!isTop(elt, ex))
@@ -563,8 +562,7 @@ KElement *k_getNthEltOnTop(KFile *file, int n, const char *excluded)
     }
     std::lock_guard<std::mutex> hold(index->mutex);
     buildTops(file, index, ex);
-    return n < static_cast<int>(index->tops.size()) ? index->tops[static_cast<size_t>(n)]
-                                                    : nullptr;
+    return n < static_cast<int>(index->tops.size()) ? index->tops[static_cast<size_t>(n)] : nullptr;
 }
 
 static int depthOf(KElement *elt)
@@ -953,8 +951,8 @@ double *k_getTracksRates(KFile *file, int *count)
         if (at == rates.end() || *at != own->rate)
             rates.insert(at, own->rate);
     }
-    double *array =
-        static_cast<double *>(tvr_calloc(rates.empty() ? 1 : rates.size(), sizeof(double)));
+    double *array = static_cast<double *>(
+        tvr_calloc(rates.empty() ? 1 : rates.size(), sizeof(double)));
     if (!array)
         return nullptr;
     std::copy(rates.begin(), rates.end(), array);
@@ -971,8 +969,9 @@ int k_getTrackBitrate(KFile *file, const char *name)
     int major = k_getTrackAudioFmt(file, track) & KAUDIOFMT_MAJOR_MASK;
     if (major == KAUDIOFMT_MPEG) {
         const KStreamFormat *own = ownFormat(track);
-        const KStreamExtra *extra =
-            (own && own->extra) ? own->extra : (file->format ? file->format->extra : nullptr);
+        const KStreamExtra *extra = (own && own->extra)
+                                        ? own->extra
+                                        : (file->format ? file->format->extra : nullptr);
         return extra ? extra->values[2] : 0;
     }
     if (major == KAUDIOFMT_VORBIS)

@@ -18,8 +18,7 @@ bool isTrack(const KElement *elt)
 }
 
 // Visible group parents, in link order.
-template <typename Fn>
-void forEachVisibleParent(KElement *elt, Fn fn)
+template <typename Fn> void forEachVisibleParent(KElement *elt, Fn fn)
 {
     std::vector<KElement *> parents;
     for (GList *l = elt->parents.head; l; l = l->next) {
@@ -151,8 +150,8 @@ void setSolo(KFile *file, KElement *elt, int value)
     if (!KElement_groupData(elt))
         return;
     std::vector<KElement *> set = followedMembers(elt);
-    bool anySoloed =
-        std::any_of(set.begin(), set.end(), [](const KElement *m) { return m->solo != 0; });
+    bool anySoloed = std::any_of(set.begin(), set.end(),
+                                 [](const KElement *m) { return m->solo != 0; });
     if (value != 0 && !anySoloed) {
         for (KElement *m : membersOf(elt))
             setSolo(file, m, 1);
@@ -170,8 +169,7 @@ void setSolo(KFile *file, KElement *elt, int value)
 
 // Walks up first visible parents: `hit` at the first element with `flag`, 0 at the first with
 // `stop` or at the top.
-template <typename Flag, typename Stop>
-int walkUp(KElement *elt, Flag flag, Stop stop)
+template <typename Flag, typename Stop> int walkUp(KElement *elt, Flag flag, Stop stop)
 {
     for (KElement *e = elt; e; e = KElement_getParent(e)) {
         if (flag(e))

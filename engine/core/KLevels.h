@@ -20,8 +20,8 @@ typedef struct KLevels {
 
 enum {
     KLEVEL_DEFAULT = 0,
-    KLEVEL_MIN = -240, // silence
-    KLEVEL_MAX = 60,   // a track's upper bound
+    KLEVEL_MIN = -240,          // silence
+    KLEVEL_MAX = 60,            // a track's upper bound
     KLEVEL_UNCHANGED = 1000000, // setMinMaxLevel: leave this bound as it is
     // Range of group levels: below the floor everything is silent anyway; the ceiling keeps the
     // product of gains down a deep tree finite.

@@ -13,22 +13,22 @@ struct _KFile;
 struct _KEqualization;
 
 typedef struct KMix {
-    GSList *tracks;  // KTrack* in list order, not owned; no two with the same name
-    int trackCount;  // always the length of tracks
-    char *name;      // owned; unique among stored mixes
+    GSList *tracks; // KTrack* in list order, not owned; no two with the same name
+    int trackCount; // always the length of tracks
+    char *name;     // owned; unique among stored mixes
     // Element name -> gain (double*). Keys and values are owned by the table (tvr_malloc'd;
     // the table frees them), so a key never points into the project.
     GHashTable *levels;
     struct _KEqualization *mastering; // owned, may be null
-    double masterGain; // 1.0
-    double masterPan;  // 0.0, -1..1
+    double masterGain;                // 1.0
+    double masterPan;                 // 0.0, -1..1
 } KMix;
 
 typedef struct MixManager {
-    GHashTable *mixes;  // mix name -> KMix*; the key is the mix's own name; the manager owns mixes
-    KMix *current;      // owned, named "Current Mix"
-    KMix *defaultMix;   // one of the stored mixes, or null
-    char *onPlay;       // owned copy of the name of the stored mix on play, or null
+    GHashTable *mixes; // mix name -> KMix*; the key is the mix's own name; the manager owns mixes
+    KMix *current;     // owned, named "Current Mix"
+    KMix *defaultMix;  // one of the stored mixes, or null
+    char *onPlay;      // owned copy of the name of the stored mix on play, or null
     // The stored mixes (KMix*) in the order they were stored: lists and files use this order so
     // that the same project always gives the same output. Kept in step with `mixes`.
     GQueue order;
@@ -63,9 +63,9 @@ int KMix_removeTrack(KMix *mix, struct KTrack *track);
 // one, in the given order and with the same outcome, in one pass over the list (a long run of
 // switches stays linear). Tracks without a name are passed over. 1, -101 absent mix.
 int KMix_followTracks(KMix *mix, struct KTrack *const *tracks, const char *plays, int count);
-int KMix_isInMix(const KMix *mix, const char *name); // 1 when a listed track has that name
+int KMix_isInMix(const KMix *mix, const char *name);    // 1 when a listed track has that name
 int KMix_trackIndex(const KMix *mix, const char *name); // list position, -1, -101
-int KMix_removeTrackName(KMix *mix, const char *name); // -101, -201 not listed, else 1
+int KMix_removeTrackName(KMix *mix, const char *name);  // -101, -201 not listed, else 1
 // A track: KMix_removeTrack. A group with a gain entry: the entry goes and every member is
 // removed the same way (the first result at most 0 is returned); without an entry 1. -101.
 int KMix_removeElt(KMix *mix, struct KElement *elt);

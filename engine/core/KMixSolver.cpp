@@ -217,8 +217,8 @@ GSList *solveLevels(KFile *file, KElement *moved, KElement *head, int value, Typ
     });
     if (moved)
         rel(*root, root->level[moved->id], IRT_EQ,
-            static_cast<int>(std::clamp(static_cast<long>(value) + LEVEL_OFFSET, -1L,
-                                        VALUE_MAX + 1L)));
+            static_cast<int>(
+                std::clamp(static_cast<long>(value) + LEVEL_OFFSET, -1L, VALUE_MAX + 1L)));
     // A lone taking-part element gets no objective and no branching: its level is left as it
     // is unless its bounds or the move fix it, even when it stands outside its bounds.
     if (counted > 1) {
@@ -378,11 +378,11 @@ GSList *checkLevel(KFile *file, const char *name, int level, TypeMixSolver type)
                              "value of TypeMixSolver\n");
         return nullptr;
     }
-    return onLevels(file, [name, level, type](KFile *f) { return checkLevelIn(f, name, level, type); });
+    return onLevels(file,
+                    [name, level, type](KFile *f) { return checkLevelIn(f, name, level, type); });
 }
 
-GSList *moveLevelParams(KFile *file, const char *name, int level, TypeMixSolver type,
-                        int outOfMix)
+GSList *moveLevelParams(KFile *file, const char *name, int level, TypeMixSolver type, int outOfMix)
 {
     if (!file || !name)
         return nullptr;
@@ -414,8 +414,8 @@ int checkLevelLaws(KFile *file, GSList *names, const char *name, double gain)
         else
             std::fprintf(stderr, "%s\n", line);
     };
-    if (names && (!name || !names->data ||
-                  std::strcmp(static_cast<const char *>(names->data), name) != 0))
+    if (names &&
+        (!name || !names->data || std::strcmp(static_cast<const char *>(names->data), name) != 0))
         report("checkLevelLaws 1", nullptr);
     KElement *named = name ? giveElt(file, name) : nullptr;
     if (named && names && named->levels && named->levels->ownGain != gain)
@@ -423,8 +423,8 @@ int checkLevelLaws(KFile *file, GSList *names, const char *name, double gain)
     forEachNumbered(file, [&](KElement *e) {
         const KLevels *lv = e->levels;
         if (lv && bearsLevel(e) && plays(e)) {
-            if (lv->lawBound2 != 0.0
-                && (lv->ownGain < lv->lawBound1 || lv->ownGain > lv->lawBound2))
+            if (lv->lawBound2 != 0.0 &&
+                (lv->ownGain < lv->lawBound1 || lv->ownGain > lv->lawBound2))
                 report("cLLForeach 1", e->name);
             KElement *parent = KElement_getParent(e);
             double above = parent && parent->levels ? parent->levels->gain : 1.0;
@@ -462,7 +462,8 @@ void printLevelVar(IntVar v, int shift)
     if (v.assigned())
         std::printf("%d", intToLevel(v.val()) - shift);
     else
-        std::printf("%u [%d; %d]", v.size(), intToLevel(v.min()) - shift, intToLevel(v.max()) - shift);
+        std::printf("%u [%d; %d]", v.size(), intToLevel(v.min()) - shift,
+                    intToLevel(v.max()) - shift);
 }
 
 } // namespace

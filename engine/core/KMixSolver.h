@@ -44,8 +44,7 @@ int intToLevel(int value);
 // outOfMix is nonzero the current mix then is no stored mix any more. Null, with no level
 // changed, for a null project, an unknown name, a silent element (types other than 3), a level
 // below -240, or a move that no state within the laws allows.
-GSList *moveLevelParams(KFile *file, const char *name, int level, TypeMixSolver type,
-                        int outOfMix);
+GSList *moveLevelParams(KFile *file, const char *name, int level, TypeMixSolver type, int outOfMix);
 
 // Solves and applies the levels. Under types 1 and 3 the named element (which must exist, bear a
 // level of its own, and under type 1 play) is held at `level`; under type 2 a named element only

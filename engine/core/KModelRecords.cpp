@@ -276,8 +276,8 @@ int MixManager_cloneWithLinks(KFile *file, const MixManager *manager)
 {
     if (!file || !manager)
         return 0;
-    MixManager *copy =
-        copyManager(manager, [file](const KMix *mix) { return KMix_cloneWithLinks(file, mix); });
+    MixManager *copy = copyManager(
+        manager, [file](const KMix *mix) { return KMix_cloneWithLinks(file, mix); });
     if (!copy)
         return 0;
     MixManager_delete(&file->mixes);

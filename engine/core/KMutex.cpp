@@ -35,15 +35,14 @@ void _KMutex_destroy(KMutex *mutex)
     tvr_free(mutex);
 }
 
-namespace
-{
+namespace {
 
 // A lock that does nothing would let its caller run unprotected: a missing mutex stops the
 // program with the place that asked for it.
 [[noreturn]] void missingMutex(const char *what, const char *file, int line)
 {
-    std::fprintf(stderr, "*** ERROR %s : no mutex (%s:%d)%s%s ***\n", what, file ? file : "",
-                 line, KSdl_failure()[0] ? " : " : "", KSdl_failure());
+    std::fprintf(stderr, "*** ERROR %s : no mutex (%s:%d)%s%s ***\n", what, file ? file : "", line,
+                 KSdl_failure()[0] ? " : " : "", KSdl_failure());
     std::abort();
 }
 

@@ -32,8 +32,7 @@ void k_unlockProject(void)
                                  .count();
         int64_t longest = g_longestHold.load(std::memory_order_relaxed);
         while (held > longest &&
-               !g_longestHold.compare_exchange_weak(longest, held, std::memory_order_relaxed)) {
-        }
+               !g_longestHold.compare_exchange_weak(longest, held, std::memory_order_relaxed)) {}
     }
     g_lock.unlock();
 }

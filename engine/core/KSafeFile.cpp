@@ -32,8 +32,7 @@ struct KSafeFile {
     size_t bufferLimit = 0;
 };
 
-namespace
-{
+namespace {
 
 std::atomic<int64_t> g_failAfter{-1};
 
@@ -149,8 +148,8 @@ void removeDeadTemporaries(const std::string &target)
 {
     const std::string folder = folderOf(target);
     const size_t slash = target.rfind('/');
-    const std::string prefix =
-        (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp-";
+    const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) +
+                               ".tmp-";
     DIR *dir = opendir(folder.c_str());
     if (!dir)
         return;
@@ -311,8 +310,7 @@ int KSafeFile_commit(KSafeFile **pointer)
         step = "an earlier write failed";
         if (file->error == 0)
             file->error = ECANCELED;
-    } else if (std::fflush(file->stream) != 0 || !flushBuffer(file) ||
-               std::ferror(file->stream)) {
+    } else if (std::fflush(file->stream) != 0 || !flushBuffer(file) || std::ferror(file->stream)) {
         step = "write";
     } else if (fsync(file->fd) != 0) {
         step = "sync";

@@ -27,7 +27,7 @@ bool load(KSdl &api)
     api.name = reinterpret_cast<decltype(api.name)>(dlsym(library, "SDL_" #name));                 \
     if (!api.name) {                                                                               \
         g_failure = std::string("The sound library ") + LibraryName + " has no SDL_" #name;        \
-        std::fprintf(stderr, "%s\n", g_failure.c_str());                                          \
+        std::fprintf(stderr, "%s\n", g_failure.c_str());                                           \
         return false;                                                                              \
     }
     KSDL_FUNCTIONS(KSDL_RESOLVE)

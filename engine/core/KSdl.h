@@ -7,11 +7,14 @@
 
 #include <SDL.h>
 
+// One list of names, laid out by hand: the formatter does not settle on one layout of it.
+// clang-format off
 #define KSDL_FUNCTIONS(X)                                                                          \
     X(CreateMutex) X(DestroyMutex) X(LockMutex) X(UnlockMutex) X(GetError) X(CreateSemaphore)      \
     X(DestroySemaphore) X(SemWait) X(SemPost) X(SemValue) X(CreateThread) X(WaitThread)             \
     X(GetThreadID) X(SetHint) X(InitSubSystem) X(OpenAudioDevice) X(PauseAudioDevice)               \
     X(CloseAudioDevice) X(GetTicks) X(Delay)
+// clang-format on
 
 struct KSdl {
 #define KSDL_FIELD(name) decltype(&::SDL_##name) name;

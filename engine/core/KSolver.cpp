@@ -259,7 +259,7 @@ public:
     bool searched(const KElement *elt) const { return varOf[static_cast<size_t>(elt->id)] >= 0; }
 
     KFile *file;
-    std::vector<int> varOf;  // status variable of each element id, -1 not searched
+    std::vector<int> varOf;        // status variable of each element id, -1 not searched
     std::vector<KElement *> order; // the searched elements in creation order
     bool wholeProject = true;      // made from a flag per element of the whole project
     OSpace *root;
@@ -415,9 +415,8 @@ std::vector<KElement *> componentOf(KFile *file, KElement *requested)
                 reach(rule);
         }
     }
-    std::sort(reached.begin(), reached.end(), [](const KElement *a, const KElement *b) {
-        return a->createdRank < b->createdRank;
-    });
+    std::sort(reached.begin(), reached.end(),
+              [](const KElement *a, const KElement *b) { return a->createdRank < b->createdRank; });
     return reached;
 }
 
@@ -638,9 +637,7 @@ private:
 // project where one component holds every track, a greedy search that has met a few failures
 // seldom finds a state, and the complete search (restarted, most constrained first) answers the
 // track for less than the failures it would still meet.
-enum {
-    GREEDY_FAIL_LIMIT = 8
-};
+enum { GREEDY_FAIL_LIMIT = 8 };
 
 // The tracks that some state meeting every rule lets play, asked for `asked`, on one model of the
 // whole project (`ws`, every rule posted, nothing requested). For each track not yet known to
@@ -1072,14 +1069,14 @@ private:
     }
 
     std::vector<Rule> rules_;
-    std::vector<int> memberVar_, memberWas_; // members of every rule, rule after rule
-    std::vector<int> was_;                          // per status variable: state before
-    std::vector<std::vector<int>> watchers_;        // per status variable: rules watching it
-    std::vector<std::vector<int>> indicatorsOf_;    // per rule: indicators of its tracks
-    std::vector<int> brokenBefore_;                 // rules broken before the request
+    std::vector<int> memberVar_, memberWas_;     // members of every rule, rule after rule
+    std::vector<int> was_;                       // per status variable: state before
+    std::vector<std::vector<int>> watchers_;     // per status variable: rules watching it
+    std::vector<std::vector<int>> indicatorsOf_; // per rule: indicators of its tracks
+    std::vector<int> brokenBefore_;              // rules broken before the request
     // Scratch of pick(), which one search thread calls at a time.
-    mutable std::vector<unsigned> seen_;            // per rule: last pick that looked at it
-    mutable std::vector<int> count_, candidates_;   // per indicator: broken rules counted
+    mutable std::vector<unsigned> seen_;          // per rule: last pick that looked at it
+    mutable std::vector<int> count_, candidates_; // per indicator: broken rules counted
     mutable unsigned stamp_ = 0;
 };
 
@@ -1611,9 +1608,9 @@ GSList *switchElement(KFile *file, KElement *elt, int control, bool *sound,
     std::vector<KStatusSave> undo;
     GSList *changed = KElement_moveStatus(nullptr, elt, &undo);
     if (control) {
-        const int violations = (sound && *sound) ? touchedViolations(file, changed)
-                                                 : solutionChecking(file, changed, elt->name,
-                                                                    nullptr);
+        const int violations = (sound && *sound)
+                                   ? touchedViolations(file, changed)
+                                   : solutionChecking(file, changed, elt->name, nullptr);
         const bool wasSound = sound && *sound;
         if (sound)
             *sound = violations == 0;
@@ -1649,8 +1646,8 @@ GSList *changeStatusIn(KFile *file, const char *name, int control)
 // from then on each switch checks only the rules it touched.
 // With `firstMembers`, each group switched is followed by its first member when that is not yet
 // on the wanted side.
-GSList *changeStatusesIn(KFile *file, const std::vector<std::string> &names, bool play,
-                         int control, bool firstMembers = false)
+GSList *changeStatusesIn(KFile *file, const std::vector<std::string> &names, bool play, int control,
+                         bool firstMembers = false)
 {
     bool sound = false;
     VisitedSet listed;
@@ -1820,8 +1817,7 @@ GSList *changeEltStatusWithCnsttControl(KFile *file, const char *name, int contr
 {
     if (!file || !name)
         return nullptr;
-    return onProject(file,
-                     [name, control](KFile *f) { return changeStatusIn(f, name, control); });
+    return onProject(file, [name, control](KFile *f) { return changeStatusIn(f, name, control); });
 }
 
 namespace {
@@ -1841,8 +1837,8 @@ bool copyNames(const char *const *names, int count, std::vector<std::string> &ou
 
 } // namespace
 
-GSList *changeEltsStatusWithCnsttControl(KFile *file, const char *const *names, int count,
-                                         int play, int control)
+GSList *changeEltsStatusWithCnsttControl(KFile *file, const char *const *names, int count, int play,
+                                         int control)
 {
     if (!file || count <= 0 || !names)
         return nullptr;
@@ -2070,8 +2066,9 @@ int addConstraints(OSpace *space, KFile *file)
     int posted = 0;
     for (int id = 0; id < n; ++id) {
         KGroupData *group = ruleOf(file->eltsById[id]);
-        if (!group || (group->kind != KCONST_GROUP && group->kind != KCONST_ALL &&
-                       group->kind != KCONST_ONE) ||
+        if (!group ||
+            (group->kind != KCONST_GROUP && group->kind != KCONST_ALL &&
+             group->kind != KCONST_ONE) ||
             !group->kindData)
             continue;
         const int *bounds = static_cast<const int *>(group->kindData);

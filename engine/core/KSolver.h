@@ -57,8 +57,8 @@ GSList *changeEltStatusWithCnsttControl(KFile *file, const char *name, int contr
 // so that switching every track stays linear. On the playing project the whole run is answered
 // on one copy. Returns every changed name once, in order of first change; null when nothing
 // changed. Unknown names are passed over.
-GSList *changeEltsStatusWithCnsttControl(KFile *file, const char *const *names, int count,
-                                         int play, int control);
+GSList *changeEltsStatusWithCnsttControl(KFile *file, const char *const *names, int count, int play,
+                                         int control);
 
 // Switches on, without the rules, each named element that does not play yet and, after a group,
 // its first member when that does not play yet: what opening a rule for editing plays, one switch

@@ -89,7 +89,8 @@ int KThread_start(KThread *thread)
     const KSdl *sdl = KSdl_get();
     if (!sdl)
         return 0;
-    thread->handle = sdl->CreateThread(threadEntry, thread->name ? thread->name : "KThread", thread);
+    thread->handle = sdl->CreateThread(threadEntry, thread->name ? thread->name : "KThread",
+                                       thread);
     if (!thread->handle)
         return 0;
     thread->id = sdl->GetThreadID(thread->handle);

@@ -22,18 +22,30 @@
 const char *getStrTvrError(int code)
 {
     switch (code) {
-    case TVR_OK: return "Error : No error";
-    case TVR_ERR_PARAM: return "Error : Bad parameters";
-    case TVR_ERR_MEMORY: return "Error : Memory error";
-    case TVR_ERR_NOT_FOUND: return "Error : Element not found";
-    case TVR_ERR_MIX_CORRUPTED: return "Error : Mix is corrupted";
-    case TVR_ERR_MIX_MANAGER: return "Error : Error in MixManager";
-    case TVR_ERR_ELT_TABLE: return "Error : Error in element hash table";
-    case TVR_ERR_ELT_ORGANISATION: return "Error : Error in element organization";
-    case TVR_ERR_SOUND_LIB: return "Error : Error in SDL library";
-    case TVR_ERR_FORMAT: return "Error : Audio format not supported";
-    case TVR_ERR_BAD_TRACKS: return "Error : Cannot remove bad tracks";
-    default: return "Error : Unknown error";
+    case TVR_OK:
+        return "Error : No error";
+    case TVR_ERR_PARAM:
+        return "Error : Bad parameters";
+    case TVR_ERR_MEMORY:
+        return "Error : Memory error";
+    case TVR_ERR_NOT_FOUND:
+        return "Error : Element not found";
+    case TVR_ERR_MIX_CORRUPTED:
+        return "Error : Mix is corrupted";
+    case TVR_ERR_MIX_MANAGER:
+        return "Error : Error in MixManager";
+    case TVR_ERR_ELT_TABLE:
+        return "Error : Error in element hash table";
+    case TVR_ERR_ELT_ORGANISATION:
+        return "Error : Error in element organization";
+    case TVR_ERR_SOUND_LIB:
+        return "Error : Error in SDL library";
+    case TVR_ERR_FORMAT:
+        return "Error : Audio format not supported";
+    case TVR_ERR_BAD_TRACKS:
+        return "Error : Cannot remove bad tracks";
+    default:
+        return "Error : Unknown error";
     }
 }
 
@@ -57,22 +69,38 @@ int setZarkError(int code)
 const char *getStrZarkError(void)
 {
     switch (g_zarkError.load()) {
-    case 0: return "Unknown error.";
-    case 101: return "Warning : Your player is old. Please update it.";
-    case 103: return "Warning : This Zark file is old. Some parameters may be not available.";
-    case -102: return "ERROR : Your player is too old. You must update it.";
-    case -104: return "ERROR : This Zark file is too old. Canno't associate configuration.";
-    case -201: return "ERROR : Incorrect file.";
-    case -202: return "ERROR : Incorrect selection chunk.";
-    case -203: return "ERROR : Incorrect fmt chunk.";
-    case -204: return "ERROR : Incorrect song chunk.";
-    case -205: return "ERROR : Incorrect track chunk.";
-    case -206: return "ERROR : Incorrect constraint chunk.";
-    case -207: return "ERROR : Incorrect id chunk.";
-    case -208: return "ERROR : Incorrect mixlaw chunk.";
-    case -301: return "ERROR : Incorrect parameters.";
-    case -302: return "ERROR : Cannot open file.";
-    default: return "ERROR : undefined error.";
+    case 0:
+        return "Unknown error.";
+    case 101:
+        return "Warning : Your player is old. Please update it.";
+    case 103:
+        return "Warning : This Zark file is old. Some parameters may be not available.";
+    case -102:
+        return "ERROR : Your player is too old. You must update it.";
+    case -104:
+        return "ERROR : This Zark file is too old. Canno't associate configuration.";
+    case -201:
+        return "ERROR : Incorrect file.";
+    case -202:
+        return "ERROR : Incorrect selection chunk.";
+    case -203:
+        return "ERROR : Incorrect fmt chunk.";
+    case -204:
+        return "ERROR : Incorrect song chunk.";
+    case -205:
+        return "ERROR : Incorrect track chunk.";
+    case -206:
+        return "ERROR : Incorrect constraint chunk.";
+    case -207:
+        return "ERROR : Incorrect id chunk.";
+    case -208:
+        return "ERROR : Incorrect mixlaw chunk.";
+    case -301:
+        return "ERROR : Incorrect parameters.";
+    case -302:
+        return "ERROR : Cannot open file.";
+    default:
+        return "ERROR : undefined error.";
     }
 }
 
@@ -211,10 +239,14 @@ const char *KAudioFmt_getSubFmtName(int code)
 const char *KAudioFmt_getEndianFmtName(int code)
 {
     switch (code & KAUDIOFMT_ENDIAN_MASK) {
-    case 0x10000000: return "Force little endian-ness";
-    case 0x20000000: return "Force big endian-ness";
-    case 0x30000000: return "Force CPU endian-ness";
-    default: return "Default file endian-ness";
+    case 0x10000000:
+        return "Force little endian-ness";
+    case 0x20000000:
+        return "Force big endian-ness";
+    case 0x30000000:
+        return "Force CPU endian-ness";
+    default:
+        return "Default file endian-ness";
     }
 }
 
@@ -241,9 +273,9 @@ int k_getAudioType(const char *fileName)
         int major;
     };
     static const Extension kExtensions[] = {
-        {"ogg", KAUDIOFMT_VORBIS}, {"au", 0x30000},        {"flac", 0x170000},
+        {"ogg", KAUDIOFMT_VORBIS}, {"au", 0x30000},          {"flac", 0x170000},
         {"caf", 0x180000},         {"mpeg", KAUDIOFMT_MPEG}, {"mp2", KAUDIOFMT_MPEG},
-        {"mp3", KAUDIOFMT_MPEG},   {"aif", 0x20000},        {"aiff", 0x20000},
+        {"mp3", KAUDIOFMT_MPEG},   {"aif", 0x20000},         {"aiff", 0x20000},
         {"wav", 0x10000},          {"wave", 0x10000},
     };
     for (const Extension &known : kExtensions)

@@ -46,7 +46,7 @@ int k_getAudioType(const char *fileName);
 
 // --- Stream format -----------------------------------------------------------------------------
 typedef struct KStreamExtra {
-    int values[5];   // encoder settings; values[2] is the MPEG bit rate
+    int values[5]; // encoder settings; values[2] is the MPEG bit rate
 } KStreamExtra;
 
 typedef struct KStreamFormat {

@@ -126,7 +126,8 @@ bool TovraWriteSongInfo(std::string &out, KFile *file)
     for (GList *l = file->songKeys.head; l; l = l->next) {
         const char *key = static_cast<const char *>(l->data);
         if (!writeSongInfo(out, key, giveSongField(file, key))) {
-            std::fprintf(stderr, "!!! ERROR TovraWriteSongInfo : song key \"%s\" cannot be written\n",
+            std::fprintf(stderr,
+                         "!!! ERROR TovraWriteSongInfo : song key \"%s\" cannot be written\n",
                          key ? key : "");
             return false;
         }
@@ -236,7 +237,9 @@ bool parseInt(const std::string &text, long long min, long long max, int *out)
 
 int loadDescFmt(FILE *file)
 {
-    std::fprintf(stderr, "!!! Warning : int loadDescFmt (KFile* file, FILE* dFile) is not implemented !!!\n");
+    std::fprintf(
+        stderr,
+        "!!! Warning : int loadDescFmt (KFile* file, FILE* dFile) is not implemented !!!\n");
     return skipSection(file, "FMT") ? 1 : ERR_FMT;
 }
 
@@ -280,7 +283,8 @@ int loadDescConst(KFile *project, KPendingElts *pending, FILE *file)
         const bool known = tag == "NAME" || tag == "S_CONST" || tag == "S_VISIBLE" ||
                            tag == "SUB_ELT" || tag == "S_MIN" || tag == "S_MAX" || tag == "S_IMPLY";
         if (!known) {
-            std::fprintf(stderr, "!!! Warning loadDescConst : Unknowns datas (%s) !!!\n", tag.c_str());
+            std::fprintf(stderr, "!!! Warning loadDescConst : Unknowns datas (%s) !!!\n",
+                         tag.c_str());
             if (!skipSection(file, tag))
                 return ERR_CNST;
             continue;

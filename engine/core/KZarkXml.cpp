@@ -102,8 +102,7 @@ bool addUnsigned(XmlObject *parent, const char *name, uint32_t value)
 
 // Calls field(key, value) for each song tag, in the order of the project's tag table; false as
 // soon as one call is, or at a key that cannot be written.
-template <typename Field>
-bool forEachSongField(KFile *file, Field field)
+template <typename Field> bool forEachSongField(KFile *file, Field field)
 {
     for (GList *l = file->songKeys.head; l; l = l->next) {
         const char *key = static_cast<const char *>(l->data);
@@ -121,9 +120,8 @@ bool forEachSongField(KFile *file, Field field)
 // One child per song tag.
 bool exportXmlSongInfos(KFile *file, XmlObject *song)
 {
-    return forEachSongField(file, [song](const char *key, const char *value) {
-        return addText(song, key, value);
-    });
+    return forEachSongField(
+        file, [song](const char *key, const char *value) { return addText(song, key, value); });
 }
 
 XmlObject *exportXmlSong(KFile *file)
@@ -181,14 +179,16 @@ bool forEachMixEntry(KFile *file, const KMix *mix,
         const KElement *elt = track ? track->elt : nullptr;
         if (!elt || !listed.insert(elt).second)
             continue;
-        const double *gain = static_cast<const double *>(g_hash_table_lookup(mix->levels, elt->name));
+        const double *gain = static_cast<const double *>(
+            g_hash_table_lookup(mix->levels, elt->name));
         if (!entry("S_TRACK", elt->name, gain ? *gain : elt->levels->defaultGain))
             return false;
     }
     for (const KElement *elt = file->firstCreated; elt; elt = elt->nextCreated) {
         if (listed.count(elt) || (omitted && omitted->count(elt)))
             continue;
-        const double *gain = static_cast<const double *>(g_hash_table_lookup(mix->levels, elt->name));
+        const double *gain = static_cast<const double *>(
+            g_hash_table_lookup(mix->levels, elt->name));
         if (gain && !entry("S_ELT", elt->name, *gain))
             return false;
     }
@@ -210,8 +210,8 @@ XmlObject *exportXmlMix(KFile *file, const KMix *mix, bool isDefault,
     XmlObject *node = CreateXmlObject("TOVIX", nullptr);
     if (!node)
         return nullptr;
-    bool ok = addText(node, "DEFAULT", isDefault ? "YES" : "NO") && addText(node, "NAME", mix->name) &&
-              exportXmlMixElts(file, mix, node, omitted);
+    bool ok = addText(node, "DEFAULT", isDefault ? "YES" : "NO") &&
+              addText(node, "NAME", mix->name) && exportXmlMixElts(file, mix, node, omitted);
     if (ok && mix->mastering)
         ok = addNode(node, exportXmlEqual(mix->mastering));
     ok = ok && addDouble(node, "MASTERLEVEL", mix->masterGain) &&
@@ -283,7 +283,8 @@ XmlObject *exportXmlConst(const KElement *elt, const std::unordered_set<const KE
 {
     const KGroupData *group = static_cast<const KGroupData *>(elt->data);
     if (group->kind != KCONST_GROUP && group->kind != KCONST_IMPLY && group->kind != KCONST_EQUIV) {
-        std::fprintf(stderr, "!!! ERROR exportXmlConst : rule \"%s\" of kind %d cannot be written\n",
+        std::fprintf(stderr,
+                     "!!! ERROR exportXmlConst : rule \"%s\" of kind %d cannot be written\n",
                      elt->name, group->kind);
         return nullptr;
     }
@@ -327,7 +328,8 @@ bool forEachDescribedElt(KFile *file, const std::unordered_set<const KElement *>
             if (!group(e))
                 return false;
         } else {
-            std::fprintf(stderr, "!!! ERROR exportXmlDesc : element \"%s\" of type %d cannot be written\n",
+            std::fprintf(stderr,
+                         "!!! ERROR exportXmlDesc : element \"%s\" of type %d cannot be written\n",
                          e->name, e->type);
             return false;
         }
@@ -335,7 +337,8 @@ bool forEachDescribedElt(KFile *file, const std::unordered_set<const KElement *>
     return true;
 }
 
-bool exportXmlElts(KFile *file, XmlObject *root, const std::unordered_set<const KElement *> &omitted)
+bool exportXmlElts(KFile *file, XmlObject *root,
+                   const std::unordered_set<const KElement *> &omitted)
 {
     return forEachDescribedElt(
         file, omitted, [root](const KElement *e) { return addNode(root, exportXmlTrack(e)); },
@@ -348,7 +351,8 @@ std::unordered_set<const KElement *> cleanOmissions(KFile *file)
 {
     std::unordered_set<const KElement *> omitted;
     for (const KElement *e = file->firstCreated; e; e = e->nextCreated) {
-        const KGroupData *group = e->type == KELT_GROUP ? static_cast<KGroupData *>(e->data) : nullptr;
+        const KGroupData *group = e->type == KELT_GROUP ? static_cast<KGroupData *>(e->data)
+                                                        : nullptr;
         if (group && group->members.length == 0 && e->impliedBy.length == 0)
             omitted.insert(e);
     }
@@ -398,7 +402,7 @@ double clampPan(double pan)
 
 struct MixEntry {
     std::string name;
-    bool track;  // S_TRACK: listed in the mix
+    bool track; // S_TRACK: listed in the mix
     bool hasLevel;
     double level;
 };
@@ -457,7 +461,8 @@ bool parseXmlMix(const XmlObject *node, MixDesc *mix)
         } else if (named(child, "MASTERLEVEL")) {
             if (!readDouble(child, &mix->masterGain))
                 return false;
-            mix->masterGain = mix->masterGain < 0.0 ? 0.0 : std::min(mix->masterGain, KMASTER_GAIN_MAX);
+            mix->masterGain = mix->masterGain < 0.0 ? 0.0
+                                                    : std::min(mix->masterGain, KMASTER_GAIN_MAX);
         }
     }
     if (!name || !name->text || !*name->text)
@@ -614,14 +619,22 @@ int ExtractXmlTrack(Loader &loader, const XmlObject *node)
     EltTail tail;
     for (int i = 0; i < node->count; ++i) {
         const XmlObject *c = node->children[i];
-        if (tail.claim(c)) continue;
-        else if (named(c, "NAME")) name = c;
-        else if (named(c, "STREAM")) stream = c;
-        else if (named(c, "DATE")) date = c;
-        else if (named(c, "SIZE")) size = c;
-        else if (named(c, "FILE")) path = c;
-        else if (named(c, "SFORMAT")) format = c;
-        else if (named(c, "POSITION")) position = c;
+        if (tail.claim(c))
+            continue;
+        else if (named(c, "NAME"))
+            name = c;
+        else if (named(c, "STREAM"))
+            stream = c;
+        else if (named(c, "DATE"))
+            date = c;
+        else if (named(c, "SIZE"))
+            size = c;
+        else if (named(c, "FILE"))
+            path = c;
+        else if (named(c, "SFORMAT"))
+            format = c;
+        else if (named(c, "POSITION"))
+            position = c;
     }
     KFile *file = loader.file;
     if (!name || !name->text || !*name->text)
@@ -664,21 +677,22 @@ int ExtractXmlTrack(Loader &loader, const XmlObject *node)
         const char *p = path->text ? path->text : "";
         struct stat info;
         // Only regular files are opened: a FIFO or a device would block or never end.
-        if (std::strcmp(p, KTRACK_IGNORE_AUDIO) != 0 && stat(p, &info) == 0 && !S_ISREG(info.st_mode)) {
+        if (std::strcmp(p, KTRACK_IGNORE_AUDIO) != 0 && stat(p, &info) == 0 &&
+            !S_ISREG(info.st_mode)) {
             KStreamFormat_init(&own);
             return fail(loader, what + " names " + quoted(p) + ", which is not an audio file");
         }
         char *pathCopy = _tvr_strcpy(p);
         int length = sizeValue > INT_MAX ? -1 : static_cast<int>(sizeValue);
-        result = pathCopy ? addFilteredTrackWithFilePath(file, trackName, dateValue, nullptr, length,
-                                                         pathCopy, nullptr)
+        result = pathCopy ? addFilteredTrackWithFilePath(file, trackName, dateValue, nullptr,
+                                                         length, pathCopy, nullptr)
                           : TVR_ERR_MEMORY;
         if (result <= 0)
             tvr_free(pathCopy);
         if (result < 0) {
             KStreamFormat_init(&own);
-            return fail(loader, "the audio file " + quoted(p) + " of " + what + " cannot be read (" +
-                                    std::to_string(result) + ")");
+            return fail(loader, "the audio file " + quoted(p) + " of " + what +
+                                    " cannot be read (" + std::to_string(result) + ")");
         }
     } else {
         result = addBitstreamTrack(file, trackName, dateValue, nullptr,
@@ -719,12 +733,18 @@ int ExtractXmlConst(Loader &loader, const XmlObject *node)
     std::vector<const char *> members;
     for (int i = 0; i < node->count; ++i) {
         const XmlObject *c = node->children[i];
-        if (tail.claim(c)) continue;
-        else if (named(c, "NAME")) name = c;
-        else if (named(c, "S_CONST")) kind = c;
-        else if (named(c, "S_MAX")) max = c;
-        else if (named(c, "S_MIN")) min = c;
-        else if (named(c, "S_IMPLY")) implying = c;
+        if (tail.claim(c))
+            continue;
+        else if (named(c, "NAME"))
+            name = c;
+        else if (named(c, "S_CONST"))
+            kind = c;
+        else if (named(c, "S_MAX"))
+            max = c;
+        else if (named(c, "S_MIN"))
+            min = c;
+        else if (named(c, "S_IMPLY"))
+            implying = c;
         else if (named(c, "SUB_ELT")) {
             if (!c->text || !*c->text)
                 return fail(loader, "a group lists a member without a name");
@@ -743,7 +763,8 @@ int ExtractXmlConst(Loader &loader, const XmlObject *node)
     const char *shown = tail.visible ? tail.visible->text : nullptr;
     desc.visible = !(shown && (shown[0] == 'N' || shown[0] == 'n'));
     desc.comment = tail.comment ? tail.comment->text : nullptr;
-    if ((min && !readInt(min, -1, INT_MAX, &desc.min)) || (max && !readInt(max, -1, INT_MAX, &desc.max)))
+    if ((min && !readInt(min, -1, INT_MAX, &desc.min)) ||
+        (max && !readInt(max, -1, INT_MAX, &desc.max)))
         return fail(loader, what + " has bad bounds");
     if (!tail.read(loader, what, 0))
         return -1;
@@ -765,7 +786,8 @@ int ExtractXmlConst(Loader &loader, const XmlObject *node)
 int ExtractXmlSFormat(Loader &loader, const XmlObject *node)
 {
     KStreamFormat format{};
-    bool ok = extractXmlStreamFormat(node, &format) && KStreamFormat_copy(loader.file->format, &format);
+    bool ok = extractXmlStreamFormat(node, &format) &&
+              KStreamFormat_copy(loader.file->format, &format);
     KStreamFormat_init(&format);
     return ok ? 1 : fail(loader, "the project's SFORMAT is bad");
 }
@@ -838,7 +860,8 @@ int readChild(Loader &loader, const XmlObject *child)
     if (!std::strcmp(tag, "FKEY"))
         return ExtractXmlFileId(loader, child);
     if (!std::strcmp(tag, "SONG"))
-        return ExtractXmlSong(file, child) == 1 ? 1 : fail(loader, "a song tag has no name or text");
+        return ExtractXmlSong(file, child) == 1 ? 1
+                                                : fail(loader, "a song tag has no name or text");
     if (!std::strcmp(tag, "MASTERLEVEL"))
         return ExtractXmlMasterLvl(loader, child);
     if (!std::strcmp(tag, "PANO"))
@@ -888,7 +911,8 @@ int ExtractXmlDesc(Loader &loader, const XmlObject *root)
         loader.position = i;
         if (child && child->name && readChild(loader, child) < 0) {
             int code = childCode(i);
-            report(code, "element " + std::to_string(i) + " (" + child->name + "): " + loader.error);
+            report(code,
+                   "element " + std::to_string(i) + " (" + child->name + "): " + loader.error);
             return code;
         }
     }
@@ -955,8 +979,9 @@ int loadTree(KFile *work, const XmlObject *root)
         if (!mix || addSlct(work, mix, desc.isDefault ? KSLCT_AS_DEFAULT : 0) != 1) {
             KMix_delete(&mix);
             result = childCode(desc.position);
-            report(result, "element " + std::to_string(desc.position) + (desc.older ? " (SLCT)" : " (TOVIX)") +
-                               ": the mix " + quoted(desc.name.c_str()) + " cannot be built");
+            report(result, "element " + std::to_string(desc.position) +
+                               (desc.older ? " (SLCT)" : " (TOVIX)") + ": the mix " +
+                               quoted(desc.name.c_str()) + " cannot be built");
         }
     }
     if (result == 1) {
@@ -1200,7 +1225,7 @@ int updateElt(KFile *file, KPendingElts *pending)
             record.waiting = false;
             if (createPending(file, record) != 1) {
                 linkRefused("Error updateElt::forEachTmp : can't create \"%s\"\n",
-                             record.name.c_str());
+                            record.name.c_str());
                 result = -1;
                 continue;
             }
@@ -1217,7 +1242,7 @@ int updateElt(KFile *file, KPendingElts *pending)
             break;
         if (record.waiting) {
             linkRefused("Error updateElt::forEachTmp : unknown implying element \"%s\"\n",
-                         record.implying.c_str());
+                        record.implying.c_str());
             result = -1;
             break;
         }
@@ -1264,8 +1289,7 @@ int updateElt(KFile *file, KPendingElts *pending)
             result = -2;
         } else if (given(law.minLevel, KLEVEL_MIN) &&
                    setMinMaxLevel(file, name, law.minLevel, KLEVEL_UNCHANGED) != 1) {
-            linkRefused("Error updateElt::forEachTmp : minLevel (%s||%d)\n", name,
-                         law.minLevel);
+            linkRefused("Error updateElt::forEachTmp : minLevel (%s||%d)\n", name, law.minLevel);
             result = -2;
         } else if (given(law.maxLevel, KLEVEL_MIN) &&
                    setMinMaxLevel(file, name, KLEVEL_UNCHANGED, law.maxLevel) != 1) {
@@ -1288,7 +1312,8 @@ int updateAudio(KFile *file)
         return TVR_ERR_PARAM;
     std::vector<std::string> ignored;
     for (const KElement *e = file->firstCreated; e; e = e->nextCreated) {
-        const KTrack *track = e->type == KELT_TRACK ? static_cast<const KTrack *>(e->data) : nullptr;
+        const KTrack *track = e->type == KELT_TRACK ? static_cast<const KTrack *>(e->data)
+                                                    : nullptr;
         if (track && track->path && std::strcmp(track->path, KTRACK_IGNORE_AUDIO) == 0)
             ignored.emplace_back(e->name);
     }
@@ -1308,7 +1333,8 @@ int updateAudio(KFile *file)
         for (const auto &rule : rules) {
             KElement *r = rule.first;
             const KGroupData *group = static_cast<const KGroupData *>(r->data);
-            if (rule.second || (group->kind == KCONST_GROUP && !r->visible && group->memberCount == 1) ||
+            if (rule.second ||
+                (group->kind == KCONST_GROUP && !r->visible && group->memberCount == 1) ||
                 (group->kind == KCONST_IMPLY && group->memberCount == 0)) {
                 if (std::find(pointless.begin(), pointless.end(), r) == pointless.end())
                     pointless.push_back(r);
@@ -1417,8 +1443,7 @@ namespace {
 // Writes the description's text form into one buffer as the project is walked: the same bytes as
 // the tree of exportXmlDesc written by XmlToString2, without a node, a string or a number
 // allocated on the way. Every method returns false where the tree's builder fails.
-class DescTextWriter
-{
+class DescTextWriter {
 public:
     // Writes after the end of out; finish() gives out its final length.
     explicit DescTextWriter(std::string &out) : m_out(out), m_used(out.size()) {}
@@ -1446,8 +1471,8 @@ public:
     {
         open(tag);
         char *p = room(kNumberRoom);
-        const std::to_chars_result r =
-            std::to_chars(p, p + kNumberRoom, value, std::chars_format::fixed, 6);
+        const std::to_chars_result r = std::to_chars(p, p + kNumberRoom, value,
+                                                     std::chars_format::fixed, 6);
         if (r.ec != std::errc())
             return false;
         m_used += static_cast<size_t>(r.ptr - p);
@@ -1518,10 +1543,17 @@ private:
             put(p, run);
             p += run;
             switch (*p) {
-            case '&': put("&amp;", 5); break;
-            case '<': put("&lt;", 4); break;
-            case '>': put("&gt;", 4); break;
-            default: return;
+            case '&':
+                put("&amp;", 5);
+                break;
+            case '<':
+                put("&lt;", 4);
+                break;
+            case '>':
+                put("&gt;", 4);
+                break;
+            default:
+                return;
             }
             ++p;
         }
@@ -1629,7 +1661,8 @@ bool writeConst(DescTextWriter &w, const KElement *elt, const Omitted &omitted)
 {
     const KGroupData *group = static_cast<const KGroupData *>(elt->data);
     if (group->kind != KCONST_GROUP && group->kind != KCONST_IMPLY && group->kind != KCONST_EQUIV) {
-        std::fprintf(stderr, "!!! ERROR exportXmlConst : rule \"%s\" of kind %d cannot be written\n",
+        std::fprintf(stderr,
+                     "!!! ERROR exportXmlConst : rule \"%s\" of kind %d cannot be written\n",
                      elt->name, group->kind);
         return false;
     }
@@ -1844,13 +1877,20 @@ const char *getStrXmlDescError(int code)
     if (code <= KDESC_ERR_CHILD)
         return "The project description holds an invalid element.";
     switch (code) {
-    case -1: return "The groups and rules of the project description cannot be linked.";
-    case -2: return "The mix laws of the project description cannot be applied.";
+    case -1:
+        return "The groups and rules of the project description cannot be linked.";
+    case -2:
+        return "The mix laws of the project description cannot be applied.";
     case TVR_ERR_MIX_CORRUPTED:
-    case TVR_ERR_MIX_MANAGER: return "The stored mixes of the project description are corrupted.";
-    case TVR_ERR_BAD_TRACKS: return "Tracks without audio cannot be removed from the project.";
-    case TVR_ERR_MEMORY: return "Not enough memory to load the project description.";
-    case TVR_ERR_PARAM: return "Bad parameters.";
-    default: return "The project description cannot be loaded.";
+    case TVR_ERR_MIX_MANAGER:
+        return "The stored mixes of the project description are corrupted.";
+    case TVR_ERR_BAD_TRACKS:
+        return "Tracks without audio cannot be removed from the project.";
+    case TVR_ERR_MEMORY:
+        return "Not enough memory to load the project description.";
+    case TVR_ERR_PARAM:
+        return "Bad parameters.";
+    default:
+        return "The project description cannot be loaded.";
     }
 }

@@ -95,14 +95,14 @@ bool KPendingElts_nameTaken(const KPendingElts *pending, KFile *file, const char
 // What a CNST element (or the older format's CNST section) describes. Strings are the caller's.
 typedef struct KConstDesc {
     const char *name;
-    const char *kindText;     // "GRP ", "IMPL" or "EQUIV"
-    int min, max;             // bounds of a group; -1: 0 for min, the member count for max
-    const char *implying;     // S_IMPLY, may be null
+    const char *kindText; // "GRP ", "IMPL" or "EQUIV"
+    int min, max;         // bounds of a group; -1: 0 for min, the member count for max
+    const char *implying; // S_IMPLY, may be null
     const char *const *members;
     int memberCount;
-    int visible;              // 1 shown, 0 hidden
-    const char *comment;      // may be null
-    const KLevels *levels;    // may be null
+    int visible;           // 1 shown, 0 hidden
+    const char *comment;   // may be null
+    const KLevels *levels; // may be null
     int hasColor, color;
     int hasPan;
     double pan;

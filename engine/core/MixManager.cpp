@@ -29,8 +29,7 @@ void setPlaying(KElement *elt, bool on)
 }
 
 // Calls fn on every stored mix (in stored order) and on the current mix.
-template <typename Fn>
-void forEachMixOf(MixManager *manager, Fn fn)
+template <typename Fn> void forEachMixOf(MixManager *manager, Fn fn)
 {
     for (GList *l = manager->order.head; l; l = l->next)
         fn(static_cast<KMix *>(l->data));

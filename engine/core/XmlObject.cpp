@@ -280,7 +280,8 @@ int AddSubObject(XmlObject *node, XmlObject *child)
         if (slots > INT_MAX / 2)
             return -999;
         int grown = slots < 4 ? 4 : slots * 2;
-        void *children = tvr_realloc(node->children, static_cast<size_t>(grown) * sizeof(XmlObject *));
+        void *children = tvr_realloc(node->children,
+                                     static_cast<size_t>(grown) * sizeof(XmlObject *));
         if (!children)
             return -999;
         node->children = static_cast<XmlObject **>(children);
@@ -469,8 +470,8 @@ XmlObject *parseElement(const char **cursor, const char *name, bool keepText)
         }
         const char *textEnd = top.node->count == 0 ? open : top.firstChild;
         bool withText = top.node->count == 0 || (keepText && !blank(top.content, textEnd));
-        if (withText &&
-            !(top.node->text = decodeText(top.content, static_cast<size_t>(textEnd - top.content)))) {
+        if (withText && !(top.node->text = decodeText(
+                              top.content, static_cast<size_t>(textEnd - top.content)))) {
             DeleteRecXmlObject(top.node);
             failed = true;
             break;
@@ -522,7 +523,9 @@ XmlObject *XmlParserFromString2(const char **cursor, const char *name)
     return parseElement(cursor, name, false);
 }
 
-void PrintXmlObject(void) {}
+void PrintXmlObject(void)
+{
+}
 
 void printNSpace(int n)
 {

@@ -6,14 +6,14 @@
 #define XML_OBJECT_H
 
 typedef struct XmlObjectStruct {
-    char *name;                          // tag name, owned (a parsed node keeps it in its own
-                                         // block, freed with the node: never replaced)
-    char *text;                          // raw text between the tags, owned; null when absent
-    struct XmlObjectStruct **children;   // owned array of owned children
-    int count;                           // number of children
-    int capacity;                        // slots allocated in children (AddSubObject grows it
-                                         // geometrically); code that replaces children with its
-                                         // own array must set it to that array's slot count
+    char *name;                        // tag name, owned (a parsed node keeps it in its own
+                                       // block, freed with the node: never replaced)
+    char *text;                        // raw text between the tags, owned; null when absent
+    struct XmlObjectStruct **children; // owned array of owned children
+    int count;                         // number of children
+    int capacity;                      // slots allocated in children (AddSubObject grows it
+                                       // geometrically); code that replaces children with its
+                                       // own array must set it to that array's slot count
 } XmlObject;
 
 // Deepest nesting the parser accepts; deeper documents are refused as unreadable.

@@ -167,9 +167,13 @@ void tvr_free(void *block)
     std::free(block);
 }
 
-void tvr_debug(const char *, ...) {}
+void tvr_debug(const char *, ...)
+{
+}
 
-void printMemory(void) {}
+void printMemory(void)
+{
+}
 
 size_t oBZero(void *buffer, size_t length)
 {
@@ -197,8 +201,9 @@ int *tvr_memcln(const int *value)
 
 TvrMemoryCounters tvr_memoryCounters(void)
 {
-    return {static_cast<int32_t>(g_allocations.load()), static_cast<int32_t>(g_allocatedBytes.load()),
-            static_cast<int32_t>(g_releases.load()), static_cast<int32_t>(g_releasedBytes.load())};
+    return {static_cast<int32_t>(g_allocations.load()),
+            static_cast<int32_t>(g_allocatedBytes.load()), static_cast<int32_t>(g_releases.load()),
+            static_cast<int32_t>(g_releasedBytes.load())};
 }
 
 // --- Strings, lists and files ------------------------------------------------------------------
@@ -473,9 +478,8 @@ int stringToDoublearray(const char *s, double *out, int max)
 {
     if (!out)
         return 0;
-    return forEachToken(s, max, [out](int i, const char *token) {
-        out[i] = g_ascii_strtod(token, nullptr);
-    });
+    return forEachToken(
+        s, max, [out](int i, const char *token) { out[i] = g_ascii_strtod(token, nullptr); });
 }
 
 bool tvr_parseDouble(const char *s, double *out)

@@ -233,8 +233,8 @@ int monoOutputFormat(const char *destination, const KAudioFile *input)
         return 0;
     const bool compressed = input->type == KAUDIOFMT_VORBIS || input->type == KAUDIOFMT_MPEG;
     const int kept = compressed ? SF_FORMAT_PCM_16 : (input->format->code & KAUDIOFMT_SUB_MASK);
-    for (const int subtype : {kept, static_cast<int>(SF_FORMAT_PCM_24),
-                              static_cast<int>(SF_FORMAT_PCM_16)}) {
+    for (const int subtype :
+         {kept, static_cast<int>(SF_FORMAT_PCM_24), static_cast<int>(SF_FORMAT_PCM_16)}) {
         info.format = type | subtype;
         if (sf_format_check(&info))
             return info.format;
@@ -339,8 +339,7 @@ int k_convertStereoToMonoWithCause(const char *source, const char *destination, 
         return 0;
     }
     if (total != frames) {
-        failure("read %lld of %d frames of \"%s\"", static_cast<long long>(total), frames,
-                source);
+        failure("read %lld of %d frames of \"%s\"", static_cast<long long>(total), frames, source);
         return 0;
     }
     if (!pending.commit()) {
@@ -386,10 +385,11 @@ struct VorbisEncoder {
     {
         const int result = vorbis_encode_init_vbr(&info, channels, rate, quality);
         if (result != 0) {
-            std::fprintf(stderr,
-                         "*** Error OggVorbis (%d) - convertSndfileToOgg()::vorbis_encode_init_vbr() "
-                         "***\n",
-                         result);
+            std::fprintf(
+                stderr,
+                "*** Error OggVorbis (%d) - convertSndfileToOgg()::vorbis_encode_init_vbr() "
+                "***\n",
+                result);
             return false;
         }
         if (vorbis_analysis_init(&dsp, &info) != 0)
@@ -477,8 +477,7 @@ int convertSndfileToOgg(const char *source, const char *destination, float quali
         return 0;
     }
     if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RAW || info.channels < 1 ||
-        info.channels > 255 || info.samplerate < 1 ||
-        info.samplerate > KAUDIOFILE_MAX_RATE) {
+        info.channels > 255 || info.samplerate < 1 || info.samplerate > KAUDIOFILE_MAX_RATE) {
         std::fprintf(stderr,
                      "*** ERROR convertSndfileToOgg : unsupported stream in \"%s\" (%d channels, "
                      "%d Hz)\n",
@@ -533,8 +532,8 @@ int convertSndfileToOgg(const char *source, const char *destination, float quali
     sf_close(input);
     if (!ok) {
         const int cause = pending.error();
-        std::fprintf(stderr, "*** ERROR convertSndfileToOgg : \"%s\" not written%s\n",
-                     destination, KSafeFile_message("", cause).c_str());
+        std::fprintf(stderr, "*** ERROR convertSndfileToOgg : \"%s\" not written%s\n", destination,
+                     KSafeFile_message("", cause).c_str());
         return failCompression(progress, cause);
     }
     const int committed = pending.commitJob(progress);

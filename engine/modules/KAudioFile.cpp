@@ -24,10 +24,10 @@ struct KOggFile {
     int channels;
     double rate;
     int bytesPerSample;
-    int link;             // always 0: plain files are read through their first link
-    int64_t linkStart;    // PCM position of the link's start
-    int64_t linkFrames;   // PCM length of the link
-    bool failed;          // the decoder failed: the file ended and is never decoded again
+    int link;           // always 0: plain files are read through their first link
+    int64_t linkStart;  // PCM position of the link's start
+    int64_t linkFrames; // PCM length of the link
+    bool failed;        // the decoder failed: the file ended and is never decoded again
 };
 
 namespace {
@@ -129,8 +129,7 @@ SNDFILE *openSndFile(const char *path, SF_INFO *info)
                      sf_strerror(nullptr));
         return nullptr;
     }
-    if (!streamIsUsable("openKAudioFile", path, info->samplerate, info->channels,
-                        info->frames)) {
+    if (!streamIsUsable("openKAudioFile", path, info->samplerate, info->channels, info->frames)) {
         sf_close(file);
         return nullptr;
     }

@@ -10,8 +10,7 @@
 #include "KScramble.h"
 #include "tvr_utils.h"
 
-namespace
-{
+namespace {
 
 // The bytes of the container the decoder sees: [begin, end) of the file, descrambled.
 struct LinkView {
@@ -198,8 +197,8 @@ KCodecVorbis *KCodecVorbis_initialize(const char *path, int link, int channels, 
                                       double rate)
 {
     struct stat st;
-    FILE *stream =
-        (path && stat(path, &st) == 0 && S_ISREG(st.st_mode)) ? std::fopen(path, "rb") : nullptr;
+    FILE *stream = (path && stat(path, &st) == 0 && S_ISREG(st.st_mode)) ? std::fopen(path, "rb")
+                                                                         : nullptr;
     if (!stream) {
         std::fprintf(stderr,
                      "!!! ERROR - KCodecVorbis_initialize : Cannot open Tovra file \"%s\" !!!\n",
@@ -334,10 +333,9 @@ int tvrVorbis_read(KCodecVorbis *context, void *buffer, int bytes)
     }
     while (bytes - filled >= frameBytes) {
         int section = -1;
-        const long got = context->failed
-                             ? 0
-                             : ov_read(context->decoder, out + filled, bytes - filled, 0, 2, 1,
-                                       &section);
+        const long got = context->failed ? 0
+                                         : ov_read(context->decoder, out + filled, bytes - filled,
+                                                   0, 2, 1, &section);
         if (got == OV_HOLE)
             continue; // a gap in the data: the decoder goes on after it
         if (got < 0) {
@@ -359,7 +357,8 @@ int tvrVorbis_seek(KCodecVorbis *context, int64_t frame)
     if (!context || !context->decoder || frame < 0)
         return OV_EINVAL;
     if (context->failed)
-        return OggVorbisError("Error tvrVorbis_seek : the track ended on a decoder error", OV_EINVAL);
+        return OggVorbisError("Error tvrVorbis_seek : the track ended on a decoder error",
+                              OV_EINVAL);
     const int64_t frames = ov_pcm_total(context->decoder, context->decoderLink);
     if (frames < 0 || frame > frames)
         return OggVorbisError("Error tvrVorbis_seek", OV_EINVAL);
@@ -384,7 +383,8 @@ int tvrVorbis_firstBrokenLink(OggVorbis_File *decoder, const char *function, con
         vorbis_info *info = ov_info(decoder, link);
         vorbis_dsp_state scratch;
         if (!info || vorbis_synthesis_init(&scratch, info) != 0) {
-            std::fprintf(stderr, "*** ERROR %s : \"%s\" link %d cannot be decoded (damaged codebooks)\n",
+            std::fprintf(stderr,
+                         "*** ERROR %s : \"%s\" link %d cannot be decoded (damaged codebooks)\n",
                          function, path ? path : "", link);
             return link;
         }

@@ -30,8 +30,7 @@
 #include "KZarkXml.h"
 #include "tvr_utils.h"
 
-namespace
-{
+namespace {
 
 std::atomic<int> g_encoderThreads{0};
 
@@ -174,8 +173,7 @@ KAudioFile *openTrackAudio(const KTrack *track, int number, KStreamFormat *fileF
 // and folded to the stored channels with the track's pan gains, interleaved. A file that ends
 // before the track's length (cut short before or during the export) is a failure naming the track,
 // never a shorter stored track.
-class TrackBlockReader
-{
+class TrackBlockReader {
 public:
     TrackBlockReader(const TrackBlockReader &) = delete;
     TrackBlockReader &operator=(const TrackBlockReader &) = delete;
@@ -295,8 +293,8 @@ public:
         }
         if (count < 0)
             return readFailure();
-        if (count > 0 && !mixChannels_2(m_out.data(), m_channels, data, m_fileChannels, count,
-                                        m_gains)) {
+        if (count > 0 &&
+            !mixChannels_2(m_out.data(), m_channels, data, m_fileChannels, count, m_gains)) {
             std::fprintf(stderr, "*** Error during compression of file \"%s\"\n", path());
             failed("Error during tracks mixing!");
             return -1;
@@ -379,14 +377,14 @@ private:
 struct VorbisJob {
     KTrack *track = nullptr;
     int serial = 0;
-    int channels = 0;             // output channels; 0: the file's own
-    double gains[2] = {1.0, 1.0}; // pan gains, taken on the caller's thread
-    std::string bytes;            // unscrambled pages
-    size_t firstPageEnd = 0;      // end of the identification header's page
-    int result = 0;               // 1, or a negative code once finished
-    std::string failure;          // progress message of a failure
+    int channels = 0;                  // output channels; 0: the file's own
+    double gains[2] = {1.0, 1.0};      // pan gains, taken on the caller's thread
+    std::string bytes;                 // unscrambled pages
+    size_t firstPageEnd = 0;           // end of the identification header's page
+    int result = 0;                    // 1, or a negative code once finished
+    std::string failure;               // progress message of a failure
     std::atomic<double> progress{0.0}; // share of the track read
-    const KProgress *record = nullptr;  // the export's, read only by the test seam's hold point
+    const KProgress *record = nullptr; // the export's, read only by the test seam's hold point
     bool finished = false;
 };
 
@@ -725,8 +723,7 @@ int MultiBitStreamVorbisEncodage2b(KFile *file, KTrack **tracks, int n, FILE *st
     return writeVorbisTracks(file, tracks, n, stream, *settings, progress, {});
 }
 
-namespace
-{
+namespace {
 
 void putInt64(unsigned char *out, int64_t value)
 {
@@ -854,13 +851,11 @@ int RawEncodage(KFile *file, KTrack **tracks, int n, FILE *stream, KStreamFormat
 
 // --- The container -------------------------------------------------------------------------------
 
-namespace
-{
+namespace {
 
 // Numbers the tracks that have an audio path in creation order and restores the numbers the
 // project had once the container is written, so a live project never loses its paths.
-class TrackNumbering
-{
+class TrackNumbering {
 public:
     explicit TrackNumbering(KFile *file)
     {
@@ -894,8 +889,7 @@ private:
 // channel count describe the audio the container stores for it: resampled from its file's rate
 // to the export rate and mixed to the export channel count, as the track writers do. The
 // project gets its own values back when this goes.
-class StoredTrackFields
-{
+class StoredTrackFields {
 public:
     StoredTrackFields() = default;
     StoredTrackFields(const StoredTrackFields &) = delete;
@@ -926,8 +920,8 @@ public:
             KTrack *track = tracks[i];
             KStreamFormat fileFormat = {};
             int frames = 0;
-            KAudioFile *audio =
-                openTrackAudio(track, static_cast<int>(i), &fileFormat, &frames, failure);
+            KAudioFile *audio = openTrackAudio(track, static_cast<int>(i), &fileFormat, &frames,
+                                               failure);
             if (!audio)
                 return KCONTAINER_ERR_FORMAT;
             closeKAudioReading(&audio);
@@ -935,7 +929,10 @@ public:
             const int fileChannels = fileFormat.channels;
             KStreamFormat_init(&fileFormat);
 
-            Saved saved{track, track->length, track->date, false,
+            Saved saved{track,
+                        track->length,
+                        track->date,
+                        false,
                         track->format ? track->format->rate : -1.0,
                         track->format ? track->format->channels : -1};
             // Length and date count frames of the track's file; stored at another rate they
@@ -954,8 +951,8 @@ public:
             if (channels < 1)
                 channels = fileChannels;
             const bool rateDiffers = k_getTrackRate(file, track) != static_cast<double>(rate);
-            const bool channelsDiffer =
-                channels >= 1 && k_getTrackChannels(file, track) != channels;
+            const bool channelsDiffer = channels >= 1 &&
+                                        k_getTrackChannels(file, track) != channels;
             if ((rateDiffers || channelsDiffer) && !track->format) {
                 track->format = KStreamFormat_new();
                 if (!track->format) {
@@ -1038,8 +1035,8 @@ int MeskToOgg5(KFile *file, const char *path, KStreamFormat *format, const char 
         return failExport(progress, "Error during Xml stream writing", KCONTAINER_ERR_TRACKS);
     if (file && !vorbis) {
         if (major == SF_FORMAT_RAW)
-            format->code =
-                SF_FORMAT_AU | (format->code & (KAUDIOFMT_SUB_MASK | KAUDIOFMT_ENDIAN_MASK));
+            format->code = SF_FORMAT_AU |
+                           (format->code & (KAUDIOFMT_SUB_MASK | KAUDIOFMT_ENDIAN_MASK));
         const int raw = format->code & KAUDIOFMT_MAJOR_MASK;
         if (raw != SF_FORMAT_WAV && raw != SF_FORMAT_AIFF && raw != SF_FORMAT_AU &&
             raw != SF_FORMAT_CAF) {
@@ -1062,8 +1059,8 @@ int MeskToOgg5(KFile *file, const char *path, KStreamFormat *format, const char 
     FILE *stream = KSafeFile_stream(target);
     bool ok = writeScrambled(pages[0], stream);
     if (!ok) {
-        const std::string message =
-            KSafeFile_message("Error during Xml stream writing", KSafeFile_error(target));
+        const std::string message = KSafeFile_message("Error during Xml stream writing",
+                                                      KSafeFile_error(target));
         const int cause = KSafeFile_error(target);
         KSafeFile_discard(&target);
         failExport(progress, message.c_str(), 0);
@@ -1082,9 +1079,9 @@ int MeskToOgg5(KFile *file, const char *path, KStreamFormat *format, const char 
             settings.quality = k_vorbisQualityFromFormat(format->code);
             startRunning(progress, "Compression...");
             if (n > 0)
-                result =
-                    writeVorbisTracks(file, tracks, n, stream, settings, progress,
-                                      std::vector<std::string>(pages.begin() + 1, pages.end()));
+                result = writeVorbisTracks(
+                    file, tracks, n, stream, settings, progress,
+                    std::vector<std::string>(pages.begin() + 1, pages.end()));
         } else {
             result = RawEncodage(file, tracks, n, stream, format, progress);
         }

@@ -88,9 +88,8 @@ int k_read_ogg(const char *path)
         for (int64_t k = 0; k < n && result >= 0; ++k) {
             unsigned char magic[5] = {};
             int64_t offset = -1;
-            if (!readAt(stream, table + 8 * k, 8, bytes) ||
-                (offset = littleEndian64(bytes)) < 0 || offset + 4 > table ||
-                !readAt(stream, offset, 4, magic)) {
+            if (!readAt(stream, table + 8 * k, 8, bytes) || (offset = littleEndian64(bytes)) < 0 ||
+                offset + 4 > table || !readAt(stream, offset, 4, magic)) {
                 result = -1;
                 break;
             }

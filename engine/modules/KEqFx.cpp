@@ -12,8 +12,7 @@ namespace {
 bool sampleCurve(const _KEqualization *curve, double rate, int frames, double *amplitudes)
 {
     const int bins = frames / 2;
-    _KEqualization *sampled =
-        KEqual_getTotalEqual(curve, 0.0, rate / 2.0 - rate / frames, bins);
+    _KEqualization *sampled = KEqual_getTotalEqual(curve, 0.0, rate / 2.0 - rate / frames, bins);
     if (!sampled || KEqual_getNbFreq(sampled) != bins) {
         KEqual_delete(&sampled);
         return false;
@@ -65,11 +64,10 @@ SEqFx *SEqFx_init(double rate, int frames, const _KEqualization *curve)
     state->amplitudes = static_cast<double *>(tvr_calloc(n / 2, sizeof(double)));
     state->window = static_cast<double *>(tvr_calloc(n, sizeof(double)));
     state->work = static_cast<double *>(tvr_calloc(n, sizeof(double)));
-    state->spectrum =
-        static_cast<std::complex<double> *>(tvr_calloc(n, sizeof(std::complex<double>)));
-    if (!state->input || !state->history || !state->tail || !state->amplitudes ||
-        !state->window || !state->work || !state->spectrum ||
-        !sampleCurve(curve, rate, frames, state->amplitudes)) {
+    state->spectrum = static_cast<std::complex<double> *>(
+        tvr_calloc(n, sizeof(std::complex<double>)));
+    if (!state->input || !state->history || !state->tail || !state->amplitudes || !state->window ||
+        !state->work || !state->spectrum || !sampleCurve(curve, rate, frames, state->amplitudes)) {
         SEqFx_delete(&state);
         return nullptr;
     }

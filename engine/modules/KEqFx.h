@@ -12,16 +12,16 @@
 #include "KEqual.h"
 
 typedef struct SEqFx {
-    int frames;                       // N, the block length: a power of two
-    double rate;                      // sample rate in Hz
-    int held;                         // samples held over from the previous call: 0 or N/2
-    double *input;                    // copy of the block's input (N)
-    double *history;                  // second half of the previous input (N/2)
-    double *tail;                     // second half of the previous output frame (N/2)
-    double *amplitudes;               // the curve at each bin frequency k x rate / N (N/2)
-    double *window;                   // periodic Hann window (N)
-    double *work;                     // real work buffer (N)
-    std::complex<double> *spectrum;   // complex work buffer (N)
+    int frames;                     // N, the block length: a power of two
+    double rate;                    // sample rate in Hz
+    int held;                       // samples held over from the previous call: 0 or N/2
+    double *input;                  // copy of the block's input (N)
+    double *history;                // second half of the previous input (N/2)
+    double *tail;                   // second half of the previous output frame (N/2)
+    double *amplitudes;             // the curve at each bin frequency k x rate / N (N/2)
+    double *window;                 // periodic Hann window (N)
+    double *work;                   // real work buffer (N)
+    std::complex<double> *spectrum; // complex work buffer (N)
 } SEqFx;
 
 // New state for blocks of frames samples at rate; null for rate <= 0, frames not a power of two

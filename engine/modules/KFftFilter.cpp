@@ -32,8 +32,8 @@ SfftFilter *k_initFftFilter(const _KEqualization *curve, int bins, double rate)
     filter->bins = bins;
     filter->amplitudes = static_cast<double *>(tvr_calloc(bins, sizeof(double)));
     filter->window = static_cast<double *>(tvr_calloc(n, sizeof(double)));
-    filter->spectrum =
-        static_cast<std::complex<double> *>(tvr_calloc(n, sizeof(std::complex<double>)));
+    filter->spectrum = static_cast<std::complex<double> *>(
+        tvr_calloc(n, sizeof(std::complex<double>)));
     const double high = std::trunc(rate / 2.0 - rate / n);
     _KEqualization *sampled = KEqual_getTotalEqual(curve, 0.0, high, bins);
     if (!filter->amplitudes || !filter->window || !filter->spectrum || !sampled ||

@@ -10,10 +10,10 @@
 #include "KEqual.h"
 
 struct SfftFilter {
-    int bins;                        // a: half the transform size
-    double *amplitudes;              // a values, the curve at 0 .. int(rate / 2 - rate / 2a)
-    double *window;                  // 2a values: 1 for the first a / 2, then 0
-    std::complex<double> *spectrum;  // 2a work values
+    int bins;                       // a: half the transform size
+    double *amplitudes;             // a values, the curve at 0 .. int(rate / 2 - rate / 2a)
+    double *window;                 // 2a values: 1 for the first a / 2, then 0
+    std::complex<double> *spectrum; // 2a work values
 };
 
 // A filter of `bins` amplitudes (a power of two) sampled from the curve, negative ones set to 0;

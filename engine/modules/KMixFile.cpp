@@ -12,8 +12,7 @@
 #include "KZarkXml.h"
 #include "tvr_utils.h"
 
-namespace
-{
+namespace {
 
 bool named(const XmlObject *node, const char *name)
 {
@@ -130,8 +129,8 @@ int exportTovraMixToFile(KFile *file, const char *path, const char *mixName, int
     char *text = XmlToString2(nullptr, root);
     DeleteRecXmlObject(root);
     errno = 0;
-    const int result =
-        text ? MeskToOgg5(nullptr, path, nullptr, text, nullptr) : KMIXFILE_ERR_PARSE;
+    const int result = text ? MeskToOgg5(nullptr, path, nullptr, text, nullptr)
+                            : KMIXFILE_ERR_PARSE;
     const int cause = result < 1 && text ? errno : 0;
     tvr_free(text);
     if (result < 1) {

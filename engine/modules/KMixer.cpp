@@ -22,8 +22,7 @@
 #include "KRender.h"
 #include "tvr_utils.h"
 
-namespace
-{
+namespace {
 
 // --- Meters --------------------------------------------------------------------------------------
 struct Meters {
@@ -149,8 +148,7 @@ void sumOfSquaresStereo(const int16_t *samples, int frames, uint64_t *left, uint
     *right = r;
 }
 
-namespace
-{
+namespace {
 
 // Track meters: sums of squares of the track's block with its gain and its own pan factors
 // (lf, rf), into the element `id` and (weighted by the pan pair) into each of its direct parents
@@ -717,7 +715,7 @@ struct SlotSource {
     KElement *elt; // the track's (made with it, kept for its life)
     size_t pathAt; // the path's first character in its list's `paths`
     int stream;
-    int64_t date;   // the track's, in its own frames
+    int64_t date; // the track's, in its own frames
     int64_t length;
 };
 
@@ -942,8 +940,8 @@ void loadTracks(ESOMixAudioArg *m)
         return;
     SOTransport &tr = so_transport();
     const int count = m->trackCount;
-    SOSlot *table = static_cast<SOSlot *>(tvr_calloc(static_cast<size_t>(std::max(1, count)),
-                                                     sizeof(SOSlot)));
+    SOSlot *table = static_cast<SOSlot *>(
+        tvr_calloc(static_cast<size_t>(std::max(1, count)), sizeof(SOSlot)));
     SourceList sources, now;
     sources.reserve(count);
     std::vector<char> ready(static_cast<size_t>(std::max(0, count)), 0);

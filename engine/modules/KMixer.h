@@ -61,13 +61,13 @@ typedef struct SOSlot {
     int hasElt;
     int eltStatus;
     // The block being mixed, planned from what was taken and read without the lock.
-    int active;         // the track lies in the block and has an element
-    int wantSeek;       // its reader is placed at the block's date before reading
-    int seekStatus;     // the element's status when the seek was planned
-    int sought;         // the seek was made for this block
-    int offset;         // first output frame of the track in the block
-    int count;          // output frames of the track in the block
-    int last;           // output frame after the track's last in the block
+    int active;           // the track lies in the block and has an element
+    int wantSeek;         // its reader is placed at the block's date before reading
+    int seekStatus;       // the element's status when the seek was planned
+    int sought;           // the seek was made for this block
+    int offset;           // first output frame of the track in the block
+    int count;            // output frames of the track in the block
+    int last;             // output frame after the track's last in the block
     const int16_t *ready; // the block's samples once read (and heard), else null
     // The element's fade weight, gain, total pan pair and own pan, taken under the project lock
     // once the fade moved on; the block's gains and pairs are made from them without it.
@@ -78,10 +78,10 @@ typedef struct SOSlot {
     // How the block is summed.
     double mixGain;
     double mixPair[2];
-    double meterGain;     // the track meters' gain and pan pair
+    double meterGain; // the track meters' gain and pan pair
     double meterPair[2];
-    double meterPan[2];   // the element's own pan factors
-    int meterId;          // the element's meter, and its parents' (meterParents of the mixer)
+    double meterPan[2]; // the element's own pan factors
+    int meterId;        // the element's meter, and its parents' (meterParents of the mixer)
     int meterParentFirst;
     int meterParentCount;
 } SOSlot;
@@ -101,9 +101,9 @@ typedef struct ESOMixAudioArg {
     KStreamFormat *format; // 16 bits, 2 channels, the output rate
     KProgress *progress;   // sound-card mode only
     int exportMode;
-    int32_t *mix;             // the block's sums (frames x 2)
+    int32_t *mix;                  // the block's sums (frames x 2)
     std::vector<int> meterParents; // the parents' meter ids of every slot summed in the block
-    double *eqLeft, *eqRight; // mastering planes (frames)
+    double *eqLeft, *eqRight;      // mastering planes (frames)
     // Mastering state: effect states built for this mix, rate and frame count.
     SEqFx *masterLeft, *masterRight;
     char *masterMix;

@@ -116,8 +116,7 @@ SF_VIRTUAL_IO *k_sf_virtualIO(void)
 
 // --- Reading a track -----------------------------------------------------------------------------
 
-namespace
-{
+namespace {
 
 int64_t getInt64(const unsigned char *in)
 {

@@ -20,8 +20,7 @@
 #include "KThread.h"
 #include "tvr_utils.h"
 
-namespace
-{
+namespace {
 
 SOTransport g_transport;
 
@@ -162,10 +161,12 @@ void SCMStruct_delete(SCMStruct **request)
 // takes up to a few callback periods (over 100 ms with the dummy driver), so a stop hands its
 // device to this thread instead of closing it on the caller's. Devices are opened only while no
 // close is running, so that SDL's device calls never run on two threads at once.
-class DeviceCloser
-{
+class DeviceCloser {
 public:
-    ~DeviceCloser() { waitIdle([] { return false; }); }
+    ~DeviceCloser()
+    {
+        waitIdle([] { return false; });
+    }
 
     // Player thread. Pauses the device (once this returns SDL never calls its callback again)
     // and closes it later; closes it here when no thread can be made.
@@ -204,7 +205,9 @@ public:
     // Makes the waiters check their cancel condition again.
     void wake()
     {
-        { std::lock_guard<std::mutex> guard(m_lock); }
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+        }
         m_idle.notify_all();
     }
 
@@ -433,9 +436,10 @@ int so_play(void *data)
         // At the end of the piece, let the device play what the ring still holds, bounded by
         // twice the ring's length in real time; a stop cuts it short.
         const int64_t last = m->blocksMixed.load();
-        const Uint32 limit =
-            KSdl_get()->GetTicks() + static_cast<Uint32>(2000.0 * SO_RING_BUFFERS * m->frames / rate) + 200;
-        while (!g_stopAsked.load() && g_blocksPlayed.load() < last - 1 && KSdl_get()->GetTicks() < limit)
+        const Uint32 limit = KSdl_get()->GetTicks() +
+                             static_cast<Uint32>(2000.0 * SO_RING_BUFFERS * m->frames / rate) + 200;
+        while (!g_stopAsked.load() && g_blocksPlayed.load() < last - 1 &&
+               KSdl_get()->GetTicks() < limit)
             KSdl_get()->Delay(2);
         g_scmPaused = 1;
     } else

@@ -23,8 +23,7 @@
 #include "KThread.h"
 #include "tvr_utils.h"
 
-namespace
-{
+namespace {
 
 // The open output of the one render: libsndfile writes through the safe file's stream.
 SNDFILE *g_out = nullptr;
@@ -278,8 +277,7 @@ int k_stopExportTovix(void)
     return 1;
 }
 
-namespace
-{
+namespace {
 
 // Ends a render that could not be done: failed state and the message, unless it was cancelled.
 int failRender(KProgress *progress, int cause)
@@ -369,7 +367,8 @@ int renderTovix(KFile *file, const char *mixName, const char *path, const KStrea
     so_waitEndPlay();
     // A play stopped from outside (another play or render) leaves a short file: a failure.
     ok = ok && g_playResult.load() == 1 && !g_writeFailed.load() && !g_cancelled.load() &&
-         !g_sourceShort.load() && so_stopCount() == stops && g_framesWritten.load() == g_renderFrames.load();
+         !g_sourceShort.load() && so_stopCount() == stops &&
+         g_framesWritten.load() == g_renderFrames.load();
     if (sf_close(g_out) != 0)
         ok = false;
     g_out = nullptr;

@@ -51,8 +51,8 @@ int KResampler_inputFor(const KResampler *resampler, int outFrames);
 int KResampler_process_KFloat(KResampler *resampler, const float *in, int inFrames, float *out,
                               int outCapacity);
 // 16-bit values are truncated toward zero, as by k_resampling_KInt16.
-int KResampler_process_KInt16(KResampler *resampler, const int16_t *in, int inFrames,
-                              int16_t *out, int outCapacity);
+int KResampler_process_KInt16(KResampler *resampler, const int16_t *in, int inFrames, int16_t *out,
+                              int outCapacity);
 // Frames the flush writes at the end of the stream.
 int KResampler_flushFrames(const KResampler *resampler);
 // Frames a whole stream of inFrames input frames comes out as, ceil(inFrames x outRate / inRate)

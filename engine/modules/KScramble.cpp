@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <atomic>
 
-namespace
-{
+namespace {
 
 std::atomic<int64_t> g_writtenBytes{0};
 std::atomic<int64_t> g_writeCalls{0};

@@ -65,8 +65,8 @@ WdgFmtSndFile::WdgFmtSndFile(int major, QWidget* parent)
         m_comboBox->addItem(QString::fromLatin1(KAudioFmt_getSubFmtName(encoding)));
     const int sixteen = m_encodings.indexOf(SignedPcm16);
     m_comboBox->setCurrentIndex(major != MobileCompression && sixteen >= 0 ? sixteen
-                                : m_encodings.isEmpty()                   ? -1
-                                                                          : 0);
+                                : m_encodings.isEmpty()                    ? -1
+                                                                           : 0);
 }
 
 int WdgFmtSndFile::getOptionValue()
