@@ -8,7 +8,7 @@ packages=(
   libglib2.0-dev libgecode-dev libsdl2-dev libsndfile1-dev libogg-dev libvorbis-dev libpng-dev
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev locales
+  clang clang-format libclang-rt-14-dev locales
   vorbis-tools oggz-tools sox libsox-fmt-mp3 lame flac opus-tools
   nginx lighttpd openssl
   xvfb xauth qt6-qpa-plugins libxcb-cursor0 xdotool imagemagick
