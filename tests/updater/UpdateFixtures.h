@@ -108,6 +108,23 @@ inline QByteArray makeTarGz(const QList<TarMember>& members)
     return gzipFilter({QStringLiteral("-n"), QStringLiteral("-c")}, tar);
 }
 
+// bytes deflated whole, in the gzip format or (gzip false) the zlib one.
+inline QByteArray compressed(const QByteArray& bytes, bool gzip = true)
+{
+    z_stream stream = {};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, gzip ? 16 + MAX_WBITS : MAX_WBITS, 8,
+                 Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&stream, uLong(bytes.size()))) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(int(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
 // A gzip-compressed tar archive of one member name holding size zero bytes: about a thousandth
 // of size, compressed as it is made so the unpacked bytes never sit in memory.
 inline QByteArray makeZeroBomb(const QByteArray& name, qint64 size)

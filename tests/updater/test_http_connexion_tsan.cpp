@@ -1,5 +1,6 @@
 #include "HTTPConnexion.h"
 #include "../HttpFixture.h"
+#include "UpdateFixtures.h"
 #include "UpdaterTestApp.h"
 
 #include <QDir>
@@ -10,31 +11,12 @@
 
 #include <algorithm>
 
-#include <zlib.h>
-
 namespace {
 
 QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// bytes deflated whole, in the gzip format or (gzip false) the zlib one.
-QByteArray compressed(const QByteArray& bytes, bool gzip = true)
-{
-    z_stream stream = {};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, gzip ? 16 + MAX_WBITS : MAX_WBITS, 8,
-                 Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&stream, uLong(bytes.size()))) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
-    stream.avail_in = uInt(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(int(stream.total_out));
-    deflateEnd(&stream);
-    return out;
 }
 
 class HttpConnexionTest : public ::testing::Test

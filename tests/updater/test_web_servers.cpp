@@ -16,24 +16,7 @@
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 
-#include <zlib.h>
-
 namespace {
-
-QByteArray gzipped(const QByteArray& bytes)
-{
-    z_stream stream = {};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&stream, uLong(bytes.size()))) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
-    stream.avail_in = uInt(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(int(stream.total_out));
-    deflateEnd(&stream);
-    return out;
-}
 
 QByteArray randomBytes(int size)
 {
@@ -118,8 +101,8 @@ TEST(WebServers, NginxServesPlainGzipChunkedAndRedirectedFilesByteForByte)
                      "/lib/libA.so last; }\n"
                      "    location = /part { return 206 \"half\"; }\n");
     ASSERT_TRUE(server.put("/lib/libA.so", library));
-    ASSERT_TRUE(server.put("/gz/libB.so.gz", gzipped(library)));
-    ASSERT_TRUE(server.put("/gz/notes.txt.gz", gzipped(text)));
+    ASSERT_TRUE(server.put("/gz/libB.so.gz", compressed(library)));
+    ASSERT_TRUE(server.put("/gz/notes.txt.gz", compressed(text)));
     ASSERT_TRUE(server.put("/zip/notes.txt", text));
     ASSERT_TRUE(server.put("/ssi/notes.txt", text));
     checkRows(server, {
@@ -149,8 +132,8 @@ TEST(WebServers, LighttpdServesPlainGzipAndRedirectedFilesByteForByte)
         "}\n");
     ASSERT_TRUE(server.put("/lib/libA.so", library));
     ASSERT_TRUE(server.put("/notes.txt", text));
-    ASSERT_TRUE(server.put("/gz/libB.so", gzipped(library)));
-    ASSERT_TRUE(server.put("/gz/notes.txt", gzipped(text)));
+    ASSERT_TRUE(server.put("/gz/libB.so", compressed(library)));
+    ASSERT_TRUE(server.put("/gz/notes.txt", compressed(text)));
     checkRows(server, {
                           {"/lib/libA.so", library},
                           {"/notes.txt", text},
@@ -215,7 +198,7 @@ TEST(WebServers, AWholeUpdateFromNginxInstallsByteForByte)
                      "    location = /moved-libA { return 302 /files/libA.so?sig=1; }\n");
     ASSERT_TRUE(server.ready()) << server.log().toStdString();
     const QByteArray program = randomBytes(700000);
-    ASSERT_TRUE(server.put("/gz/Sonaric.gz", gzipped(program)));
+    ASSERT_TRUE(server.put("/gz/Sonaric.gz", compressed(program)));
     ASSERT_TRUE(server.put("/files/libA.so", library));
     ASSERT_TRUE(server.put("/ssi/notes.txt", text));
     ASSERT_TRUE(
