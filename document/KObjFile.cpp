@@ -331,14 +331,27 @@ QString KObjFile::getTrackPath(const QString& name) const
 
 bool KObjFile::setTrackPath(const QString& name, const QString& path)
 {
-    const KProjectLock lock;
-    if (!isTrack(name) || path.isEmpty())
+    if (path.isEmpty())
         return false;
+    {
+        const KProjectLock lock;
+        if (!isTrack(name))
+            return false;
+    }
+    // Measured before the project lock is taken, as an imported file is (see addTrack).
     const QByteArray encoded = QFile::encodeName(path);
+    const bool ignored = encoded == KTRACK_IGNORE_AUDIO;
+    KSampleInfo sample{};
+    if (!ignored && measureSamplePath(encoded.constData(), &sample) != 1)
+        return false;
+    const KProjectLock lock;
+    if (!isTrack(name))
+        return false;
     char* kPath = _tvr_strcpy(encoded.constData());
     if (!kPath)
         return false;
-    if (addSamplePath(m_file, key(name).constData(), kPath) > 0)
+    if (addMeasuredSamplePath(m_file, key(name).constData(), kPath, ignored ? nullptr : &sample)
+        > 0)
         return true; // the track took the string over
     EngineText::release(kPath);
     return false;
@@ -453,19 +466,29 @@ QTime KObjFile::getFileLength() const
 
 QString KObjFile::addTrack(const QString& name, const QString& path, const KStreamFormat* format)
 {
-    const KProjectLock lock;
     const QFileInfo info(path);
     // Only a regular file: a FIFO or a device would block the importing thread in the reader.
     if (!m_file || path.isEmpty() || !info.isFile() || !info.isReadable())
         return QString();
+    // The file is read and measured before the project lock is taken: measuring an MPEG stream
+    // decodes it whole, and the playback threads wait on the lock while it is held.
+    const QByteArray encoded = QFile::encodeName(path);
     // A file the player cannot read would fail every play, render and export of the project.
-    if (!k_audioFilePlayable(QFile::encodeName(path).constData(), nullptr, 0))
+    if (!k_audioFilePlayable(encoded.constData(), nullptr, 0))
+        return QString();
+    KSampleInfo sample{};
+    if (!checkAudioPath(encoded.constData(), format)
+        || measureSamplePath(encoded.constData(), &sample) != 1)
+        return QString();
+    const KProjectLock lock;
+    if (!m_file)
         return QString();
     const QString unique = getNewEltName(name.isEmpty() ? info.baseName() : name);
-    char* kPath = _tvr_strcpy(QFile::encodeName(path).constData());
+    char* kPath = _tvr_strcpy(encoded.constData());
     if (!kPath)
         return QString();
-    if (addFilteredTrackWithFilePath(m_file, key(unique).constData(), 0, nullptr, -1, kPath, format)
+    if (addMeasuredTrackWithFilePath(m_file, key(unique).constData(), 0, nullptr, -1, kPath,
+                                     &sample)
         <= 0) {
         EngineText::release(kPath);
         return QString();

@@ -676,11 +676,10 @@ static sf_count_t decodedFrames(SNDFILE *sound, int channels)
     return sf_error(sound) == SF_ERR_NO_ERROR ? frames : -1;
 }
 
-// Reads the rate, channels, code and frame count of a file the audio-file library can open into
-// the track's own format; false when the file cannot be read. An Ogg Vorbis stream is described
-// as the engine's Vorbis reader describes it: code 0x510000, 16 bits; an MPEG stream likewise
-// with code 0x520000.
-static bool readSndFileInfo(KTrack *track, const char *path, int major, uint32_t *frames)
+// Reads the rate, channels, code and frame count of a file the audio-file library can open; false
+// when the file cannot be read. An Ogg Vorbis stream is described as the engine's Vorbis reader
+// describes it: code 0x510000, 16 bits; an MPEG stream likewise with code 0x520000.
+static bool readSndFileInfo(const char *path, int major, KSampleInfo *sample)
 {
     SF_INFO info{};
     SNDFILE *sound = sf_open(path, SFM_READ, &info);
@@ -700,16 +699,13 @@ static bool readSndFileInfo(KTrack *track, const char *path, int major, uint32_t
     sf_close(sound);
     if (!ok)
         return false;
-    if (!track->format && !(track->format = KStreamFormat_new()))
-        return false;
-    track->format->rate = info.samplerate;
-    track->format->channels = info.channels;
-    track->format->code = major == KAUDIOFMT_VORBIS || major == KAUDIOFMT_MPEG ? major
-                                                                               : info.format;
-    track->format->bits = major == KAUDIOFMT_VORBIS || major == KAUDIOFMT_MPEG
-                              ? 16
-                              : KAudioFmt_getNumberBits(info.format);
-    *frames = static_cast<uint32_t>(info.frames);
+    sample->rate = info.samplerate;
+    sample->channels = info.channels;
+    sample->code = major == KAUDIOFMT_VORBIS || major == KAUDIOFMT_MPEG ? major : info.format;
+    sample->bits = major == KAUDIOFMT_VORBIS || major == KAUDIOFMT_MPEG
+                       ? 16
+                       : KAudioFmt_getNumberBits(info.format);
+    sample->frames = static_cast<uint32_t>(info.frames);
     return true;
 }
 
@@ -720,7 +716,21 @@ static void bindPath(KTrack *track, char *path)
     track->path = path;
 }
 
-int addSamplePath(KFile *file, const char *trackName, char *path)
+int measureSamplePath(const char *path, KSampleInfo *sample)
+{
+    if (!path || !*path || !sample)
+        return TVR_ERR_PARAM;
+    // Decoding a long MPEG stream whole takes seconds: the playback threads must not wait on it.
+    k_checkProjectLockFree("measureSamplePath");
+    int major = k_getAudioType(path) & KAUDIOFMT_MAJOR_MASK;
+    // Unknown extensions have no reader in the engine; Ogg Vorbis and MPEG streams are
+    // described by the audio-file library, which reads their rate, channels and length.
+    if (major == 0)
+        return -1;
+    return readSndFileInfo(path, major, sample) ? 1 : -1;
+}
+
+int addMeasuredSamplePath(KFile *file, const char *trackName, char *path, const KSampleInfo *sample)
 {
     if (!file || !trackName || !*trackName || !path || !*path)
         return TVR_ERR_PARAM;
@@ -731,23 +741,38 @@ int addSamplePath(KFile *file, const char *trackName, char *path)
         bindPath(track, path);
         return 1;
     }
-    int major = k_getAudioType(path) & KAUDIOFMT_MAJOR_MASK;
-    // Unknown extensions have no reader in the engine; Ogg Vorbis and MPEG streams are
-    // described by the audio-file library, which reads their rate, channels and length.
-    if (major == 0)
+    if (!sample)
         return -1;
-    uint32_t frames = 0;
-    if (!readSndFileInfo(track, path, major, &frames) ||
-        setSizeSample(file, frames, trackName) != 1)
+    if (!track->format && !(track->format = KStreamFormat_new()))
+        return -1;
+    track->format->rate = sample->rate;
+    track->format->channels = sample->channels;
+    track->format->code = sample->code;
+    track->format->bits = sample->bits;
+    if (setSizeSample(file, sample->frames, trackName) != 1)
         return -1;
     bindPath(track, path);
     return 1;
 }
 
-int addFilteredTrackWithFilePath(KFile *file, const char *name, int date, KPoint *position,
-                                 int length, char *path, const KStreamFormat *filter)
+int addSamplePath(KFile *file, const char *trackName, char *path)
 {
-    if (!path || (std::strcmp(path, KTRACK_IGNORE_AUDIO) != 0 && !checkAudioPath(path, filter))) {
+    if (!file || !trackName || !*trackName || !path || !*path)
+        return TVR_ERR_PARAM;
+    if (!giveTrack(file, trackName))
+        return -1;
+    if (std::strcmp(path, KTRACK_IGNORE_AUDIO) == 0)
+        return addMeasuredSamplePath(file, trackName, path, nullptr);
+    KSampleInfo sample{};
+    if (measureSamplePath(path, &sample) != 1)
+        return -1;
+    return addMeasuredSamplePath(file, trackName, path, &sample);
+}
+
+int addMeasuredTrackWithFilePath(KFile *file, const char *name, int date, KPoint *position,
+                                 int length, char *path, const KSampleInfo *sample)
+{
+    if (!path) {
         KPoint_delete(&position);
         return TVR_ERR_FORMAT;
     }
@@ -760,10 +785,24 @@ int addFilteredTrackWithFilePath(KFile *file, const char *name, int date, KPoint
     if (length >= 0)
         result = setSizeSample(file, static_cast<uint32_t>(length), name);
     if (result > 0)
-        result = addSamplePath(file, name, path);
+        result = addMeasuredSamplePath(file, name, path, sample);
     if (result <= 0)
         removeTrack(file, name);
     return result;
+}
+
+int addFilteredTrackWithFilePath(KFile *file, const char *name, int date, KPoint *position,
+                                 int length, char *path, const KStreamFormat *filter)
+{
+    const bool ignored = path && std::strcmp(path, KTRACK_IGNORE_AUDIO) == 0;
+    if (!path || (!ignored && !checkAudioPath(path, filter))) {
+        KPoint_delete(&position);
+        return TVR_ERR_FORMAT;
+    }
+    KSampleInfo sample{};
+    const bool measured = !ignored && measureSamplePath(path, &sample) == 1;
+    return addMeasuredTrackWithFilePath(file, name, date, position, length, path,
+                                        measured ? &sample : nullptr);
 }
 
 int setPathWOC(KFile *file, const char *trackName, char *path)

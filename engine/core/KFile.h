@@ -169,13 +169,40 @@ int addBitstreamTrack(KFile *file, const char *name, int date, KPoint *position,
                       int stream);
 // Takes `position` over; `path` as for addSamplePath: taken over on success, the caller's on
 // failure (the track is then removed again). -302 no path or the file fails the filter.
+// Reads the file: never with the project lock held (see addMeasuredTrackWithFilePath).
 int addFilteredTrackWithFilePath(KFile *file, const char *name, int date, KPoint *position,
                                  int length, char *path, const KStreamFormat *filter);
 // Binds an audio file to a track. On success (1) the track takes the path string over (a
 // tvr_malloc'd string) and frees its previous path; on failure the string stays the caller's.
 // -1 unknown track, unreadable file, MPEG or unknown extension; -101 bad arguments.
-// KTRACK_IGNORE_AUDIO binds without touching the file system.
+// KTRACK_IGNORE_AUDIO binds without touching the file system. Reads the file: never with the
+// project lock held (see addMeasuredSamplePath).
 int addSamplePath(KFile *file, const char *trackName, char *path);
+
+// An audio file as a track takes it: the track format's rate, channels, code and bits, and the
+// length in frames (for an MPEG stream what it decodes to, which reads the whole file).
+typedef struct KSampleInfo {
+    double rate;
+    int channels;
+    int code;
+    int bits;
+    uint32_t frames;
+} KSampleInfo;
+// Opens and measures an audio file as addSamplePath does, touching no project; called without
+// the project lock (a debug build stops the program otherwise). 1; -1 unreadable file, other
+// content under an MPEG name or unknown extension (writes what addSamplePath writes); -101 bad
+// arguments.
+int measureSamplePath(const char *path, KSampleInfo *sample);
+// addSamplePath with the file measured beforehand by measureSamplePath: the file is not opened
+// again, so this runs under the project lock without making the playback threads wait on the
+// disk. `sample` absent for a file that could not be measured: -1 (KTRACK_IGNORE_AUDIO needs
+// none).
+int addMeasuredSamplePath(KFile *file, const char *trackName, char *path,
+                          const KSampleInfo *sample);
+// addFilteredTrackWithFilePath with the filter already checked (checkAudioPath) and the file
+// already measured; the same results and rollback, and the file is not opened.
+int addMeasuredTrackWithFilePath(KFile *file, const char *name, int date, KPoint *position,
+                                 int length, char *path, const KSampleInfo *sample);
 // Sets the path without any check, taking the string over; 1, -1 bad arguments, -2 not a track.
 int setPathWOC(KFile *file, const char *trackName, char *path);
 int setSizeSample(KFile *file, uint32_t frames, const char *trackName);

@@ -4,7 +4,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 #include <QFile>
 
@@ -14,6 +20,7 @@
 #include "KMixSolver.h"
 #include "KObjProgress.h"
 #include "KPlayer.h"
+#include "KProjectLock.h"
 #include "KPrompt.h"
 #include "KSolver.h"
 #include "../PollUntil.h"
@@ -26,6 +33,19 @@ public:
     using KCtrlFile::copyElts;
     using KCtrlFile::resetElts;
 };
+
+// The bytes a thread of this process has read so far (the kernel's count of read(2) and its
+// like, page cache included); -1 when the kernel keeps no count.
+long long bytesReadByThread(pid_t thread)
+{
+    std::ifstream io("/proc/self/task/" + std::to_string(thread) + "/io");
+    std::string field;
+    long long value = 0;
+    while (io >> field >> value)
+        if (field == "rchar:")
+            return value;
+    return -1;
+}
 
 } // namespace
 
@@ -188,4 +208,55 @@ TEST(DocumentThreads, ImportAndExportOnWorkerThreads)
     ASSERT_TRUE(written.loadTovraFile(QString::fromStdString(dir.file("out.tvr"))));
     EXPECT_EQ(written.getTrackNames(), added);
     KStreamFormat_init(&format);
+}
+
+// Importing a long MP3 reads and decodes the whole stream to learn its length; the playback
+// threads must not wait on the project lock meanwhile. The test holds the lock from before the
+// import starts: the importing thread reads the whole file all the same, and the track comes in
+// with the decoded length only once the lock is free.
+TEST(DocumentThreads, AnImportedMp3IsMeasuredOutsideTheProjectLock)
+{
+    fixtures::TempDir dir;
+    // Three minutes of a tone at 8 kHz and 8 kbit/s: 180 kB that decode to some 1.44 million
+    // frames, with no frame count in the header.
+    const std::string mp3 = dir.file("long.mp3");
+    const std::string command = "sox -n -r 8000 -c 1 -C 8 '" + mp3 + "' synth 180 sine 440 vol 0.3";
+    ASSERT_EQ(0, std::system(command.c_str())) << command;
+    const long long size = static_cast<long long>(std::filesystem::file_size(mp3));
+    ASSERT_GT(bytesReadByThread(gettid()), 0) << "the kernel counts no reads per thread";
+
+    KCtrlFile doc;
+    std::atomic<pid_t> importer{0};
+    std::atomic<bool> returned{false};
+    QString added;
+    k_lockProject();
+    std::thread worker([&] {
+        importer = gettid();
+        added = doc.addTrack("", QString::fromStdString(mp3), nullptr);
+        returned = true;
+    });
+    // Stops early, with the lock still held, when the import gives up without reading the file.
+    auto wholeFileRead = [&] {
+        const pid_t thread = importer.load();
+        return thread != 0 && bytesReadByThread(thread) >= size;
+    };
+    pollUntil([&] { return wholeFileRead() || returned.load(); });
+    const bool readWhileLocked = wholeFileRead();
+    const bool addedWhileLocked = returned.load();
+    k_unlockProject();
+    worker.join();
+    EXPECT_TRUE(readWhileLocked) << "the file is read with the project lock held";
+    EXPECT_FALSE(addedWhileLocked) << "the track is added without the project lock";
+
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(mp3.c_str(), SFM_READ, &info);
+    ASSERT_NE(sound, nullptr);
+    std::vector<float> block(4096);
+    long long decoded = 0;
+    for (sf_count_t got; (got = sf_readf_float(sound, block.data(), 4096)) > 0;)
+        decoded += got;
+    sf_close(sound);
+    ASSERT_EQ(added, "long");
+    EXPECT_EQ(doc.getTrackSize("long"), decoded);
+    EXPECT_DOUBLE_EQ(doc.getTrackRate("long"), 8000.0);
 }
