@@ -141,6 +141,13 @@ TEST_F(HttpConnexionTest, OutcomeOfEachKindOfAnswer)
         "103 Early Hints\r\nLink: </x>\r\n\r\nHTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 200 OK"
         "\r\nContent-Length: 5",
         "hello");
+    // A server that keeps the connection open after the body, whatever the request asked: the
+    // download ends at the announced length or the last chunk, never waiting for a close.
+    HttpFixture::Response keptOpen;
+    keptOpen.raw = "HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nKeep-Alive: timeout=65\r\n"
+                   "Content-Length: 5\r\n\r\nhello";
+    server.set("/kept-open", keptOpen);
+    chunked("/chunked-kept-open", "5\r\nhello\r\n0\r\n\r\n", false);
     // A redirect keeps its query; a move to https on the same host is followed over TLS (here to
     // a port where nothing listens, so the connection itself fails).
     server.set("/query-redirect", HttpFixture::Response{302, "moved", "/real?sig=abc%2F1"});
@@ -213,6 +220,8 @@ TEST_F(HttpConnexionTest, OutcomeOfEachKindOfAnswer)
         {"/length-list", false, true, {}, "malformed answer (its length)"},
         {"/length-lines", false, true, {}, "malformed answer (its length)"},
         {"/interim", false, false, "hello"},
+        {"/kept-open", false, false, "hello"},
+        {"/chunked-kept-open", false, false, "hello"},
         {"/query-redirect", false, false, "the signed file"},
         {"/to-https", false, true, {}, "the connection failed"},
     };
