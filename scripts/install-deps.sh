@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format libclang-rt-14-dev locales
   vorbis-tools oggz-tools sox libsox-fmt-mp3 lame flac opus-tools
-  nginx lighttpd openssl
+  nginx lighttpd apache2 openssl
   xvfb xauth qt6-qpa-plugins libxcb-cursor0 xdotool imagemagick
 )
 if [ "${1:-}" = bench ]; then

@@ -1,6 +1,7 @@
-// A real web server from the system (nginx or lighttpd) on 127.0.0.1 at a free port, serving a
-// folder of its own with a configuration written here, into a temporary folder that also holds
-// its pid, logs and temporary files. Started by the constructor, stopped by the destructor.
+// A real web server from the system (nginx, lighttpd or Apache) on 127.0.0.1 at a free port,
+// serving a folder of its own with a configuration written here, into a temporary folder that also
+// holds its pid, logs and temporary files. Started by the constructor, stopped by the destructor;
+// a test process that dies takes its server with it.
 #ifndef TOVRA_TESTS_WEB_SERVER_H
 #define TOVRA_TESTS_WEB_SERVER_H
 
@@ -17,20 +18,25 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 class WebServer
 {
 public:
-    enum Kind {
-        Nginx,
-        Lighttpd
-    };
+    enum Kind { Nginx, Lighttpd, Apache };
 
-    // extra: configuration added inside nginx's server block, or at the end of lighttpd's.
+    // extra: configuration added inside nginx's server block, or at the end of lighttpd's or
+    // Apache's.
     WebServer(Kind kind, const QByteArray& extra = {}) : m_kind(kind)
     {
         const QString prefix = QDir::cleanPath(m_dir.path());
+        // Apache's children run as nobody when the test runs as root: they must read the folder.
+        QFile::setPermissions(prefix, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                          | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                          | QFileDevice::ExeOther);
         QDir(prefix).mkpath(QStringLiteral("www"));
         QDir(prefix).mkpath(QStringLiteral("tmp"));
         m_port = freePort();
@@ -50,6 +56,9 @@ public:
                      + "  default_type application/octet-stream;\n  server {\n    listen 127.0.0.1:"
                      + port + ";\n    root " + p + "/www;\n" + extra + "\n  }\n}\n";
             arguments = {"-p", prefix, "-c", prefix + "/server.conf", "-g", "daemon off;"};
+        } else if (kind == Apache) {
+            config = apacheConfig(p, port, extra);
+            arguments = {"-f", prefix + "/server.conf", "-DFOREGROUND"};
         } else {
             config = "server.document-root = \"" + p
                      + "/www\"\nserver.bind = \"127.0.0.1\"\nserver.port = " + port
@@ -63,10 +72,15 @@ public:
             return;
         file.close();
         const QString program = QStandardPaths::findExecutable(
-            kind == Nginx ? "nginx" : "lighttpd", {"/usr/sbin", "/usr/local/sbin", "/usr/bin"});
+            kind == Nginx      ? "nginx"
+            : kind == Lighttpd ? "lighttpd"
+                               : "apache2",
+            {"/usr/sbin", "/usr/local/sbin", "/usr/bin"});
         if (program.isEmpty())
             return;
         m_process.setProcessChannelMode(QProcess::MergedChannels);
+        // The server is told to stop when the test process ends, even by a crash or a kill.
+        m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_process.start(program, arguments);
         if (!m_process.waitForStarted())
             return;
@@ -103,7 +117,9 @@ public:
     quint16 port() const { return m_port; }
     QString name() const
     {
-        return m_kind == Nginx ? QStringLiteral("nginx") : QStringLiteral("lighttpd");
+        return m_kind == Nginx      ? QStringLiteral("nginx")
+               : m_kind == Lighttpd ? QStringLiteral("lighttpd")
+                                    : QStringLiteral("apache");
     }
     QString url(const QString& path) const
     {
@@ -115,10 +131,34 @@ public:
         const QString target = m_dir.filePath("www" + path);
         QDir().mkpath(QFileInfo(target).path());
         QFile file(target);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
+               && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                      | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     }
 
 private:
+    // Apache with only the modules named here, its own pid, log and lock files, and the served
+    // folder open to all. As root it serves as nobody, as the packaged server serves as www-data.
+    static QByteArray apacheConfig(const QByteArray& p, const QByteArray& port,
+                                   const QByteArray& extra)
+    {
+        QByteArray config = "ServerRoot \"" + p + "\"\nServerName 127.0.0.1\nListen 127.0.0.1:"
+                            + port + "\nPidFile " + p + "/apache.pid\nErrorLog " + p
+                            + "/error.log\nMutex file:" + p + "/tmp default\n";
+        for (const char* module : {"mpm_event", "authz_core", "dir", "mime", "alias", "rewrite",
+                                   "deflate", "filter", "setenvif", "env", "headers"}) {
+            config += QByteArray("LoadModule ") + module + "_module /usr/lib/apache2/modules/mod_"
+                      + module + ".so\n";
+        }
+        if (geteuid() == 0)
+            config += "User nobody\nGroup nogroup\n";
+        QFile types(QString::fromUtf8(p) + "/mime.types");
+        if (types.open(QIODevice::WriteOnly))
+            types.write("text/plain txt\napplication/xml xml\napplication/gzip gz\n");
+        return config + "TypesConfig " + p + "/mime.types\nDocumentRoot " + p + "/www\n<Directory "
+               + p + "/www>\n  Require all granted\n</Directory>\n" + extra + "\n";
+    }
+
     static quint16 freePort()
     {
         QTcpServer probe;

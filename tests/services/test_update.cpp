@@ -441,15 +441,21 @@ TEST_F(UpdateTest, AnswersAreReadAsTheUpdaterReadsThem)
     }
 }
 
-// The check against nginx: a description stored gzip-compressed (sent so whatever was asked) and
-// one reached through a redirect built from the Host header, on a port that is not the default.
-TEST_F(UpdateTest, NginxDescriptionsGzippedOrRedirectedAreRead)
+// The check against real servers: a description stored gzip-compressed (sent so whatever was
+// asked), one that Apache compresses as it sends it (asked for identity), and ones reached through
+// a redirect built from the Host header, on a port that is not the default.
+TEST_F(UpdateTest, DescriptionsGzippedOrRedirectedByRealServersAreRead)
 {
     WebServer nginx(
         WebServer::Nginx,
         "    location /gz/ { gzip_static always; }\n"
         "    location = /moved { return 302 http://$http_host/plain/desc.xml?sig=1; }\n");
-    ASSERT_TRUE(nginx.ready()) << nginx.log().toStdString();
+    WebServer apache(WebServer::Apache,
+                     "RewriteEngine On\n"
+                     "RewriteRule ^/moved$ http://%{HTTP_HOST}/plain/desc.xml?sig=1 [R=302,L]\n");
+    WebServer apacheGzip(WebServer::Apache,
+                         "SetEnv force-gzip 1\nAddOutputFilterByType DEFLATE application/xml\n"
+                         "Redirect 307 /moved /plain/desc.xml\n");
     const QByteArray desc = description("TOVRA_VERSION", "1.1.90301");
     QTemporaryDir work;
     const QString plain = work.filePath("desc.xml");
@@ -459,17 +465,28 @@ TEST_F(UpdateTest, NginxDescriptionsGzippedOrRedirectedAreRead)
     QProcess gzip;
     gzip.start("gzip", {"-k9", plain});
     ASSERT_TRUE(gzip.waitForFinished() && gzip.exitCode() == 0);
-    ASSERT_TRUE(nginx.put("/plain/desc.xml", desc));
     QFile packed(plain + ".gz");
     ASSERT_TRUE(packed.open(QIODevice::ReadOnly));
     ASSERT_TRUE(nginx.put("/gz/desc.xml.gz", packed.readAll()));
-    for (const char* path : {"/gz/desc.xml", "/moved"}) {
-        SCOPED_TRACE(path);
+    for (WebServer* server : {&nginx, &apache, &apacheGzip}) {
+        ASSERT_TRUE(server->ready()) << server->log().toStdString();
+        ASSERT_TRUE(server->put("/plain/desc.xml", desc));
+    }
+    struct Case {
+        WebServer* server;
+        const char* path;
+    } const cases[] = {
+        {&nginx, "/gz/desc.xml"},         {&nginx, "/moved"},
+        {&apache, "/plain/desc.xml"},     {&apache, "/moved"},
+        {&apacheGzip, "/plain/desc.xml"}, {&apacheGzip, "/moved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server->name().toStdString() + " " + c.path);
         messages.clear();
         bool upToDate = true;
-        EXPECT_TRUE(DlgUpdate::checkup(upToDate, "1.1.90217", nginx.url(path), "Tovra Sonaric Pro",
-                                       "tovra.invalid", "http://tovra.invalid/news", localFile,
-                                       nullptr, false));
+        EXPECT_TRUE(DlgUpdate::checkup(upToDate, "1.1.90217", c.server->url(c.path),
+                                       "Tovra Sonaric Pro", "tovra.invalid",
+                                       "http://tovra.invalid/news", localFile, nullptr, false));
         EXPECT_FALSE(upToDate);
         EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
         EXPECT_TRUE(folderIsEmpty());

@@ -122,6 +122,12 @@ TEST_F(HttpConnexionTest, OutcomeOfEachKindOfAnswer)
     raw("/gzip-gzip", "200 OK\r\nContent-Encoding: gzip, gzip" + sized(gz), gz);
     QByteArray damaged = gz;
     damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x55);
+    raw("/identity", "200 OK\r\nContent-Encoding: identity" + sized(text), text);
+    raw("/x-gzip", "200 OK\r\nContent-Encoding: x-gzip" + sized(gz), gz);
+    // A deflate body holds one stream: anything after it is damage, not a second member.
+    const QByteArray deflated = compressed(text, false);
+    raw("/deflate-twice", "200 OK\r\nContent-Encoding: deflate" + sized(deflated + deflated),
+        deflated + deflated);
     raw("/gzip-damaged", "200 OK\r\nContent-Encoding: gzip" + sized(damaged), damaged);
     raw("/gzip-short", "200 OK\r\nContent-Encoding: gzip" + sized(gz.left(gz.size() - 6)),
         gz.left(gz.size() - 6));
@@ -141,6 +147,21 @@ TEST_F(HttpConnexionTest, OutcomeOfEachKindOfAnswer)
         "103 Early Hints\r\nLink: </x>\r\n\r\nHTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 200 OK"
         "\r\nContent-Length: 5",
         "hello");
+    // A server that keeps the connection open after the body, whatever the request asked: the
+    // download ends at the announced length or the last chunk, never waiting for a close.
+    HttpFixture::Response keptOpen;
+    keptOpen.raw = "HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nKeep-Alive: timeout=65\r\n"
+                   "Content-Length: 5\r\n\r\nhello";
+    server.set("/kept-open", keptOpen);
+    chunked("/chunked-kept-open", "5\r\nhello\r\n0\r\n\r\n", false);
+    // The same answer one byte at a time: a size line, a chunk's end or the head split anywhere.
+    HttpFixture::Response trickle;
+    trickle.raw = chunkedHead + "5\r\nhello\r\n0\r\n\r\n";
+    trickle.dripMs = 2;
+    server.set("/chunked-byte-by-byte", trickle);
+    // Lines end with CR LF: a bare LF is no line end, in the head or in the chunks.
+    raw("/bare-lf-head", "200 OK\nContent-Length: 5\n", "hello");
+    chunked("/bare-lf-chunk", "5\nhello\r\n0\r\n\r\n");
     // A redirect keeps its query; a move to https on the same host is followed over TLS (here to
     // a port where nothing listens, so the connection itself fails).
     server.set("/query-redirect", HttpFixture::Response{302, "moved", "/real?sig=abc%2F1"});
@@ -203,6 +224,9 @@ TEST_F(HttpConnexionTest, OutcomeOfEachKindOfAnswer)
         {"/deflate", false, false, text},
         {"/br", false, true, {}, "an encoding not understood (br)"},
         {"/gzip-gzip", false, true, {}, "an encoding not understood (gzip, gzip)"},
+        {"/identity", false, false, text},
+        {"/x-gzip", false, false, text},
+        {"/deflate-twice", false, true, {}, "damaged deflate data"},
         {"/gzip-damaged", false, true, {}, "damaged gzip data"},
         {"/gzip-short", false, true, {}, "incomplete gzip data"},
         {"/two-transfer-lines", false, false, text},
@@ -213,6 +237,11 @@ TEST_F(HttpConnexionTest, OutcomeOfEachKindOfAnswer)
         {"/length-list", false, true, {}, "malformed answer (its length)"},
         {"/length-lines", false, true, {}, "malformed answer (its length)"},
         {"/interim", false, false, "hello"},
+        {"/kept-open", false, false, "hello"},
+        {"/chunked-kept-open", false, false, "hello"},
+        {"/chunked-byte-by-byte", false, false, "hello"},
+        {"/bare-lf-head", false, true, {}, "a line not ended by CR LF"},
+        {"/bare-lf-chunk", false, true, {}, "a line not ended by CR LF"},
         {"/query-redirect", false, false, "the signed file"},
         {"/to-https", false, true, {}, "the connection failed"},
     };

@@ -227,6 +227,10 @@ TEST_F(UpdateInstallerTest, AFailedStepUndoesTheCommitAndAJournalNotUndoneIsKept
     EXPECT_FALSE(installer.commit(nullptr, &failures));
     UpdateInstaller::setStepHook(nullptr);
     ASSERT_TRUE(UpdateInstaller::hasUnfinishedJournal(work));
+    // Every other step was undone all the same, the ones before the blocked one included.
+    EXPECT_EQ(readFile(editor + "/lib/libA.so"), "old A");
+    EXPECT_EQ(readFile(editor + "/obsolete.txt"), "old");
+    EXPECT_TRUE(QFileInfo(editor + "/emptydir").isDir());
     EXPECT_FALSE(UpdateInstaller::resume(work, &failures));
     EXPECT_TRUE(UpdateInstaller::hasUnfinishedJournal(work));
     EXPECT_FALSE(installer.commit(nullptr, &failures)) << "a new commit over an unfinished journal";
@@ -235,6 +239,35 @@ TEST_F(UpdateInstallerTest, AFailedStepUndoesTheCommitAndAJournalNotUndoneIsKept
     EXPECT_TRUE(UpdateInstaller::resume(work, &failures)) << failures.join('\n').toStdString();
     EXPECT_EQ(snapshot(editor, ".tvrudttmp"), blocked);
     EXPECT_FALSE(UpdateInstaller::hasUnfinishedJournal(work));
+}
+
+// Folders made for a new file, one inside the other, are all removed again when the commit is
+// undone.
+TEST_F(UpdateInstallerTest, FoldersMadeForAFileAreRemovedWhenTheCommitIsUndone)
+{
+    UpdateInstaller installer(editor, work);
+    QString error;
+    writeFile(work + "/TovraMedia/deep.so", "deep");
+    ASSERT_TRUE(installer.addFile(work + "/TovraMedia/deep.so", "a/b/c/deep.so", "deep.so", "1.2",
+                                  &error));
+    planUpdate(installer, true);
+    const auto blocked = snapshot(editor, ".tvrudttmp");
+    QStringList failures;
+    EXPECT_FALSE(installer.commit(nullptr, &failures));
+    EXPECT_TRUE(failures.join('\n').contains("the editor is unchanged"))
+        << failures.join('\n').toStdString();
+    EXPECT_EQ(snapshot(editor, ".tvrudttmp"), blocked);
+}
+
+// A file is read whole up to its limit, and refused past it.
+TEST_F(UpdateInstallerTest, TheTreeReadsAFileOfExactlyItsLimit)
+{
+    const UpdateTree tree(editor);
+    writeFile(editor + "/limit", QByteArray(128, 's'));
+    QByteArray data;
+    EXPECT_TRUE(tree.readFile(editor + "/limit", 128, &data));
+    EXPECT_EQ(data, QByteArray(128, 's'));
+    EXPECT_FALSE(tree.readFile(editor + "/limit", 127, &data));
 }
 
 // A plain file where a folder of the last file's path goes, put there once the plan is made: the
@@ -403,6 +436,8 @@ TEST_F(UpdateInstallerTest, AForeignOrAlteredJournalIsRefusedAndKept)
         {"backup outside", head + "del\t\t" + enc(editor + "/Sonaric") + "\t" + enc(outside + "/b") + "\tx\t\n", true},
         {"staged outside", head + "put\t" + enc(outside + "/precious") + "\t" + enc(editor + "/Sonaric") + "\t" + backup + "\tx\t\n", true},
         {"target in the work folder", head + "put\t" + enc(work + "/TovraMedia/evil") + "\t" + enc(work + "/x") + "\t" + backup + "\tx\t\n", true},
+        {"staged in the backup folder", head + "put\t" + backup + "\t" + enc(editor + "/Sonaric") + "\t" + enc(work + "/backup/1") + "\tx\t\n", true},
+        {"made folder off the target's way", head + "put\t" + enc(work + "/TovraMedia/evil") + "\t" + enc(editor + "/Sonaric") + "\t" + backup + "\tx\t" + enc(editor + "/lib") + "\n", true},
         {"another folder's journal", "tovra-install 2\t" + enc(outside) + "\t" + wk + "\n", true},
         {"no checksum", head + "del\t\t" + enc(editor + "/Sonaric") + "\t" + backup + "\tx\t\n", false},
     };

@@ -1,6 +1,7 @@
 // The updater's downloads from the web servers a maker really uses, started here on 127.0.0.1:
 // plain files, gzip-encoded files, chunked output and same-host redirects on a port that is not
-// the default one, built from the Host header the updater sends.
+// the default one, built from the Host header the updater sends; whole updates installed from
+// them, with the connections kept alive by the server.
 #include "../WebServer.h"
 #include "HTTPConnexion.h"
 #include "UpdateFixtures.h"
@@ -9,9 +10,8 @@
 #include "UpdateWindowUi.h"
 #include "UpdaterTestApp.h"
 
-#include <QSettings>
-
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
@@ -28,8 +28,7 @@ QByteArray randomBytes(int size)
 }
 
 // What one download ended with: the file's bytes, or the cause of its failure.
-struct Outcome
-{
+struct Outcome {
     bool ok = false;
     QByteArray bytes;
     QString cause;
@@ -53,8 +52,7 @@ Outcome download(const QString& url, const QString& target)
     return outcome;
 }
 
-struct Row
-{
+struct Row {
     const char* path;
     QByteArray expected; // the file's bytes; empty: refused with cause
     const char* cause = "";
@@ -79,6 +77,22 @@ void checkRows(WebServer& server, const QList<Row>& rows)
             EXPECT_TRUE(outcome.bytes == row.expected);
         }
     }
+}
+
+// The head of the server's answer to the request the updater sends: what the server really does
+// with the row's configuration (its coding, its framing).
+QByteArray answerHead(const WebServer& server, const QByteArray& path)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, server.port());
+    if (!socket.waitForConnected(kPollDeadlineMs))
+        return {};
+    socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(server.port())
+                 + "\r\nAccept-Encoding: identity\r\nConnection: close\r\n\r\n");
+    QByteArray answer;
+    while (!answer.contains("\r\n\r\n") && socket.waitForReadyRead(kPollDeadlineMs))
+        answer += socket.readAll();
+    return answer.left(answer.indexOf("\r\n\r\n") + 2).toLower();
 }
 
 const QByteArray library = randomBytes(1500000);
@@ -186,32 +200,35 @@ class NoStart : public UpdatePlatform
 public:
     bool startDetached(const QString&, const QStringList&) override { return true; }
 };
-} // namespace
 
-// A whole update from nginx: the description, a gzip-encoded program, a redirected library, a
-// chunked text and a tar.gz archive, installed byte for byte with "Update successful!".
-TEST(WebServers, AWholeUpdateFromNginxInstallsByteForByte)
+const QByteArray program = randomBytes(700000);
+const QByteArray packed = makeTarGz({{"x/", {}, '5'}, {"x/y.so", library.left(90000)}});
+
+// Where the server sends each file of a whole update from: the program, the library, a text and
+// a tar.gz archive, the server holding them (under the paths or behind them) already, and the
+// description's place.
+struct UpdatePaths {
+    const char* program;
+    const char* library;
+    const char* notes;
+    const char* archive;
+    const char* description = "/desc.xml";
+};
+
+// A whole update from server: the description and its files installed byte for byte with
+// "Update successful!".
+void installWholeUpdate(WebServer& server, const UpdatePaths& paths)
 {
-    WebServer server(WebServer::Nginx,
-                     "    location /gz/ { gzip_static always; }\n"
-                     "    location /ssi/ { ssi on; ssi_types *; }\n"
-                     "    location = /moved-libA { return 302 /files/libA.so?sig=1; }\n");
     ASSERT_TRUE(server.ready()) << server.log().toStdString();
-    const QByteArray program = randomBytes(700000);
-    ASSERT_TRUE(server.put("/gz/Sonaric.gz", compressed(program)));
-    ASSERT_TRUE(server.put("/files/libA.so", library));
-    ASSERT_TRUE(server.put("/ssi/notes.txt", text));
-    ASSERT_TRUE(
-        server.put("/pack.tar.gz", makeTarGz({{"x/", {}, '5'}, {"x/y.so", library.left(90000)}})));
-    QByteArray description = "<TOVRA_UPDATE><version number='1.2'><file "
-                             "name='Sonaric'><u>URL/gz/Sonaric</u><d>./</d></file>"
-                             "<file name='libA.so'><u>URL/moved-libA</u><d>lib/</d></file>"
-                             "<file name='notes.txt'><u>URL/ssi/notes.txt</u><d>doc/</d></file>"
-                             "<archive "
-                             "type='tar.gz'><install>lib/</install><file>x/y.so</file><url>URL/"
-                             "pack.tar.gz</url></archive>"
-                             "</version></TOVRA_UPDATE>";
-    ASSERT_TRUE(server.put("/desc.xml", description.replace("URL", server.url("").toUtf8())));
+    SCOPED_TRACE(server.name().toStdString());
+    QByteArray description = "<TOVRA_UPDATE><version number='1.2'><file name='Sonaric'><u>URL"
+                             + QByteArray(paths.program)
+                             + "</u><d>./</d></file><file name='libA.so'><u>URL" + paths.library
+                             + "</u><d>lib/</d></file><file name='notes.txt'><u>URL" + paths.notes
+                             + "</u><d>doc/</d></file><archive type='tar.gz'><install>lib/"
+                               "</install><file>x/y.so</file><url>URL"
+                             + paths.archive + "</url></archive></version></TOVRA_UPDATE>";
+    ASSERT_TRUE(server.put(paths.description, description.replace("URL", server.url("").toUtf8())));
 
     QTemporaryDir root;
     const QString editor = QDir::cleanPath(root.path()) + "/app";
@@ -225,7 +242,7 @@ TEST(WebServers, AWholeUpdateFromNginxInstallsByteForByte)
     {
         UpdateSonaricPro controller;
         controller.setApplicationDirPath(editor);
-        controller.setDescriptionAddress(server.url("/desc.xml"));
+        controller.setDescriptionAddress(server.url(paths.description));
         ASSERT_TRUE(controller.start());
         EXPECT_TRUE(waitUntil(
             [&] { return controller.hasEnded() || controller.updateWindow()->okEnabled(); },
@@ -238,4 +255,91 @@ TEST(WebServers, AWholeUpdateFromNginxInstallsByteForByte)
     EXPECT_TRUE(readFile(editor + "/lib/libA.so") == library);
     EXPECT_TRUE(readFile(editor + "/doc/notes.txt") == text);
     EXPECT_TRUE(readFile(editor + "/lib/y.so") == library.left(90000));
+}
+} // namespace
+
+// A whole update from nginx, which keeps its connections alive: a gzip-encoded program, a
+// redirected library, a chunked text and a tar.gz archive.
+TEST(WebServers, AWholeUpdateFromNginxInstallsByteForByte)
+{
+    WebServer server(WebServer::Nginx,
+                     "    keepalive_timeout 65;\n    keepalive_requests 1000;\n"
+                     "    location /gz/ { gzip_static always; }\n"
+                     "    location /ssi/ { ssi on; ssi_types *; }\n"
+                     "    location = /moved-libA { return 302 /files/libA.so?sig=1; }\n");
+    ASSERT_TRUE(server.put("/gz/Sonaric.gz", compressed(program)));
+    ASSERT_TRUE(server.put("/files/libA.so", library));
+    ASSERT_TRUE(server.put("/ssi/notes.txt", text));
+    ASSERT_TRUE(server.put("/pack.tar.gz", packed));
+    installWholeUpdate(server, {"/gz/Sonaric", "/moved-libA", "/ssi/notes.txt", "/pack.tar.gz"});
+}
+
+// Apache as installed, connections kept alive: plain files, and same-host redirects of every
+// kind (301, 302, 307, 308, from mod_alias and mod_rewrite, one built from the Host header) on a
+// port that is not the default one, whose query reaches the server; then a whole update.
+TEST(WebServers, ApacheServesPlainAndRedirectedFilesAndAWholeUpdate)
+{
+    WebServer server(WebServer::Apache,
+                     "KeepAlive On\nMaxKeepAliveRequests 1000\nKeepAliveTimeout 65\n"
+                     "Redirect 301 /moved /files/libA.so\n"
+                     "RedirectMatch 302 ^/query-moved$ /signed?sig=abc\n"
+                     "RewriteEngine On\n"
+                     "RewriteRule ^/host-moved$ http://%{HTTP_HOST}/signed?sig=abc [R=307,L]\n"
+                     "RewriteRule ^/perm-moved$ /signed?sig=abc [R=308,L]\n"
+                     "RewriteCond %{QUERY_STRING} !^sig=abc$\n"
+                     "RewriteRule ^/signed$ - [F]\n"
+                     "RewriteRule ^/signed$ /files/libA.so [PT,L]\n");
+    ASSERT_TRUE(server.put("/files/libA.so", library));
+    ASSERT_TRUE(server.put("/files/notes.txt", text));
+    ASSERT_TRUE(server.put("/files/Sonaric", program));
+    ASSERT_TRUE(server.put("/pack.tar.gz", packed));
+    checkRows(server, {
+                          {"/files/libA.so", library},
+                          {"/files/notes.txt", text},
+                          {"/moved", library},
+                          {"/query-moved", library},
+                          {"/host-moved", library},
+                          {"/perm-moved", library},
+                          {"/signed", {}, "status 403"},
+                          {"/missing", {}, "status 404"},
+                      });
+    // The address moved to is built whole by the server, with its port and query.
+    EXPECT_TRUE(answerHead(server, "/query-moved")
+                    .contains("location: http://127.0.0.1:" + QByteArray::number(server.port())
+                              + "/signed?sig=abc"));
+    installWholeUpdate(server,
+                       {"/files/Sonaric", "/query-moved", "/files/notes.txt", "/pack.tar.gz"});
+}
+
+// Apache compressing what it sends with mod_deflate, even to a client that asked for identity:
+// texts by their type, with their length; a folder's every file, a large one chunked as it is
+// compressed (a tar.gz compressed once more); a redirect built from the Host header; then a whole
+// update.
+TEST(WebServers, ApacheDeflatingEveryAnswerServesFilesAndAWholeUpdate)
+{
+    WebServer server(WebServer::Apache,
+                     "SetEnv force-gzip 1\n"
+                     "AddOutputFilterByType DEFLATE text/plain application/xml\n"
+                     "<Location /all/>\n  SetOutputFilter DEFLATE\n</Location>\n"
+                     "RewriteEngine On\n"
+                     "RewriteRule ^/host-moved$ http://%{HTTP_HOST}/all/libA.so?sig=1 "
+                     "[R=302,L]\n");
+    ASSERT_TRUE(server.put("/notes.txt", text));
+    ASSERT_TRUE(server.put("/all/libA.so", library));
+    ASSERT_TRUE(server.put("/all/Sonaric", program));
+    ASSERT_TRUE(server.put("/all/pack.tar.gz", packed));
+    const QByteArray textHead = answerHead(server, "/notes.txt");
+    EXPECT_TRUE(textHead.contains("content-encoding: gzip")) << textHead.toStdString();
+    const QByteArray chunkedHead = answerHead(server, "/all/libA.so");
+    EXPECT_TRUE(chunkedHead.contains("content-encoding: gzip")
+                && chunkedHead.contains("transfer-encoding: chunked"))
+        << chunkedHead.toStdString();
+    checkRows(server, {
+                          {"/notes.txt", text},
+                          {"/all/libA.so", library},
+                          {"/all/pack.tar.gz", packed},
+                          {"/host-moved", library},
+                          {"/all/missing", {}, "status 404"},
+                      });
+    installWholeUpdate(server, {"/all/Sonaric", "/host-moved", "/notes.txt", "/all/pack.tar.gz"});
 }
