@@ -660,6 +660,13 @@ TEST(ContainerVorbis, LongDescriptionKeepsFirstLinkDecodable)
     ASSERT_NE(nullptr, raw);
     EXPECT_EQ(8000, raw->info.frames);
     k_sndfile_close(&raw);
+
+    // A project without tracks in a Vorbis container: no link follows, so every page of the
+    // description comes first.
+    ProjectBuilder empty;
+    empty.group("G");
+    ASSERT_EQ(1, MeskToOgg5(empty.file(), path.c_str(), &format, text.c_str(), nullptr));
+    EXPECT_EQ(text, takeText(extractXmlDescFromOgg(path.c_str())));
 }
 
 TEST(ContainerVorbis, ResampledTrackKeepsItsDuration)
@@ -811,18 +818,20 @@ TEST_P(ContainerRaw, TracksComeBackBitExactWithTheirTable)
 }
 
 // A panned track keeps its pan, also a 16-bit stereo one written to 16-bit stereo, where only
-// one side is lowered and unchanged samples could otherwise be copied as they are.
+// one side is lowered and unchanged samples could otherwise be copied as they are; a centred
+// 16-bit mono track written to 16-bit stereo takes its samples on both sides.
 TEST(ContainerRawMix, PanAndChannelsAreBakedIn)
 {
     TempDir dir;
-    ContainerProject source(dir,
-                            {{"Mono", 1, 44100, 3000, 440.0}, {"Stereo", 2, 44100, 3000, 330.0}});
+    ContainerProject source(dir, {{"Mono", 1, 44100, 3000, 440.0},
+                                  {"Stereo", 2, 44100, 3000, 330.0},
+                                  {"Centred", 1, 44100, 3000, 550.0}});
     KElement_setPan(source.project.elt("Mono"), 0.5);    // left side at half gain
     KElement_setPan(source.project.elt("Stereo"), -0.5); // right side at half gain
     KStreamFormat format = exportFormat(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100);
     const std::string path = dir.file("mix.tvx");
     ASSERT_EQ(1, MeskToOgg5(source.project.file(), path.c_str(), &format, nullptr, nullptr));
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < 3; ++k) {
         SOggSF *track = k_oggSndfileOpen(path.c_str(), k);
         ASSERT_NE(nullptr, track);
         ASSERT_EQ(2, track->info.channels);
@@ -830,11 +839,12 @@ TEST(ContainerRawMix, PanAndChannelsAreBakedIn)
         ASSERT_EQ(12000, k_sndfile_read(track, samples.data(), 12000));
         k_sndfile_close(&track);
         const std::vector<float> &in = source.samples[k];
+        const bool mono = k != 1;
         for (size_t f = 0; f < 3000; ++f) {
-            const double left = (k == 0 ? in[f] : in[2 * f]) * 32768.0;
-            const double right = (k == 0 ? in[f] : in[2 * f + 1]) * 32768.0;
+            const double left = (mono ? in[f] : in[2 * f]) * 32768.0;
+            const double right = (mono ? in[f] : in[2 * f + 1]) * 32768.0;
             ASSERT_NEAR(k == 0 ? 0.5 * left : left, samples[2 * f], 1.0) << k << ":" << f;
-            ASSERT_NEAR(k == 0 ? right : 0.5 * right, samples[2 * f + 1], 1.0) << k << ":" << f;
+            ASSERT_NEAR(k == 1 ? 0.5 * right : right, samples[2 * f + 1], 1.0) << k << ":" << f;
         }
     }
 }

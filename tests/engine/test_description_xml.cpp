@@ -283,6 +283,59 @@ TEST(DescriptionXml, TextWriterGivesTheTreeWritersBytesAtEveryBufferLength)
     }
 }
 
+// The text writer, which saves the project, writes the tree writer's bytes for every field, in
+// the ordinary form and in the clean one (which takes an ID of its own each time and drops an
+// empty group from the members of the group holding it).
+TEST(DescriptionXml, TextWriterGivesTheTreeWritersBytesForEveryField)
+{
+    RichProject rich;
+    KFile *f = rich.p.file();
+    ASSERT_EQ(1, addSubElt(f, "Verse", "Empty"));
+    std::string text;
+    ASSERT_TRUE(appendXmlDescText(f, 0, &text));
+    EXPECT_EQ(describe(f), text);
+
+    const std::string oldId = f->fileId;
+    std::string clean;
+    ASSERT_TRUE(appendXmlDescText(f, 1, &clean));
+    const std::string cleanId = f->fileId;
+    EXPECT_NE(oldId, cleanId);
+    EXPECT_EQ(std::string::npos, clean.find("Empty"));
+    std::string tree = describe(f, 1);
+    const size_t id = tree.find(f->fileId);
+    ASSERT_NE(std::string::npos, id);
+    tree.replace(id, std::strlen(f->fileId), cleanId);
+    EXPECT_EQ(tree, clean);
+}
+
+// A position whose axes all write as zero ("-0.000000" too) is written as none by either writer;
+// a position one unit of the written precision away from the origin is written.
+TEST(DescriptionXml, PositionBelowTheWrittenPrecisionIsWrittenAsNone)
+{
+    const struct {
+        double x, y, z;
+        bool written;
+    } cases[] = {{1e-9, 0.0, 0.0, false},
+                 {-1e-9, 0.0, 0.0, false},
+                 {0.0, -4e-7, -0.0, false},
+                 {0.0, 0.0, -1e-6, true},
+                 {2e-6, 0.0, 0.0, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.y) + " " + std::to_string(c.z));
+        ProjectBuilder p;
+        p.track("T");
+        KPoint *position = giveTrack(p.file(), "T")->position;
+        ASSERT_NE(nullptr, position);
+        position->x = c.x;
+        position->y = c.y;
+        position->z = c.z;
+        std::string text;
+        ASSERT_TRUE(appendXmlDescText(p.file(), 0, &text));
+        EXPECT_EQ(c.written, text.find("<POSITION>") != std::string::npos) << text;
+        EXPECT_EQ(describe(p.file()), text);
+    }
+}
+
 TEST(DescriptionXml, WriterRefusesWhatItCannotWrite)
 {
     ProjectBuilder p;

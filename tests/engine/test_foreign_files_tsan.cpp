@@ -52,6 +52,8 @@ const Made kFiles[] = {
     {"opus.ogg", "opusenc --quiet in.wav opus.ogg", "the Ogg stream is not Ogg Vorbis", false},
     {"sound.opus", "opusenc --quiet in.wav sound.opus",
      "a file name extension the reader does not know", false},
+    // Refused without a cause of its own: none is named, not the cause of the file before.
+    {"text.wav", "echo not audio > text.wav", "", false},
 };
 
 // Interleaved floats and the format of a file as sox decodes it.

@@ -411,6 +411,32 @@ TEST(Mixer, TrackGivenAnotherFileWhileItsReaderOpensPlaysTheNewFile)
     EXPECT_EQ(-4000, at(out, 15 * kBlock, 0));
 }
 
+// The editor shortens a track while the mixer opens its reader: the track ends at its new
+// length.
+TEST(Mixer, TrackShortenedWhileItsReaderOpensEndsAtItsNewLength)
+{
+    fixtures::TempDir dir;
+    ProjectBuilder project;
+    KFile *f = project.file();
+    dcTrack(dir, f, "A", 8000);
+    giveElt(f, "A")->status = KSTATUS_BY_MEMBER;
+    int changed = 0;
+    const auto out = runMixer(f, kRate, 2 * kRate / kBlock, [&](int b) {
+        if (b != 0)
+            return;
+        readerspy::onOpen = [&] {
+            const KProjectLock lock;
+            giveTrack(f, "A")->length = kRate;
+            ++changed;
+        };
+    });
+    readerspy::onOpen = nullptr;
+    EXPECT_EQ(1, changed);
+    EXPECT_EQ(4000, at(out, kRate / 2, 0));
+    ASSERT_GT(out.size() / 2, static_cast<size_t>(kRate + 2 * kBlock));
+    EXPECT_EQ(0, at(out, kRate + kBlock, 0));
+}
+
 TEST(Mixer, LaterTrackStartsAtItsDate)
 {
     fixtures::TempDir dir;
@@ -668,6 +694,32 @@ TEST(Mixer, MovedMasteringCurveIsReloadedAtTheNextBlock)
     });
     EXPECT_NEAR(5000, at(out, 49 * kBlock, 0), 1);
     EXPECT_NEAR(1250, at(out, 52 * kBlock, 0), 1);
+    EXPECT_NEAR(1250, at(out, 52 * kBlock, 1), 1); // both sides
+}
+
+// The mix on play changes during the play to one with another mastering curve: the next blocks
+// are mastered with the new mix's curve, not the states made for the first.
+TEST(Mixer, MixOnPlayChangedDuringThePlayTakesItsMastering)
+{
+    fixtures::TempDir dir;
+    ProjectBuilder project;
+    KFile *f = project.file();
+    const double half = 0.5, quarter = 0.25;
+    ASSERT_NO_FATAL_FAILURE(dcTrackInMixOnPlay(dir, f, &half));
+    ASSERT_EQ(1, createDefaultSlctWithAllTracks(f, "N"));
+    _KEqualization *curve = KEqual_initAmplitudes(&kMasteringHz, &quarter, 1);
+    ASSERT_EQ(1, k_setMixMastering(f, "N", curve));
+    KEqual_delete(&curve);
+    MixManager_setMixOnPlay(f->mixes, "M");
+    const auto out = runMixer(f, kRate, 60, [&](int b) {
+        if (b == 50) {
+            const KProjectLock lock;
+            MixManager_setMixOnPlay(f->mixes, "N");
+        }
+    });
+    EXPECT_NEAR(2500, at(out, 49 * kBlock, 0), 1);
+    EXPECT_NEAR(1250, at(out, 52 * kBlock, 0), 1);
+    EXPECT_NEAR(1250, at(out, 52 * kBlock, 1), 1);
 }
 
 TEST(Mixer, MixOnPlayWithoutMasteringLeavesTheBlockUntouched)

@@ -515,6 +515,12 @@ INSTANTIATE_TEST_SUITE_P(
                      [](SineProject &p, KProgress *progress) {
                          return renderJob(p, StageCase{"", "", "", 0}, progress);
                      }},
+        FinalizeCase{"RenderStage", nullptr, "Export to PCM file in progress...", "out_0.tmp",
+                     [](SineProject &p, KProgress *progress) {
+                         KStreamFormat f = formatOf(SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate);
+                         return k_renderTovixStage(p.file(), "M", p.dir.file("out_0.tmp").c_str(),
+                                                   &f, progress);
+                     }},
         FinalizeCase{"RenderBeforeVorbis", nullptr, "Export to PCM file in progress...",
                      "out.ogg",
                      [](SineProject &p, KProgress *progress) {
@@ -549,6 +555,8 @@ TEST(Render, CompressionStageOnAFullDiskFailsNamingTheCause)
         KStreamFormat f = formatOf(SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate);
         KProgress *progress = KProgress_new();
         ASSERT_EQ(1, k_renderTovixStage(p.file(), "M", temporary.c_str(), &f, progress));
+        // The job goes on: the render stage leaves its record running for the compression.
+        EXPECT_EQ(KPROGRESS_RUNNING, KProgress_getState(progress));
         const std::string target = p.dir.file(major == KAUDIOFMT_VORBIS ? "out.ogg" : "out.mp3");
         fixtures::writeBytes(target, "earlier");
         KSafeFile_failWritesAfter(2000);

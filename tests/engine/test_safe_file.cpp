@@ -174,6 +174,9 @@ TEST(SafeFile, RefusedLargeWriteReportsNothingWritten)
         FILE *stream = KSafeFile_stream(file);
         EXPECT_EQ(0u, std::fwrite(data.data(), 1, block, stream)) << limit;
         EXPECT_NE(0, std::ferror(stream));
+        // A small write after it is refused too, not kept in the buffer as if written.
+        std::clearerr(stream);
+        EXPECT_EQ(0u, std::fwrite(data.data(), 1, 10, stream)) << limit;
         EXPECT_EQ(0, KSafeFile_commit(&file));
     }
     EXPECT_EQ("previous", fixtures::readBytes(target));

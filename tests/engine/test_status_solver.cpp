@@ -1547,3 +1547,29 @@ TEST(StatusSolverUnderPressure, LaterRequestsAtTheFloorAnswerTheSameInTwoRuns)
     }
     EXPECT_GE(answered, 12);
 }
+
+// Opening a group for editing plays it and its first member; a first member that plays already
+// (its group switched off after it) is left playing.
+TEST_F(StatusSolverTest, OpenedGroupPlaysItsFirstMemberOnlyWhenItDoesNotPlay)
+{
+    for (const bool firstPlays : {false, true}) {
+        SCOPED_TRACE(firstPlays ? "first member playing" : "first member stopped");
+        ProjectBuilder p;
+        p.track("A").track("B").group("G", {"A", "B"});
+        if (firstPlays) {
+            g_slist_free(changeEltStatusWithCnsttControl(p.file(), "A", 0));
+            g_slist_free(changeEltStatusWithCnsttControl(p.file(), "G", 0));
+            ASSERT_EQ(1, isPlaying(p.file(), "A"));
+            ASSERT_EQ(0, isPlaying(p.file(), "G"));
+        }
+        const char *names[] = {"G"};
+        const std::vector<std::string> changed =
+            takeList(playEltsAndFirstMembers(p.file(), names, 1));
+        const std::vector<std::string> expected =
+            firstPlays ? std::vector<std::string>{"G"} : std::vector<std::string>{"G", "A"};
+        EXPECT_EQ(expected, changed);
+        EXPECT_EQ(1, isPlaying(p.file(), "G"));
+        EXPECT_EQ(1, isPlaying(p.file(), "A"));
+        EXPECT_EQ(0, isPlaying(p.file(), "B"));
+    }
+}
