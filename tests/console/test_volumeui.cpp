@@ -306,6 +306,19 @@ TEST_F(VolumeUI, MetersShowOnlyTheirOwnElement)
     EXPECT_EQ(row->strip("t3")->meterLeft()->value(), -240);
 }
 
+// Another mix playing nothing empties the live row: the levels of the next tick find no strip.
+TEST_F(VolumeUI, LevelsReachingARowEmptiedByAnotherMixGoNowhere)
+{
+    KVolumeUI* row = liveRow();
+    ASSERT_EQ(row->getListElt(), QStringList({"t1", "t2", "t3"}));
+    doc.setEltsStatus(false, false);
+    console->setLevel(1);
+    ASSERT_EQ(console->row(), row);
+    ASSERT_TRUE(row->getListElt().isEmpty());
+    row->setJauge({{"t1", {-30, -60}}, {"t3", {-10, -10}}});
+    EXPECT_TRUE(row->getListElt().isEmpty());
+}
+
 TEST_F(VolumeUI, LiveUpdatesFollowPlayStatus)
 {
     KVolumeUI* row = liveRow();
