@@ -454,6 +454,16 @@ TEST_F(ElementModels, RemovalsEndAsModelsBuiltAfresh)
     });
 }
 
+// A top group removed before others: the rows after it take its place and keep their members.
+TEST_F(ElementModels, RemovingAFirstTopRowKeepsTheRowsAfterItInPlace)
+{
+    arrange();
+    ASSERT_TRUE(doc.group("Both", {"Keys"}));
+    expectViewsFollow({
+        {"the first top group", [this] { return doc.removeElement("Drums"); }, "Both(Keys(pad))"},
+    });
+}
+
 // Tracks added as an import adds them: each signal may come after the worker has added more
 // (queued from its thread), so a signal lists every track made since the last one, as one
 // insertion after the last row, and a later one finds nothing new. The lists end as lists built
