@@ -5,9 +5,11 @@
 
 #include "KButton.h"
 
+#include "../PollUntil.h"
 #include "../widgets/WidgetTestEnv.h"
 
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -86,4 +88,39 @@ TEST(MasterMix, LooksLikeAMasterStrip)
     master.meterRight()->setValue(-60);
     EXPECT_TRUE(master.muteButton()->isCheckable());
     grabScreen(master, QStringLiteral("console_master_strip"));
+}
+
+// A level change repaints the master's meters over their whole height, wherever they are drawn
+// (by themselves or by their strip), not only the rows the level crossed.
+TEST(MasterMix, ALevelChangeRepaintsTheWholeMeter)
+{
+    struct Recorder : QObject {
+        QWidget* meter = nullptr;
+        QRegion painted; // in the meter's coordinates
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                const QPoint offset = watched == meter ? QPoint() : meter->pos();
+                painted += static_cast<QPaintEvent*>(event)->region().translated(-offset);
+            }
+            return false;
+        }
+    };
+    KMasterMix master(nullptr);
+    master.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&master));
+    KMeter* meter = master.meterLeft();
+    meter->setValue(-30);
+    QApplication::processEvents();
+    Recorder recorder;
+    recorder.meter = meter;
+    meter->installEventFilter(&recorder);
+    meter->parentWidget()->installEventFilter(&recorder);
+    meter->setValue(-29);
+    ASSERT_TRUE(waitUntil([&] { return !recorder.painted.isEmpty(); }));
+    // Its rows from top to bottom (its right edge lies under the right meter).
+    const QRect rows = recorder.painted.boundingRect();
+    EXPECT_EQ(rows.top(), 0);
+    EXPECT_EQ(rows.height(), meter->height());
+    grabScreen(master, QStringLiteral("console_master_strip_level"));
 }

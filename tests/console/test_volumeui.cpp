@@ -70,6 +70,26 @@ void type(QLineEdit* field, const QString& text)
     QTest::keyClick(field, Qt::Key_Return);
 }
 
+// The strips whose level field Tab reaches, in order, from the pan field of `first`'s strip, as
+// long as the focus stays in the row.
+QStringList tabbedStrips(KVolumeUI* row, const QString& first)
+{
+    QStringList reached;
+    row->strip(first)->panEdit()->setFocus(Qt::OtherFocusReason);
+    for (int press = 0; press < 20 * int(row->getListElt().size()); ++press) {
+        QWidget* focused = QApplication::focusWidget();
+        KVolumeWdg* strip = nullptr;
+        for (QWidget* at = focused; at && !strip; at = at->parentWidget())
+            strip = qobject_cast<KVolumeWdg*>(at);
+        if (!strip || row->strip(strip->getElt()) != strip)
+            break;
+        if (focused == strip->levelEdit() && !reached.contains(strip->getElt()))
+            reached << strip->getElt();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    return reached;
+}
+
 class VolumeUI : public ConsoleTest
 {
 protected:
@@ -284,6 +304,19 @@ TEST_F(VolumeUI, MetersShowOnlyTheirOwnElement)
     EXPECT_EQ(row->strip("t1")->meterRight()->value(), -60);
     EXPECT_EQ(row->strip("t2")->meterLeft()->value(), -240);
     EXPECT_EQ(row->strip("t3")->meterLeft()->value(), -240);
+}
+
+// Another mix playing nothing empties the live row: the levels of the next tick find no strip.
+TEST_F(VolumeUI, LevelsReachingARowEmptiedByAnotherMixGoNowhere)
+{
+    KVolumeUI* row = liveRow();
+    ASSERT_EQ(row->getListElt(), QStringList({"t1", "t2", "t3"}));
+    doc.setEltsStatus(false, false);
+    console->setLevel(1);
+    ASSERT_EQ(console->row(), row);
+    ASSERT_TRUE(row->getListElt().isEmpty());
+    row->setJauge({{"t1", {-30, -60}}, {"t3", {-10, -10}}});
+    EXPECT_TRUE(row->getListElt().isEmpty());
 }
 
 TEST_F(VolumeUI, LiveUpdatesFollowPlayStatus)
@@ -902,20 +935,25 @@ TEST_F(VolumeUI, TabFollowsTheColumnsAfterStripsAreDroppedInAndMoved)
     const QStringList order = row->getListElt();
     ASSERT_EQ(order, QStringList({"t2", "t1", "v0", "v1"}));
 
-    QStringList reached;
-    row->strip(order.first())->panEdit()->setFocus(Qt::OtherFocusReason);
-    for (int press = 0; press < 20 * int(order.size()); ++press) {
-        QWidget* focused = QApplication::focusWidget();
-        KVolumeWdg* strip = nullptr;
-        for (QWidget* at = focused; at && !strip; at = at->parentWidget())
-            strip = qobject_cast<KVolumeWdg*>(at);
-        if (!strip || row->strip(strip->getElt()) != strip)
-            break;
-        if (focused == strip->levelEdit() && !reached.contains(strip->getElt()))
-            reached << strip->getElt();
-        QTest::keyClick(focused, Qt::Key_Tab);
-    }
-    EXPECT_EQ(reached, order);
+    EXPECT_EQ(tabbedStrips(row, order.first()), order);
+}
+
+// Another mix of the live console brings back a strip between two kept ones: Tab still walks
+// the strips in their columns' order.
+TEST_F(VolumeUI, TabFollowsTheColumnsAfterAnotherMixBringsAStripBack)
+{
+    KVolumeUI* row = liveRow();
+    console->resize(900, 420);
+    console->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(console.get()));
+    doc.KObjFile::setEltStatus("t2", false, false);
+    console->setLevel(1);
+    ASSERT_EQ(console->row(), row);
+    ASSERT_EQ(row->getListElt(), QStringList({"t1", "t3"}));
+    doc.KObjFile::setEltStatus("t2", true, false);
+    console->setLevel(1);
+    ASSERT_EQ(row->getListElt(), QStringList({"t1", "t2", "t3"}));
+    EXPECT_EQ(tabbedStrips(row, "t1"), QStringList({"t1", "t2", "t3"}));
 }
 
 // Strips dropped onto a scrolled row land at the drop's columns in name order, laid out at once,

@@ -454,6 +454,34 @@ TEST_F(ElementModels, RemovalsEndAsModelsBuiltAfresh)
     });
 }
 
+// Neighbouring rows changing place in one plain change of their group (no edit announced): each
+// of their rows shows its new place.
+TEST_F(ElementModels, NeighbouringRowsChangedTogetherAreEachAnnounced)
+{
+    arrange();
+    expectViewsFollow({
+        {"a track out of a group and the next one into it",
+         [this] {
+             if (!doc.KObjFile::removeEltFromGroup("Drums", "snare")
+                 || !doc.KObjFile::addEltInGroup("Drums", "bass"))
+                 return false;
+             emit doc.modifiedElement("Drums");
+             return true;
+         },
+         "Drums(kick,bass),Keys(pad)"},
+    });
+}
+
+// A top group removed before others: the rows after it take its place and keep their members.
+TEST_F(ElementModels, RemovingAFirstTopRowKeepsTheRowsAfterItInPlace)
+{
+    arrange();
+    ASSERT_TRUE(doc.group("Both", {"Keys"}));
+    expectViewsFollow({
+        {"the first top group", [this] { return doc.removeElement("Drums"); }, "Both(Keys(pad))"},
+    });
+}
+
 // Tracks added as an import adds them: each signal may come after the worker has added more
 // (queued from its thread), so a signal lists every track made since the last one, as one
 // insertion after the last row, and a later one finds nothing new. The lists end as lists built

@@ -373,3 +373,32 @@ TEST_F(MainWindowTest, StoredMixAndSavedProjectLeaveNothingToAskOnClose)
             titles << request.title;
     EXPECT_EQ(titles, QStringList{"Close project"});
 }
+
+// A stored mix opened in the mix editor and left unchanged: leaving the page puts the project's
+// stored statuses back, which is no edit, so the project keeps its saved title and Close asks
+// only its own question.
+TEST_F(MainWindowTest, LeavingAnUneditedStoredMixLeavesTheProjectSaved)
+{
+    fixtures::TempDir dir;
+    const QString file = QString::fromStdString(dir.file("mixed.tvprj"));
+    ASSERT_TRUE(writeMixedProject(dir, file));
+    MixViewUI* editor = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openCalmAtStep1(window, file, &editor));
+    ASSERT_EQ(window->windowTitle(), "mixed - Tovra Sonaric Free");
+    QTest::keyClick(window, Qt::Key_F1, Qt::ShiftModifier);
+    ASSERT_NE(window->currentTab(), 3);
+    EXPECT_EQ(window->windowTitle(), "mixed - Tovra Sonaric Free");
+    QList<KPrompt::Request> asked;
+    ScopedPromptHandler answers([&](const KPrompt::Request& request) {
+        asked << request;
+        KPrompt::Answer answer;
+        answer.button = QMessageBox::No;
+        return answer;
+    });
+    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+    QStringList titles;
+    for (const KPrompt::Request& request : asked)
+        if (request.kind != KPrompt::Dialog)
+            titles << request.title;
+    EXPECT_EQ(titles, QStringList{"Close project"});
+}

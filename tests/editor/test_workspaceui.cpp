@@ -56,6 +56,19 @@ TEST_F(MainWindowTest, TabStripHoldsTheHelpCommandOfEachTab)
     }
 }
 
+// A tab clicked for the first time makes its page's tool bar, shown with the page's first paint.
+TEST_F(MainWindowTest, AClickedTabShowsItsToolBarWithItsPage)
+{
+    TabViewUI strip;
+    strip.resize(800, 66);
+    strip.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+    QTest::mouseClick(strip.tabBar(), Qt::LeftButton, {}, strip.tabBar()->tabRect(3).center());
+    ASSERT_EQ(strip.currentIndex(), 3);
+    EXPECT_TRUE(strip.toolBar(3)->isVisible());
+    grabScreen(strip, "tab_strip_fourth_tab");
+}
+
 TEST_F(MainWindowTest, TabStripPaintsThePictureOfTheCurrentTab)
 {
     TabViewUI strip;

@@ -300,6 +300,26 @@ TEST(KProgBar, ClampsAndElidesLongMessages)
     EXPECT_FALSE(KProgBar(nullptr, nullptr).start());
 }
 
+// A worker that fails has no fraction left: the bar keeps how far the work came.
+TEST(KProgBar, AFailedWorkerLeavesTheBarWhereTheWorkCame)
+{
+    QWidget window;
+    KObjProgress progress;
+    progress.setMsg("Import");
+    progress.setProg(0.4);
+    KProgBar progBar(&progress, &window);
+    ASSERT_TRUE(progBar.start());
+    ASSERT_TRUE(waitUntil([&] { return progBar.bar()->value() == 40; }, 60000));
+    // The failure, then two messages: the poll that shows the second read the failed state.
+    progress.setState(-2);
+    progress.setMsg("first");
+    ASSERT_TRUE(waitUntil([&] { return progBar.text() == "first"; }, 60000));
+    progress.setMsg("second");
+    ASSERT_TRUE(waitUntil([&] { return progBar.text() == "second"; }, 60000));
+    EXPECT_EQ(progBar.bar()->value(), 40);
+    EXPECT_TRUE(progBar.stop());
+}
+
 TEST(DlgProgBar, ImageGoesAboveTheBar)
 {
     TestWorker& worker = newJob(TestWorker::Succeed).worker;

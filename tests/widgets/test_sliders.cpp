@@ -5,6 +5,7 @@
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -144,6 +145,34 @@ TEST(KSliderVol, FlagsFollowHoverAndDrag)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&slider, &leave);
     EXPECT_FALSE(slider.isHovered());
+}
+
+// The fader draws as a plain slider of the same style, with a focus frame only while Tab's focus
+// is on it.
+TEST(KSliderVol, DrawsAFocusFrameOnlyWhileFocused)
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* before = new QLineEdit(&window);
+    auto* fader = new KSliderVol(Qt::Vertical, &window);
+    auto* plain = new QSlider(Qt::Vertical, &window);
+    for (QSlider* slider : {static_cast<QSlider*>(fader), plain}) {
+        slider->setRange(-240, 60);
+        slider->setValue(0);
+        slider->setFixedSize(24, 120);
+        layout->addWidget(slider);
+    }
+    layout->insertWidget(0, before);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    before->setFocus();
+    ASSERT_TRUE(before->hasFocus());
+    EXPECT_EQ(fader->grab().toImage(), plain->grab().toImage());
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(fader->hasFocus());
+    grabScreen(window, "kit_fader_focused");
+    EXPECT_NE(fader->grab().toImage(), plain->grab().toImage());
 }
 
 TEST(KSliderTime, Screen)
