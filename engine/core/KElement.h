@@ -95,6 +95,21 @@ struct KStatusSave {
 GSList *KElement_moveStatus(GSList *list, KElement *elt, std::vector<KStatusSave> *undo);
 void KElement_restoreStatus(const std::vector<KStatusSave> &undo);
 
+// What the graph operations tell the edit record running on the project (KEditRecord.h); each
+// does nothing when none runs. A created element, a link made, a link about to be broken, and
+// any change a record cannot take back (a deletion, a renaming, a new track, a comment changed
+// on an element older than the record).
+void KEditRecord_noteCreated(KFile *file, KElement *elt);
+void KEditRecord_noteLinked(KFile *file, KElement *group, KElement *member, bool backLinked);
+void KEditRecord_noteUnlinking(KFile *file, KElement *group, KElement *member);
+void KEditRecord_noteCommented(KFile *file, KElement *elt);
+void KEditRecord_noteUncovered(KFile *file);
+// The project goes: a record running on it stops and covers nothing more.
+void KEditRecord_noteProjectFreed(KFile *file);
+// Takes an element created last out of the project again and frees it: its name, its id, its
+// place in the creation order and on its implying element. Nothing may link to it any more.
+void KFile_unfileCreated(KFile *file, KElement *elt);
+
 // Allocates a tvr_malloc array of n name pointers (at least one slot); null on failure.
 const char **newNameArray(int n);
 

@@ -315,7 +315,25 @@ static int fileElement(KFile *file, KElement *elt, bool numbered)
     if (elt->type == KELT_GROUP)
         ++file->groupCount;
     linkCreated(file, elt);
+    KEditRecord_noteCreated(file, elt);
     return TVR_OK;
+}
+
+void KFile_unfileCreated(KFile *file, KElement *elt)
+{
+    g_hash_table_remove(file->elts, elt->name);
+    if (elt->id >= 0) {
+        file->eltsById[elt->id] = nullptr;
+        --file->eltCount;
+    }
+    if (elt->type == KELT_GROUP)
+        --file->groupCount;
+    KGroupData *group = groupOf(elt);
+    if (group && group->kind == KCONST_IMPLY && group->kindData)
+        if (KElement *implying = giveElt(file, static_cast<const char *>(group->kindData)))
+            g_queue_remove(&implying->impliedBy, elt);
+    unlinkCreated(file, elt);
+    destroyElement(elt);
 }
 
 // --- Status propagation --------------------------------------------------------------------------
@@ -489,6 +507,7 @@ KFile *newZark(const char *name, double version)
 
 static void destroyAllElements(KFile *file)
 {
+    KEditRecord_noteUncovered(file);
     KFile_structureChanged();
     KElement *e = file->firstCreated;
     while (e) {
@@ -510,6 +529,7 @@ int _freeZark(KFile *file)
 {
     if (!file)
         return 1;
+    KEditRecord_noteProjectFreed(file);
     if (file->songs)
         g_hash_table_destroy(file->songs);
     g_queue_clear(&file->songKeys);
@@ -955,6 +975,7 @@ int addSubElt(KFile *file, const char *group, const char *member)
     }
     if (backLinked)
         g_queue_push_tail(&m->parents, g);
+    KEditRecord_noteLinked(file, g, m, backLinked);
     return 1;
 }
 
@@ -985,6 +1006,7 @@ int delSubElt(KFile *file, const char *group, const char *member)
     if (!data || !m)
         return -2;
     KFile_structureChanged();
+    KEditRecord_noteUnlinking(file, g, m);
     guint removed = g_queue_remove_all(&data->members, m);
     data->memberCount -= static_cast<int>(removed);
     if (m->status > 0)
@@ -1065,6 +1087,7 @@ static void forgetInMixes(KFile *file, KElement *elt)
 // copied before anything changes, so it may point into the model.
 static int renameElement(KFile *file, KElement *elt, const char *newName)
 {
+    KEditRecord_noteUncovered(file);
     char *copy = copyString(newName);
     if (!copy)
         return TVR_ERR_MEMORY;
@@ -1129,6 +1152,7 @@ int deleteElt(KFile *file, const char *name)
     KElement *elt = giveElt(file, name);
     if (!elt)
         return -2;
+    KEditRecord_noteUncovered(file);
     int groups = elt->type == KELT_GROUP ? file->groupCount : 0;
 
     // Implications naming this element become plain groups {0, members}; their blocks are made
@@ -1234,6 +1258,7 @@ int setEltComment(KFile *file, const char *name, const char *comment)
     char *copy = copyString(comment);
     if (comment && !copy)
         return TVR_ERR_MEMORY;
+    KEditRecord_noteCommented(file, elt);
     releaseBlock(elt->comment);
     elt->comment = copy;
     return 1;
