@@ -484,11 +484,27 @@ static QStringList removalReach(const KObjFile& document, const QString& name)
     return going + holders;
 }
 
+// True when removing `name` deletes one rule that nothing holds or implies once its members are
+// unlinked, and renames no other rule: an edit record takes that back.
+static bool removalRecorded(const KObjFile& document, const QString& name)
+{
+    _KFile* file = document.getKFile();
+    const KElement* elt = file ? giveElt(file, key(name).constData()) : nullptr;
+    if (!elt || document.getConstraintType(name) > KObjFile::Exclusion || elt->parents.length
+        || elt->impliedBy.length)
+        return false;
+    // The deletion gives the name of a deleted "Const_<n>" rule to the last of them.
+    const QString last = QStringLiteral("Const_%1").arg(file->groupCount - 1);
+    return last == name || !document.contains(last);
+}
+
 bool KCtrlFile::removeElement(const QString& name)
 {
     stopPlaybackBeforeFreeing();
     const QStringList reach = removalReach(*this, name);
-    if (!checkedEdit(ActRemoveElement, [&] { return KObjFile::removeElement(name); }))
+    if (!checkedEdit(
+            ActRemoveElement, [&] { return KObjFile::removeElement(name); },
+            removalRecorded(*this, name)))
         return false;
     announceEdit([&] {
         for (const QString& n : reach)

@@ -48,8 +48,8 @@ public:
     // grouped tracks can still play: accepted, kept after a warning answered Ignore, or else the
     // checkpoint comes back (destroyKFile, then reloaded). A failed edit also puts the checkpoint
     // back, so nothing half-done stays. The edits that only create, link and unlink (creations,
-    // moves, bounds, the always-on rule set) take an edit record as their checkpoint; the
-    // removals, and the edits of checkedEdits, a copy of the whole project.
+    // moves, bounds, the always-on rule set) and the removal of a rule take an edit record as
+    // their checkpoint; the other removals and the edits of checkedEdits a copy of the project.
     bool createGroup(const QString& name, const QStringList& members, int min, int max);
     bool createGroupWithRemovingElements(const QString& name, const QStringList& members, int min,
                                          int max);

@@ -11,15 +11,30 @@
 
 namespace {
 
+// A mix's level entry for a deleted element, taken out of its table with its key.
+struct MixEntry {
+    KMix *mix;
+    void *key, *gain;
+};
+
 // One change to the graph, in the order it was made.
 struct Step {
-    enum Kind { Created, Linked, Unlinked } kind;
-    KElement *group;  // the created element, or the group of the link
+    enum Kind { Created, Linked, Unlinked, Deleted };
+    Step(Kind kind, KElement *group, KElement *member = nullptr, bool backLinked = false)
+        : kind(kind), group(group), member(member), backLinked(backLinked)
+    {
+    }
+    Kind kind;
+    KElement *group;  // the created or deleted element, or the group of the link
     KElement *member; // the member of the link
     bool backLinked;  // a link also held in the member's parents
     // The places the broken link held, in rising order, in the group's members and in the
     // member's parents.
     std::vector<int> memberAt, parentAt;
+    // A deleted element, kept unfreed while the record lives, where it sat and its mix entries.
+    KDeletedPlace place{};
+    std::vector<MixEntry> entries;
+    bool refiled = false;
 };
 
 // The fields of one element that an edit may change.
@@ -136,12 +151,12 @@ void KEditRecord_noteCreated(KFile *file, KElement *elt)
     if (elt->type == KELT_TRACK)
         KEditRecord_noteUncovered(file);
     else
-        addStep(file, Step{Step::Created, elt, nullptr, false, {}, {}});
+        addStep(file, Step(Step::Created, elt));
 }
 
 void KEditRecord_noteLinked(KFile *file, KElement *group, KElement *member, bool backLinked)
 {
-    addStep(file, Step{Step::Linked, group, member, backLinked, {}, {}});
+    addStep(file, Step(Step::Linked, group, member, backLinked));
 }
 
 void KEditRecord_noteUnlinking(KFile *file, KElement *group, KElement *member)
@@ -149,11 +164,51 @@ void KEditRecord_noteUnlinking(KFile *file, KElement *group, KElement *member)
     if (!file || !file->record || !file->record->covers)
         return;
     try {
-        addStep(file, Step{Step::Unlinked, group, member, false,
-                           placesOf(&KElement_groupData(group)->members, member),
-                           placesOf(&member->parents, group)});
+        Step step(Step::Unlinked, group, member);
+        step.memberAt = placesOf(&KElement_groupData(group)->members, member);
+        step.parentAt = placesOf(&member->parents, group);
+        addStep(file, std::move(step));
     } catch (const std::bad_alloc &) {
         file->record->covers = false;
+    }
+}
+
+bool KEditRecord_noteDeleting(KFile *file, KElement *elt)
+{
+    KEditRecord *record = file ? file->record : nullptr;
+    if (!record || !record->covers)
+        return false;
+    KGroupData *group = KElement_groupData(elt);
+    if (elt->type != KELT_GROUP || !group || elt->parents.length || elt->impliedBy.length ||
+        group->members.length) {
+        record->covers = false;
+        return false;
+    }
+    KDeletedPlace place{elt, elt->id, nullptr, elt->prevCreated, nullptr, 0};
+    if (elt->id >= 0 && elt->id != file->eltCount - 1)
+        place.moved = file->eltsById[file->eltCount - 1];
+    if (group->kind == KCONST_IMPLY && group->kindData) {
+        place.implying = giveElt(file, static_cast<const char *>(group->kindData));
+        if (place.implying)
+            place.impliedAt = g_queue_index(&place.implying->impliedBy, elt);
+    }
+    Step step(Step::Deleted, elt);
+    step.place = place;
+    addStep(file, std::move(step));
+    // Kept only when the step was written down.
+    return record->covers;
+}
+
+void KEditRecord_noteMixEntry(KFile *file, KMix *mix, void *key, void *gain)
+{
+    KEditRecord *record = file->record;
+    try {
+        record->steps.back().entries.push_back(MixEntry{mix, key, gain});
+    } catch (const std::bad_alloc &) {
+        // Without room to keep it the entry goes as a deletion lets it go.
+        record->covers = false;
+        releaseBlock(key);
+        releaseBlock(gain);
     }
 }
 
@@ -180,7 +235,7 @@ void KEditRecord_noteProjectFreed(KFile *file)
 }
 
 // Takes one step back; false when the graph is not as the step left it.
-static bool undoStep(KFile *file, const Step &step)
+static bool undoStep(KFile *file, Step &step)
 {
     switch (step.kind) {
     case Step::Created:
@@ -194,6 +249,13 @@ static bool undoStep(KFile *file, const Step &step)
             return false;
         return !step.backLinked || removeLast(&step.member->parents, step.group);
     }
+    case Step::Deleted:
+        KFile_refileDeleted(file, step.place);
+        step.refiled = true;
+        for (const MixEntry &entry : step.entries)
+            g_hash_table_insert(entry.mix->levels, entry.key, entry.gain);
+        step.entries.clear();
+        return true;
     case Step::Unlinked: {
         KGroupData *group = KElement_groupData(step.group);
         for (int at : step.memberAt)
@@ -255,5 +317,14 @@ void KEditRecord_free(KEditRecord *record)
     if (!record)
         return;
     stopRecord(record);
+    // The deletions that stay: their elements and mix entries go now.
+    for (Step &step : record->steps)
+        if (step.kind == Step::Deleted && !step.refiled) {
+            for (const MixEntry &entry : step.entries) {
+                releaseBlock(entry.key);
+                releaseBlock(entry.gain);
+            }
+            KElement_destroy(step.group);
+        }
     delete record;
 }

@@ -5,10 +5,12 @@
 // and solo, visibility, colour, pan, levels, a group's bounds and counts) and the project's
 // counters are kept when the record begins.
 //
-// Covered: edits that create groups and rules, link and unlink members, and change those fields.
-// An edit that deletes or renames an element, adds a track or changes an existing element's
-// comment cannot be taken back by a record: the record then stops covering and KEditRecord_undo
-// refuses. Mixes are never touched by a covered edit.
+// Covered: edits that create groups and rules, link and unlink members, change those fields, and
+// delete a group or rule that nothing links or implies any more (the record keeps the element,
+// its id, its place in the creation order and its mixes' level entries until it is released).
+// An edit that deletes a track or a still linked element, renames an element, adds a track or
+// changes an existing element's comment cannot be taken back by a record: the record then stops
+// covering and KEditRecord_undo refuses. Mixes are otherwise never touched by a covered edit.
 //
 // Threads: every call on the GUI thread with the project lock held, like the edits it records.
 #ifndef KEDITRECORD_H

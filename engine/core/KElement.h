@@ -106,6 +106,24 @@ void KEditRecord_noteCommented(KFile *file, KElement *elt);
 void KEditRecord_noteUncovered(KFile *file);
 // The project goes: a record running on it stops and covers nothing more.
 void KEditRecord_noteProjectFreed(KFile *file);
+// Where a deleted group or rule sat, for an edit record to file it again: its id and the element
+// that took that id, the element created before it, its place on its implying element.
+struct KDeletedPlace {
+    KElement *elt;
+    int id;
+    KElement *moved;
+    KElement *prev;
+    KElement *implying;
+    int impliedAt;
+};
+// A group or rule element about to be deleted: true when the running record keeps it (and the
+// caller leaves it unfreed and hands the mixes' entries for it to KEditRecord_noteMixEntry), false
+// when no record runs or the deletion is beyond it (a track, an element still linked or implied).
+bool KEditRecord_noteDeleting(KFile *file, KElement *elt);
+void KEditRecord_noteMixEntry(KFile *file, KMix *mix, void *key, void *gain);
+// Files a deleted element again where it sat; its links come back through the record's other steps.
+void KFile_refileDeleted(KFile *file, const KDeletedPlace &place);
+void KElement_destroy(KElement *elt);
 // Takes an element created last out of the project again and frees it: its name, its id, its
 // place in the creation order and on its implying element. Nothing may link to it any more.
 void KFile_unfileCreated(KFile *file, KElement *elt);

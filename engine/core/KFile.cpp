@@ -319,6 +319,58 @@ static int fileElement(KFile *file, KElement *elt, bool numbered)
     return TVR_OK;
 }
 
+void KElement_destroy(KElement *elt)
+{
+    destroyElement(elt);
+}
+
+void KFile_refileDeleted(KFile *file, const KDeletedPlace &place)
+{
+    KElement *elt = place.elt;
+    g_hash_table_insert(file->elts, elt->name, elt);
+    if (place.id >= 0) {
+        if (place.moved) {
+            file->eltsById[file->eltCount] = place.moved;
+            place.moved->id = file->eltCount;
+        }
+        file->eltsById[place.id] = elt;
+        elt->id = place.id;
+        ++file->eltCount;
+    }
+    if (elt->type == KELT_GROUP)
+        ++file->groupCount;
+    if (place.implying)
+        g_queue_push_nth(&place.implying->impliedBy, elt, place.impliedAt);
+    KFile_structureChanged();
+    elt->prevCreated = place.prev;
+    elt->nextCreated = place.prev ? place.prev->nextCreated : file->firstCreated;
+    if (elt->prevCreated)
+        elt->prevCreated->nextCreated = elt;
+    else
+        file->firstCreated = elt;
+    if (elt->nextCreated)
+        elt->nextCreated->prevCreated = elt;
+    else
+        file->lastCreated = elt;
+    if (file->orderCacheValid) {
+        // Back at the place after the element created before it.
+        KElement **end = file->orderCache + file->orderCacheLen;
+        const std::ptrdiff_t at = place.prev
+                                      ? std::min(std::find(file->orderCache, end, place.prev) -
+                                                     file->orderCache + 1,
+                                                 end - file->orderCache)
+                                      : 0;
+        if (appendElement(&file->orderCache, &file->orderCacheLen, &file->orderCacheCapacity,
+                          elt)) {
+            std::rotate(file->orderCache + at, file->orderCache + file->orderCacheLen - 1,
+                        file->orderCache + file->orderCacheLen);
+        } else {
+            releaseOrder(file);
+            file->orderCacheValid = 0;
+        }
+    }
+}
+
 void KFile_unfileCreated(KFile *file, KElement *elt)
 {
     g_hash_table_remove(file->elts, elt->name);
@@ -1152,7 +1204,6 @@ int deleteElt(KFile *file, const char *name)
     KElement *elt = giveElt(file, name);
     if (!elt)
         return -2;
-    KEditRecord_noteUncovered(file);
     int groups = elt->type == KELT_GROUP ? file->groupCount : 0;
 
     // Implications naming this element become plain groups {0, members}; their blocks are made
@@ -1175,6 +1226,9 @@ int deleteElt(KFile *file, const char *name)
         return -5;
     }
 
+    // A running edit record keeps the element and what refers to it, to file it again.
+    const bool kept = KEditRecord_noteDeleting(file, elt);
+
     // Keep the ids gapless: the element with the last id takes the freed one.
     KFile_structureChanged();
     if (elt->id >= 0) {
@@ -1188,7 +1242,14 @@ int deleteElt(KFile *file, const char *name)
         --file->eltCount;
     }
 
-    forgetInMixes(file, elt);
+    if (kept)
+        forEachMix(file, [file, elt](KMix *mix) {
+            gpointer key, gain;
+            if (g_hash_table_steal_extended(mix->levels, elt->name, &key, &gain))
+                KEditRecord_noteMixEntry(file, mix, key, gain);
+        });
+    else
+        forgetInMixes(file, elt);
     if (elt->solo && file->soloCount > 0)
         --file->soloCount;
 
@@ -1227,7 +1288,8 @@ int deleteElt(KFile *file, const char *name)
     }
     for (GList *l = elt->parents.head; l; l = l->next)
         checkMuteSoloAfterLoss(file, static_cast<KElement *>(l->data));
-    destroyElement(elt);
+    if (!kept)
+        destroyElement(elt);
     return result;
 }
 

@@ -84,11 +84,27 @@ std::string projectState(const KObjFile& doc)
     }
     for (int id = 0; id < f->eltCount; ++id)
         more += QString("%1 ").arg(f->eltsById[id]->name);
+    // Each mix's level table, which the file writes only for what the mix plays.
+    QList<const KMix*> mixes{f->mixes->current};
+    for (const GList* l = f->mixes->order.head; l; l = l->next)
+        mixes << static_cast<const KMix*>(l->data);
+    for (const KMix* mix : mixes) {
+        QStringList levels;
+        GHashTableIter it;
+        gpointer name, gain;
+        g_hash_table_iter_init(&it, mix->levels);
+        while (g_hash_table_iter_next(&it, &name, &gain))
+            levels << QString("%1=%2")
+                          .arg(static_cast<const char*>(name))
+                          .arg(*static_cast<double*>(gain));
+        levels.sort();
+        more += QString("\nmix %1: %2").arg(mix->name, levels.join(' '));
+    }
     return text + more.toStdString();
 }
 
 // Tracks a..h and x; groups Drums {a, b, x}, Keys {c, Inner {d, e}}, Closed {} letting nothing
-// play, Solo {g}; h imported, f at the top; an exclusion, an implication, an equivalence, two
+// play, Solo {g}; h imported, f at the top; an exclusion, two implications, an equivalence, two
 // always-on rules (the rule kinds a project file holds), two stored mixes, some tracks playing, a
 // level moved, a mute and a solo. x can never play (an exclusion with the always-on g), so every
 // check warns.
@@ -108,6 +124,7 @@ void build(Document& doc)
     doc.hide("h");
     ASSERT_FALSE(doc.KObjFile::createExclu({"a", "c"}, "not together").isEmpty());
     ASSERT_FALSE(doc.KObjFile::createImply("b", {"d"}, QString()).isEmpty());
+    ASSERT_FALSE(doc.KObjFile::createImply("b", {"e"}, QString()).isEmpty());
     ASSERT_FALSE(doc.KObjFile::createEquiv("Same", {"e", "f"}, QString()).isEmpty());
     ASSERT_TRUE(doc.KObjFile::setEltNotMute("g", true));
     ASSERT_TRUE(doc.KObjFile::setEltNotMute("h", true));
@@ -120,6 +137,10 @@ void build(Document& doc)
     ASSERT_TRUE(doc.saveCurrentMix("Mix B"));
     doc.setEltMute("b", true);
     doc.setEltSolo("Keys", true);
+    // Gains stored for the rules too, as an older file may hold them.
+    for (KMix* mix : {doc.getKFile()->mixes->current, findASlct(doc.getKFile(), "Mix A")})
+        for (const char* rule : {"_cstt_auto_", "_cstt_auto__0"})
+            ASSERT_EQ(KMix_addLevelToElt(mix, rule, 0.5), 1);
 }
 
 // Answers the questions from a queue of buttons (Abort, then Ok to an error, once it is empty).
@@ -278,6 +299,10 @@ INSTANTIATE_TEST_SUITE_P(
                 false},
         Refusal{
             "rule removed", [](Document& d) { return d.removeElement("_cstt_auto_"); }, {}, true},
+        Refusal{"implication removed",
+                [](Document& d) { return d.removeElement("_cstt_auto__0"); },
+                {},
+                true},
         Refusal{"track removed", [](Document& d) { return d.removeElement("b"); }, {}, true},
         Refusal{
             "nested group removed", [](Document& d) { return d.removeGroup("Keys"); }, {}, true},
