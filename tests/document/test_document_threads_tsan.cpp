@@ -136,7 +136,8 @@ TEST(DocumentThreads, CheckedEditsAndTheBackupWhilePlaying)
 
     ASSERT_EQ(1, so_init());
     ASSERT_TRUE(play());
-    EXPECT_FALSE(doc.createExclu({"a", "b"}, "").isEmpty());
+    const QString rule = doc.createExclu({"a", "b"}, "");
+    EXPECT_FALSE(rule.isEmpty());
     EXPECT_TRUE(doc.setGroupMinMaxPlay("G", 0, 2));
     EXPECT_NE(so_isPlay(), 0);
 
@@ -153,6 +154,10 @@ TEST(DocumentThreads, CheckedEditsAndTheBackupWhilePlaying)
     EXPECT_FALSE(doc.moveEltToGroup("a", "H"));
     EXPECT_EQ(so_isPlay(), 0);
     EXPECT_EQ(doc.getSubElt("G"), QStringList({"a", "b", "c"}));
+    ASSERT_TRUE(play());
+    EXPECT_FALSE(doc.removeElement(rule));
+    EXPECT_EQ(so_isPlay(), 0);
+    EXPECT_EQ(doc.getSubElt(rule), QStringList({"a", "b"}));
 
     // Removals free elements that the mixer reads: kept or not, playback ends first.
     ASSERT_TRUE(play());
