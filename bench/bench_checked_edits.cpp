@@ -10,13 +10,13 @@
 // Goal: p95 under 200 ms at 64 tracks and 50 rules.
 //
 // RuleWithModels/T: a checked exclusion created on T tracks and 200 rules while the element tree
-// and list models follow the project as the editor's views do; T = 1,000, 2,000, 5,000, so
+// and list models follow the project as the editor's views do; T = 1,000 to 20,000, so
 // ./bench.sh prints how one edit's cost grows with the project (goal: it follows the edit).
 // EditWithModels/E/T: the same project and views for the other edits a person makes there:
 // E = 1 a track moved into another group (moveEltToGroup, back untimed), 2 a rule removed as
 // the editor's delete does it (removeElement; the rule created untimed), 3 the current mix (a
 // track of each group playing) stored under a new name (removed untimed). Goal for each: under
-// 50 ms at 5,000 tracks.
+// 50 ms at 20,000 tracks. Counters: the median and the p95 of one edit in milliseconds.
 //
 // GameEdit/E/N/R/D: the same road on a large game's project (the status solver benchmark's
 // shape, made denser by D rules), CPU per edit; described above the function.
@@ -192,6 +192,8 @@ struct EditedWithModels {
         KPrompt::setHandler({});
         std::sort(times.begin(), times.end());
         if (!times.empty())
+            state.counters["p50_ms"] = times[times.size() / 2];
+        if (!times.empty())
             state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
     }
 
@@ -279,7 +281,7 @@ void EditWithModels(benchmark::State& state)
 void editSizes(benchmark::internal::Benchmark* b)
 {
     for (int edit : {1, 2, 3})
-        for (int tracks : {1000, 2000, 5000})
+        for (int tracks : {1000, 2500, 5000, 10000, 20000})
             b->Args({edit, tracks});
     b->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 }
@@ -325,7 +327,7 @@ void addDenseRules(_KFile* f, int tracks, int extra, std::mt19937& rng)
 // exclusion of two tracks created, 1 an implication created, 2 a track moved into a layer group,
 // 3 a rule removed. Four projects, five edits each, the project put back and checked (as the edit
 // before would have left it) untimed before each. Counters: the CPU time of the process per edit
-// (p50, p95, max) in ms and the edits refused. Goal: under 50 ms of CPU per edit up to 10,000
+// (p50, p95, max) in ms and the edits refused. Goal: under 50 ms of CPU per edit up to 20,000
 // elements and 400 rules.
 void GameEdit(benchmark::State& state)
 {
@@ -400,11 +402,11 @@ void GameEdit(benchmark::State& state)
 
 BENCHMARK(GameEdit)
     ->ArgsProduct({{0, 1, 2, 3}, {400, 500}, {200}, {0, 40}})
-    ->ArgsProduct({{0, 1, 2, 3}, {1000, 2000, 5000, 10000}, {400}, {0, 80}})
+    ->ArgsProduct({{0, 1, 2, 3}, {1000, 2000, 2500, 5000, 10000, 20000}, {400}, {0, 80}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Checked)->Apply(shapes);
 BENCHMARK(Unchecked)->Apply(shapes);
-BENCHMARK(RuleWithModels)->Arg(1000)->Arg(2000)->Arg(5000)->UseManualTime()->Iterations(20)
+BENCHMARK(RuleWithModels)->Arg(1000)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->UseManualTime()->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(EditWithModels)->Apply(editSizes);

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include "EngineText.h"
+#include "KEditRecord.h"
 #include "KFile.h"
 #include "KFilePlayer.h"
 #include "KMix.h"
@@ -23,6 +24,7 @@ KCtrlFile::KCtrlFile(QWidget* parent) : m_parent(parent)
 KCtrlFile::~KCtrlFile()
 {
     emit destroyKFile();
+    dropRecord();
     releaseCheckpoint();
     if (m_releasing.valid())
         m_releasing.wait();
@@ -33,6 +35,8 @@ KCtrlFile::~KCtrlFile()
 
 void KCtrlFile::aboutToReplaceProject()
 {
+    // A record names elements of the project that goes.
+    dropRecord();
     emit destroyKFile();
 }
 
@@ -75,6 +79,7 @@ void KCtrlFile::releaseCheckpoint()
 
 bool KCtrlFile::copyElts()
 {
+    dropRecord();
     releaseCheckpoint();
     // The playback threads may write statuses meanwhile: the copy is taken under the project lock.
     const KProjectLock lock;
@@ -82,8 +87,37 @@ bool KCtrlFile::copyElts()
     return m_checkpoint != nullptr;
 }
 
+bool KCtrlFile::recordElts()
+{
+    dropRecord();
+    releaseCheckpoint();
+    {
+        // The statuses kept are those the playback threads leave under the lock.
+        const KProjectLock lock;
+        m_record = KEditRecord_begin(getKFile());
+    }
+    return m_record || copyElts();
+}
+
+void KCtrlFile::dropRecord()
+{
+    if (!m_record)
+        return;
+    const KProjectLock lock;
+    KEditRecord_free(std::exchange(m_record, nullptr));
+}
+
 bool KCtrlFile::resetElts()
 {
+    if (m_record) {
+        KEditRecord* record = std::exchange(m_record, nullptr);
+        // Only an edit beyond what a record takes back (a deletion, a renaming) leaves it
+        // uncovering: the edit then stays, and the caller's refusal is told on the error output.
+        if (!undoRecordedEdit(record))
+            qWarning("KCtrlFile: the refused edit could not be taken back");
+        emit reloaded();
+        return true;
+    }
     if (!m_checkpoint)
         return false;
     _KFile* restored = m_checkpoint;
@@ -251,22 +285,30 @@ static void stopPlaybackBeforeFreeing()
         so_stop();
 }
 
-template <typename Edit> bool KCtrlFile::checkedEdit(EActCnst act, Edit edit)
+template <typename Edit> bool KCtrlFile::checkedEdit(EActCnst act, Edit edit, bool recorded)
 {
     m_reloadAnnounced = false;
     m_refusalExplained = false;
-    copyElts();
+    if (recorded)
+        recordElts();
+    else
+        copyElts();
     if (!edit()) {
         resetElts();
         return false;
     }
-    return checkConstt(act);
+    const bool kept = checkConstt(act);
+    dropRecord();
+    return kept;
 }
 
-template <typename Edit> QString KCtrlFile::checkedRule(EActCnst act, Edit edit)
+template <typename Edit> QString KCtrlFile::checkedRule(EActCnst act, Edit edit, bool recorded)
 {
     QString name;
-    return checkedEdit(act, [&] { return !(name = edit()).isEmpty(); }) ? name : QString();
+    return checkedEdit(
+               act, [&] { return !(name = edit()).isEmpty(); }, recorded)
+               ? name
+               : QString();
 }
 
 template <typename Emits> void KCtrlFile::announceEdit(Emits emits)
@@ -280,8 +322,8 @@ template <typename Emits> void KCtrlFile::announceEdit(Emits emits)
 
 bool KCtrlFile::createGroup(const QString& name, const QStringList& members, int min, int max)
 {
-    if (!checkedEdit(ActCreateGroup,
-                     [&] { return KObjFile::createGroup(name, members, min, max); }))
+    if (!checkedEdit(
+            ActCreateGroup, [&] { return KObjFile::createGroup(name, members, min, max); }, true))
         return false;
     emit addedGroup(name);
     return true;
@@ -290,9 +332,10 @@ bool KCtrlFile::createGroup(const QString& name, const QStringList& members, int
 bool KCtrlFile::createGroupWithRemovingElements(const QString& name, const QStringList& members,
                                                 int min, int max)
 {
-    if (!checkedEdit(ActCreateGroup, [&] {
-            return KObjFile::createGroupWithRemovingElements(name, members, min, max);
-        }))
+    if (!checkedEdit(
+            ActCreateGroup,
+            [&] { return KObjFile::createGroupWithRemovingElements(name, members, min, max); },
+            true))
         return false;
     emit addedGroup(name);
     return true;
@@ -300,8 +343,8 @@ bool KCtrlFile::createGroupWithRemovingElements(const QString& name, const QStri
 
 QString KCtrlFile::createExclu(const QStringList& members, const QString& comment)
 {
-    const QString name = checkedRule(ActCreateExclu,
-                                     [&] { return KObjFile::createExclu(members, comment); });
+    const QString name = checkedRule(
+        ActCreateExclu, [&] { return KObjFile::createExclu(members, comment); }, true);
     if (!name.isEmpty())
         emit addedConstraint(name, Exclusion);
     return name;
@@ -311,7 +354,7 @@ QString KCtrlFile::createImply(const QString& implying, const QStringList& impli
                                const QString& comment)
 {
     const QString name = checkedRule(
-        ActCreateImply, [&] { return KObjFile::createImply(implying, implied, comment); });
+        ActCreateImply, [&] { return KObjFile::createImply(implying, implied, comment); }, true);
     if (!name.isEmpty())
         emit addedConstraint(name, Implication);
     return name;
@@ -320,10 +363,12 @@ QString KCtrlFile::createImply(const QString& implying, const QStringList& impli
 QString KCtrlFile::createEquiv(const QString& name, const QStringList& members,
                                const QString& comment)
 {
-    if (contains(name))
+    // An older equivalence of that name is deleted first: beyond what a record takes back.
+    const bool replacing = contains(name);
+    if (replacing)
         stopPlaybackBeforeFreeing();
     const QString created = checkedRule(
-        ActCreateEquiv, [&] { return KObjFile::createEquiv(name, members, comment); });
+        ActCreateEquiv, [&] { return KObjFile::createEquiv(name, members, comment); }, !replacing);
     if (!created.isEmpty())
         emit addedConstraint(created, Equivalence);
     return created;
@@ -331,7 +376,8 @@ QString KCtrlFile::createEquiv(const QString& name, const QStringList& members,
 
 bool KCtrlFile::setGroupMinMaxPlay(const QString& group, int min, int max)
 {
-    if (!checkedEdit(ActModifyGroup, [&] { return KObjFile::setGroupMinMaxPlay(group, min, max); }))
+    if (!checkedEdit(
+            ActModifyGroup, [&] { return KObjFile::setGroupMinMaxPlay(group, min, max); }, true))
         return false;
     emit modifiedElement(group);
     return true;
@@ -341,7 +387,9 @@ bool KCtrlFile::addEltInGroup(const QString& group, const QString& element)
 {
     // One checkpoint for the whole edit: a refusal at either step restores the project as the
     // user left it.
-    copyElts();
+    m_reloadAnnounced = false;
+    m_refusalExplained = false;
+    recordElts();
     if (isGroup(group) && getGroupMaxPlay(group) == 0) {
         if (!KObjFile::setGroupMinMaxPlay(group, getGroupMinPlay(group), 1)) {
             resetElts();
@@ -357,6 +405,7 @@ bool KCtrlFile::addEltInGroup(const QString& group, const QString& element)
     }
     if (!checkConstt(ActModifyGroup))
         return false;
+    dropRecord();
     emit modifiedElement(element);
     return true;
 }
@@ -367,17 +416,20 @@ bool KCtrlFile::moveEltToGroup(const QString& element, const QString& group)
     if (parent == group)
         return true;
     bool opened = false;
-    if (!checkedEdit(ActModifyGroup, [&] {
-            if (!parent.isEmpty() && !KObjFile::removeEltFromGroup(parent, element))
-                return false;
-            // A group that lets no member play is opened to one playing member.
-            if (isGroup(group) && getGroupMaxPlay(group) == 0) {
-                if (!KObjFile::setGroupMinMaxPlay(group, getGroupMinPlay(group), 1))
+    if (!checkedEdit(
+            ActModifyGroup,
+            [&] {
+                if (!parent.isEmpty() && !KObjFile::removeEltFromGroup(parent, element))
                     return false;
-                opened = true;
-            }
-            return KObjFile::addEltInGroup(group, element);
-        }))
+                // A group that lets no member play is opened to one playing member.
+                if (isGroup(group) && getGroupMaxPlay(group) == 0) {
+                    if (!KObjFile::setGroupMinMaxPlay(group, getGroupMinPlay(group), 1))
+                        return false;
+                    opened = true;
+                }
+                return KObjFile::addEltInGroup(group, element);
+            },
+            true))
         return false;
     announceEdit([&] {
         if (!parent.isEmpty()) {
@@ -432,11 +484,27 @@ static QStringList removalReach(const KObjFile& document, const QString& name)
     return going + holders;
 }
 
+// True when removing `name` deletes one rule that nothing holds or implies once its members are
+// unlinked, and renames no other rule: an edit record takes that back.
+static bool removalRecorded(const KObjFile& document, const QString& name)
+{
+    _KFile* file = document.getKFile();
+    const KElement* elt = file ? giveElt(file, key(name).constData()) : nullptr;
+    if (!elt || document.getConstraintType(name) > KObjFile::Exclusion || elt->parents.length
+        || elt->impliedBy.length)
+        return false;
+    // The deletion gives the name of a deleted "Const_<n>" rule to the last of them.
+    const QString last = QStringLiteral("Const_%1").arg(file->groupCount - 1);
+    return last == name || !document.contains(last);
+}
+
 bool KCtrlFile::removeElement(const QString& name)
 {
     stopPlaybackBeforeFreeing();
     const QStringList reach = removalReach(*this, name);
-    if (!checkedEdit(ActRemoveElement, [&] { return KObjFile::removeElement(name); }))
+    if (!checkedEdit(
+            ActRemoveElement, [&] { return KObjFile::removeElement(name); },
+            removalRecorded(*this, name)))
         return false;
     announceEdit([&] {
         for (const QString& n : reach)
@@ -456,8 +524,9 @@ bool KCtrlFile::removeElement(const QString& name)
 
 bool KCtrlFile::removeEltFromGroup(const QString& group, const QString& element)
 {
-    if (!checkedEdit(ActRemoveEltFromGroup,
-                     [&] { return KObjFile::removeEltFromGroup(group, element); }))
+    if (!checkedEdit(
+            ActRemoveEltFromGroup, [&] { return KObjFile::removeEltFromGroup(group, element); },
+            true))
         return false;
     announceEdit([&] {
         emit modifiedElement(group);
@@ -468,9 +537,11 @@ bool KCtrlFile::removeEltFromGroup(const QString& group, const QString& element)
 
 bool KCtrlFile::setEltNotMute(const QString& element, bool on)
 {
+    // Clearing deletes the rule: beyond what a record takes back.
     if (!on)
         stopPlaybackBeforeFreeing();
-    return checkedEdit(ActCreateNotMute, [&] { return KObjFile::setEltNotMute(element, on); });
+    return checkedEdit(
+        ActCreateNotMute, [&] { return KObjFile::setEltNotMute(element, on); }, on);
 }
 
 bool KCtrlFile::checkedEdits(EActCnst act, const std::function<bool()>& edits)

@@ -47,7 +47,9 @@ public:
     // Edits of structure and rules. Each takes a checkpoint, makes the edit and checks that the
     // grouped tracks can still play: accepted, kept after a warning answered Ignore, or else the
     // checkpoint comes back (destroyKFile, then reloaded). A failed edit also puts the checkpoint
-    // back, so nothing half-done stays.
+    // back, so nothing half-done stays. The edits that only create, link and unlink (creations,
+    // moves, bounds, the always-on rule set) and the removal of a rule take an edit record as
+    // their checkpoint; the other removals and the edits of checkedEdits a copy of the project.
     bool createGroup(const QString& name, const QStringList& members, int min, int max);
     bool createGroupWithRemovingElements(const QString& name, const QStringList& members, int min,
                                          int max);
@@ -174,9 +176,12 @@ signals:
 protected:
     // Checkpoint: a clone of the project taken before an edit that may be undone.
     bool copyElts();
+    // Checkpoint: an edit record begun before an edit that only creates elements, links and
+    // unlinks members (KEditRecord.h); it costs what the edit changes, not a copy of the project.
+    bool recordElts();
     // Puts the checkpoint back as the project (destroyKFile, then reloaded); false without one.
     bool resetElts();
-    bool hasCheckpoint() const { return m_checkpoint != nullptr; }
+    bool hasCheckpoint() const { return m_checkpoint != nullptr || m_record != nullptr; }
     // Asks the play-status solver whether every grouped track can still play, and the user when
     // some cannot; true when the edit stays, false after the checkpoint came back.
     bool checkConstt(EActCnst act);
@@ -191,17 +196,21 @@ private:
     // Checks the level rules and announces the moved levels.
     void announceLevelRules();
     // The checked road around one edit that reports success: checkpoint, edit, rule check.
-    template <typename Edit> bool checkedEdit(EActCnst act, Edit edit);
-    template <typename Edit> QString checkedRule(EActCnst act, Edit edit);
+    // `recorded`: the edit only creates, links and unlinks, and its checkpoint is an edit record.
+    template <typename Edit> bool checkedEdit(EActCnst act, Edit edit, bool recorded = false);
+    template <typename Edit> QString checkedRule(EActCnst act, Edit edit, bool recorded);
     // Emits the signals of one finished edit, then editAnnounced.
     template <typename Emits> void announceEdit(Emits emits);
 
     // Frees a checkpoint no longer needed on a worker thread, so that an edit does not wait for
     // the release of a whole project; the previous release is waited for first.
     void releaseCheckpoint();
+    // Ends the edit record that served as checkpoint, once its edit stays.
+    void dropRecord();
 
     QHash<QString, bool> m_exportToStereo;
     _KFile* m_checkpoint = nullptr;
+    KEditRecord* m_record = nullptr;
     std::future<void> m_releasing;
     bool m_refusalExplained = false;
     int m_announcing = 0;

@@ -10,6 +10,7 @@
 #include "EngineText.h"
 #include "KAudioFile.h"
 #include "KContainer.h"
+#include "KEditRecord.h"
 #include "KEqual.h"
 #include "KFile.h"
 #include "KPlayer.h"
@@ -60,6 +61,16 @@ void KObjFile::replaceProject(_KFile* project)
     if (m_file)
         _freeZark(m_file);
     m_file = project;
+}
+
+bool KObjFile::undoRecordedEdit(KEditRecord* record)
+{
+    stopPlayback();
+    aboutToReplaceProject();
+    const KProjectLock lock;
+    const bool undone = KEditRecord_undo(record) == 1;
+    KEditRecord_free(record);
+    return undone;
 }
 
 KElement* KObjFile::element(const QString& name) const

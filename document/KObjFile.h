@@ -20,6 +20,7 @@
 #include "TovraOLib.h"
 
 struct _KFile;
+struct KEditRecord;
 struct KElement;
 struct KTrack;
 struct KMix;
@@ -288,6 +289,11 @@ protected:
     virtual void aboutToReplaceProject() {}
     // Frees the project and puts `project` in its place (may be null).
     void replaceProject(_KFile* project);
+    // Takes back the edits an edit record holds (KEditRecord.h) as replaceProject puts a project
+    // in place: playback stops and the holders of pointers are told first, and the record is
+    // applied under the project lock. The record is released; false when it could not be
+    // applied whole.
+    bool undoRecordedEdit(KEditRecord* record);
 
 private:
     KElement* element(const QString& name) const;

@@ -95,6 +95,39 @@ struct KStatusSave {
 GSList *KElement_moveStatus(GSList *list, KElement *elt, std::vector<KStatusSave> *undo);
 void KElement_restoreStatus(const std::vector<KStatusSave> &undo);
 
+// What the graph operations tell the edit record running on the project (KEditRecord.h); each
+// does nothing when none runs. A created element, a link made, a link about to be broken, and
+// any change a record cannot take back (a deletion, a renaming, a new track, a comment changed
+// on an element older than the record).
+void KEditRecord_noteCreated(KFile *file, KElement *elt);
+void KEditRecord_noteLinked(KFile *file, KElement *group, KElement *member, bool backLinked);
+void KEditRecord_noteUnlinking(KFile *file, KElement *group, KElement *member);
+void KEditRecord_noteCommented(KFile *file, KElement *elt);
+void KEditRecord_noteUncovered(KFile *file);
+// The project goes: a record running on it stops and covers nothing more.
+void KEditRecord_noteProjectFreed(KFile *file);
+// Where a deleted group or rule sat, for an edit record to file it again: its id and the element
+// that took that id, the element created before it, its place on its implying element.
+struct KDeletedPlace {
+    KElement *elt;
+    int id;
+    KElement *moved;
+    KElement *prev;
+    KElement *implying;
+    int impliedAt;
+};
+// A group or rule element about to be deleted: true when the running record keeps it (and the
+// caller leaves it unfreed and hands the mixes' entries for it to KEditRecord_noteMixEntry), false
+// when no record runs or the deletion is beyond it (a track, an element still linked or implied).
+bool KEditRecord_noteDeleting(KFile *file, KElement *elt);
+void KEditRecord_noteMixEntry(KFile *file, KMix *mix, void *key, void *gain);
+// Files a deleted element again where it sat; its links come back through the record's other steps.
+void KFile_refileDeleted(KFile *file, const KDeletedPlace &place);
+void KElement_destroy(KElement *elt);
+// Takes an element created last out of the project again and frees it: its name, its id, its
+// place in the creation order and on its implying element. Nothing may link to it any more.
+void KFile_unfileCreated(KFile *file, KElement *elt);
+
 // Allocates a tvr_malloc array of n name pointers (at least one slot); null on failure.
 const char **newNameArray(int n);
 

@@ -315,7 +315,77 @@ static int fileElement(KFile *file, KElement *elt, bool numbered)
     if (elt->type == KELT_GROUP)
         ++file->groupCount;
     linkCreated(file, elt);
+    KEditRecord_noteCreated(file, elt);
     return TVR_OK;
+}
+
+void KElement_destroy(KElement *elt)
+{
+    destroyElement(elt);
+}
+
+void KFile_refileDeleted(KFile *file, const KDeletedPlace &place)
+{
+    KElement *elt = place.elt;
+    g_hash_table_insert(file->elts, elt->name, elt);
+    if (place.id >= 0) {
+        if (place.moved) {
+            file->eltsById[file->eltCount] = place.moved;
+            place.moved->id = file->eltCount;
+        }
+        file->eltsById[place.id] = elt;
+        elt->id = place.id;
+        ++file->eltCount;
+    }
+    if (elt->type == KELT_GROUP)
+        ++file->groupCount;
+    if (place.implying)
+        g_queue_push_nth(&place.implying->impliedBy, elt, place.impliedAt);
+    KFile_structureChanged();
+    elt->prevCreated = place.prev;
+    elt->nextCreated = place.prev ? place.prev->nextCreated : file->firstCreated;
+    if (elt->prevCreated)
+        elt->prevCreated->nextCreated = elt;
+    else
+        file->firstCreated = elt;
+    if (elt->nextCreated)
+        elt->nextCreated->prevCreated = elt;
+    else
+        file->lastCreated = elt;
+    if (file->orderCacheValid) {
+        // Back at the place after the element created before it.
+        KElement **end = file->orderCache + file->orderCacheLen;
+        const std::ptrdiff_t at = place.prev
+                                      ? std::min(std::find(file->orderCache, end, place.prev) -
+                                                     file->orderCache + 1,
+                                                 end - file->orderCache)
+                                      : 0;
+        if (appendElement(&file->orderCache, &file->orderCacheLen, &file->orderCacheCapacity,
+                          elt)) {
+            std::rotate(file->orderCache + at, file->orderCache + file->orderCacheLen - 1,
+                        file->orderCache + file->orderCacheLen);
+        } else {
+            releaseOrder(file);
+            file->orderCacheValid = 0;
+        }
+    }
+}
+
+void KFile_unfileCreated(KFile *file, KElement *elt)
+{
+    g_hash_table_remove(file->elts, elt->name);
+    if (elt->id >= 0) {
+        file->eltsById[elt->id] = nullptr;
+        --file->eltCount;
+    }
+    if (elt->type == KELT_GROUP)
+        --file->groupCount;
+    KGroupData *group = groupOf(elt);
+    if (group && group->kind == KCONST_IMPLY && group->kindData)
+        if (KElement *implying = giveElt(file, static_cast<const char *>(group->kindData)))
+            g_queue_remove(&implying->impliedBy, elt);
+    unlinkCreated(file, elt);
+    destroyElement(elt);
 }
 
 // --- Status propagation --------------------------------------------------------------------------
@@ -489,6 +559,7 @@ KFile *newZark(const char *name, double version)
 
 static void destroyAllElements(KFile *file)
 {
+    KEditRecord_noteUncovered(file);
     KFile_structureChanged();
     KElement *e = file->firstCreated;
     while (e) {
@@ -510,6 +581,7 @@ int _freeZark(KFile *file)
 {
     if (!file)
         return 1;
+    KEditRecord_noteProjectFreed(file);
     if (file->songs)
         g_hash_table_destroy(file->songs);
     g_queue_clear(&file->songKeys);
@@ -994,6 +1066,7 @@ int addSubElt(KFile *file, const char *group, const char *member)
     }
     if (backLinked)
         g_queue_push_tail(&m->parents, g);
+    KEditRecord_noteLinked(file, g, m, backLinked);
     return 1;
 }
 
@@ -1024,6 +1097,7 @@ int delSubElt(KFile *file, const char *group, const char *member)
     if (!data || !m)
         return -2;
     KFile_structureChanged();
+    KEditRecord_noteUnlinking(file, g, m);
     guint removed = g_queue_remove_all(&data->members, m);
     data->memberCount -= static_cast<int>(removed);
     if (m->status > 0)
@@ -1104,6 +1178,7 @@ static void forgetInMixes(KFile *file, KElement *elt)
 // copied before anything changes, so it may point into the model.
 static int renameElement(KFile *file, KElement *elt, const char *newName)
 {
+    KEditRecord_noteUncovered(file);
     char *copy = copyString(newName);
     if (!copy)
         return TVR_ERR_MEMORY;
@@ -1190,6 +1265,9 @@ int deleteElt(KFile *file, const char *name)
         return -5;
     }
 
+    // A running edit record keeps the element and what refers to it, to file it again.
+    const bool kept = KEditRecord_noteDeleting(file, elt);
+
     // Keep the ids gapless: the element with the last id takes the freed one.
     KFile_structureChanged();
     if (elt->id >= 0) {
@@ -1203,7 +1281,14 @@ int deleteElt(KFile *file, const char *name)
         --file->eltCount;
     }
 
-    forgetInMixes(file, elt);
+    if (kept)
+        forEachMix(file, [file, elt](KMix *mix) {
+            gpointer key, gain;
+            if (g_hash_table_steal_extended(mix->levels, elt->name, &key, &gain))
+                KEditRecord_noteMixEntry(file, mix, key, gain);
+        });
+    else
+        forgetInMixes(file, elt);
     if (elt->solo && file->soloCount > 0)
         --file->soloCount;
 
@@ -1242,7 +1327,8 @@ int deleteElt(KFile *file, const char *name)
     }
     for (GList *l = elt->parents.head; l; l = l->next)
         checkMuteSoloAfterLoss(file, static_cast<KElement *>(l->data));
-    destroyElement(elt);
+    if (!kept)
+        destroyElement(elt);
     return result;
 }
 
@@ -1273,6 +1359,7 @@ int setEltComment(KFile *file, const char *name, const char *comment)
     char *copy = copyString(comment);
     if (comment && !copy)
         return TVR_ERR_MEMORY;
+    KEditRecord_noteCommented(file, elt);
     releaseBlock(elt->comment);
     elt->comment = copy;
     return 1;

@@ -133,6 +133,7 @@ typedef struct _KFile {
     // tree queries rebuild it after an edit that moves, links, shows or hides elements).
     struct KTreeIndex *treeIndex;
     unsigned long createdRanks; // the last createdRank given
+    struct KEditRecord *record; // the edit record running on the project (KEditRecord.h), or null
 } KFile;
 
 // --- Versions and file ID -----------------------------------------------------------------------

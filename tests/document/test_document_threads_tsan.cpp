@@ -31,6 +31,7 @@ class Checkpointed : public KCtrlFile
 {
 public:
     using KCtrlFile::copyElts;
+    using KCtrlFile::recordElts;
     using KCtrlFile::resetElts;
 };
 
@@ -59,7 +60,6 @@ TEST(DocumentThreads, EditsWhilePlayingAndARestoreThatStopsPlayback)
     ASSERT_TRUE(doc.createGroup("G", {"a", "b", "c"}, 0, -1));
     doc.setEltsStatus(true, true);
     ASSERT_TRUE(doc.saveCurrentMix("M"));
-    ASSERT_TRUE(doc.copyElts());
 
     ASSERT_EQ(1, so_init());
     ASSERT_EQ(1, so_outThread(doc.getKFile(), nullptr, SO_MODE_SOUNDCARD));
@@ -76,6 +76,8 @@ TEST(DocumentThreads, EditsWhilePlayingAndARestoreThatStopsPlayback)
         doc.setGroupMinMaxPlay("G", 0, 3);
         doc.setEltStatus("b", i % 2 == 1, true);
     }
+    // A checked edit ends its own checkpoint: the one restored here is taken while playing.
+    ASSERT_TRUE(doc.copyElts());
     ASSERT_TRUE(doc.resetElts());
     EXPECT_EQ(so_isPlay(), 0);
     EXPECT_TRUE(doc.isGroup("G"));
@@ -105,6 +107,27 @@ TEST(DocumentThreads, TheCheckpointIsClonedUnderTheProjectLock)
     EXPECT_EQ(doc.getElementLevel("a"), -60);
 }
 
+// The edit record keeps the fields of every element when it begins, under the project lock as
+// the clone does: the level the player thread wrote comes back.
+TEST(DocumentThreads, TheEditRecordBeginsUnderTheProjectLock)
+{
+    fixtures::TempDir dir;
+    Checkpointed doc;
+    ASSERT_EQ(addTracks(doc, dir, {"a"}, 0.1).size(), 1);
+    std::atomic<bool> written{false};
+    std::thread player([&] {
+        doc.setEltLevel("a", -60);
+        written.store(true, std::memory_order_relaxed);
+    });
+    while (!written.load(std::memory_order_relaxed))
+        std::this_thread::yield();
+    EXPECT_TRUE(doc.recordElts());
+    player.join();
+    doc.setEltLevel("a", 0);
+    ASSERT_TRUE(doc.resetElts());
+    EXPECT_EQ(doc.getElementLevel("a"), -60);
+}
+
 // The checked road while playing: a kept edit leaves playback running, an aborted one and a
 // restored backup replace the project only after playback has stopped.
 TEST(DocumentThreads, CheckedEditsAndTheBackupWhilePlaying)
@@ -117,6 +140,7 @@ TEST(DocumentThreads, CheckedEditsAndTheBackupWhilePlaying)
     ASSERT_TRUE(doc.KObjFile::createGroup("G", {"a", "b", "c"}, 0, -1));
     // x can never play: every later check warns.
     ASSERT_TRUE(doc.KObjFile::createGroup("X", {"x"}, 0, 0));
+    ASSERT_TRUE(doc.KObjFile::createGroup("H", {}, 0, -1));
     doc.setEltsStatus(true, true);
     doc.ActiveBackup();
     QMessageBox::StandardButton answer = QMessageBox::Ignore;
@@ -132,7 +156,8 @@ TEST(DocumentThreads, CheckedEditsAndTheBackupWhilePlaying)
 
     ASSERT_EQ(1, so_init());
     ASSERT_TRUE(play());
-    EXPECT_FALSE(doc.createExclu({"a", "b"}, "").isEmpty());
+    const QString rule = doc.createExclu({"a", "b"}, "");
+    EXPECT_FALSE(rule.isEmpty());
     EXPECT_TRUE(doc.setGroupMinMaxPlay("G", 0, 2));
     EXPECT_NE(so_isPlay(), 0);
 
@@ -140,6 +165,19 @@ TEST(DocumentThreads, CheckedEditsAndTheBackupWhilePlaying)
     EXPECT_FALSE(doc.setGroupMinMaxPlay("G", 0, 1));
     EXPECT_EQ(so_isPlay(), 0);
     EXPECT_EQ(doc.getGroupMaxPlay("G"), 2);
+    // A created rule and a move taken back: playback ends before the record is applied.
+    ASSERT_TRUE(play());
+    EXPECT_TRUE(doc.createExclu({"a", "c"}, "").isEmpty());
+    EXPECT_EQ(so_isPlay(), 0);
+    EXPECT_EQ(doc.getAllParents("c"), QStringList({"G"}));
+    ASSERT_TRUE(play());
+    EXPECT_FALSE(doc.moveEltToGroup("a", "H"));
+    EXPECT_EQ(so_isPlay(), 0);
+    EXPECT_EQ(doc.getSubElt("G"), QStringList({"a", "b", "c"}));
+    ASSERT_TRUE(play());
+    EXPECT_FALSE(doc.removeElement(rule));
+    EXPECT_EQ(so_isPlay(), 0);
+    EXPECT_EQ(doc.getSubElt(rule), QStringList({"a", "b"}));
 
     // Removals free elements that the mixer reads: kept or not, playback ends first.
     ASSERT_TRUE(play());
@@ -185,8 +223,8 @@ TEST(DocumentThreads, ImportAndExportOnWorkerThreads)
     bool rendered = false, exported = false;
     std::atomic<bool> done{false};
     std::thread worker([&] {
-        rendered = doc.exportTovixToAudioFile(
-            "M", QString::fromStdString(dir.file("mix.ogg")), &format, &renderProgress);
+        rendered = doc.exportTovixToAudioFile("M", QString::fromStdString(dir.file("mix.ogg")),
+                                              &format, &renderProgress);
         exported = doc.exportToTovraFile(QString::fromStdString(dir.file("out.tvr")), &format,
                                          &exportProgress, KObjFile::DefMixAllTracks);
         done = true;
