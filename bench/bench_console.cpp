@@ -52,6 +52,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 constexpr int Ticks = 250;
@@ -259,6 +260,7 @@ void meterTicks(benchmark::State& state, bool console)
     std::unique_ptr<MeterRun>& run = (*runs)[int(state.range(0))];
     if (!run)
         run = std::make_unique<MeterRun>(int(state.range(0)));
+    std::vector<double> tickUs;
     for (auto _ : state) {
         const QList<int> levels = run->walk.next();
         const QMap<QString, QList<double>> meters = run->elementLevels(levels);
@@ -275,8 +277,13 @@ void meterTicks(benchmark::State& state, bool console)
                 own = timer.nsecsElapsed() / 1e9;
         }
         state.SetIterationTime(own);
+        tickUs.push_back(own * 1e6);
     }
     state.counters["strips"] = run->shown.size();
+    // On a shared machine a few ticks wait for a processor: the median tick says more than the
+    // mean that the time column gives.
+    std::nth_element(tickUs.begin(), tickUs.begin() + tickUs.size() / 2, tickUs.end());
+    state.counters["median_us"] = tickUs[tickUs.size() / 2];
     if (!console)
         run.reset();
 }

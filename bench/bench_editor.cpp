@@ -123,10 +123,12 @@ void report(benchmark::State& state, int which)
         return;
     }
     double paintCpuMs = 0, runMs = 0, paintRssKb = 0, peakKb = 0;
+    std::vector<double> paintMs;
     size_t i = 0;
     for (auto _ : state) {
         const Start& start = program.starts[i++ % program.starts.size()];
         state.SetIterationTime(start.paintSeconds);
+        paintMs.push_back(start.paintSeconds * 1000);
         paintCpuMs += start.paintCpuMs;
         runMs += start.runMs;
         paintRssKb = std::max(paintRssKb, start.paintRssKb);
@@ -134,6 +136,10 @@ void report(benchmark::State& state, int which)
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["paint_cpu_ms"] = paintCpuMs / runs;
+    // On a shared machine a few starts wait for a processor: the median start says more than
+    // the mean that the time column gives.
+    std::nth_element(paintMs.begin(), paintMs.begin() + paintMs.size() / 2, paintMs.end());
+    state.counters["paint_median_ms"] = paintMs[paintMs.size() / 2];
     state.counters["paint_rss_mb"] = paintRssKb / 1024.0;
     state.counters["run_ms"] = runMs / runs;
     state.counters["max_rss_mb"] = peakKb / 1024.0;

@@ -9,11 +9,15 @@ function(tovra_product_warnings name)
   endif()
 endfunction()
 
-# tovra_add_library(libName SOURCES... LIBS ...): libName.so in the bundle's lib/.
+# tovra_add_library(libName SOURCES... LIBS ...): libName.so in the bundle's lib/. Calls from
+# the library to its own functions, and its virtual tables' entries for them, are bound when it
+# is linked (as Qt's own libraries are) rather than looked up by the program loader among every
+# library at each start.
 function(tovra_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES PREFIX "")
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   tovra_product_warnings(${name})
 endfunction()
