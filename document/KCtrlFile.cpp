@@ -540,8 +540,17 @@ bool KCtrlFile::setEltNotMute(const QString& element, bool on)
     // Clearing deletes the rule: beyond what a record takes back.
     if (!on)
         stopPlaybackBeforeFreeing();
-    return checkedEdit(
-        ActCreateNotMute, [&] { return KObjFile::setEltNotMute(element, on); }, on);
+    const QString rule = NotMutePrefix + element;
+    const bool had = contains(rule);
+    if (!checkedEdit(
+            ActCreateNotMute, [&] { return KObjFile::setEltNotMute(element, on); }, on))
+        return false;
+    // The switch made or deleted a hidden rule: the lists gain or lose its row.
+    if (on && !had)
+        emit addedConstraint(rule, OtherConst);
+    else if (!on && had)
+        announceEdit([&] { emit removedElement(rule); });
+    return true;
 }
 
 bool KCtrlFile::checkedEdits(EActCnst act, const std::function<bool()>& edits)

@@ -405,6 +405,31 @@ TEST_F(ElementModels, ANewRuleAddsItsRowAndChangesNoPlace)
     EXPECT_EQ(complaints.count(), 0);
 }
 
+// An always-on switch makes and deletes a hidden rule: the lists gain and lose its row with it.
+TEST_F(ElementModels, AlwaysOnSwitchedOnAndOffEndsAsModelsBuiltAfresh)
+{
+    TesterComplaints complaints;
+    arrange();
+    KTreeModel tree(&doc);
+    KListModel list(&doc);
+    const auto mode = QAbstractItemModelTester::FailureReportingMode::Warning;
+    QAbstractItemModelTester t1(&list, mode), t2(&tree, mode);
+    auto names = [](const KListModel& model) {
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown << model.index(row, 1).data().toString();
+        return shown;
+    };
+    for (const bool on : {true, true, false, true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        ASSERT_TRUE(doc.setEltNotMute("kick", on));
+        EXPECT_EQ(names(list).contains(KObjFile::NotMutePrefix + "kick"), on);
+        EXPECT_EQ(names(list), names(KListModel(&doc)));
+        EXPECT_EQ(rows(tree), rows(KTreeModel(&doc)));
+    }
+    EXPECT_EQ(complaints.count(), 0);
+}
+
 // Moves between groups change only the rows below the groups they touch: the tree and the lists
 // follow each move without a reset and end as models built afresh on the project do, for groups
 // nested, shown twice, brought to or from the top, and tracks leaving their last group or coming

@@ -372,7 +372,8 @@ TEST_F(Checked, EveryEditAcceptsAsksOrRefusesAndRestoresExactly)
          [&](Document& d, const QString&) { return ok(d.removeEltFromGroup("G", "a")); },
          {"modifiedElement(G)", "removedEltFromGroup(a)"}},
         {"always on", KCtrlFile::ActCreateNotMute,
-         [&](Document& d, const QString&) { return ok(d.setEltNotMute("d", true)); }, {}},
+         [&](Document& d, const QString&) { return ok(d.setEltNotMute("d", true)); },
+         {"addedConstraint(__NotMute__d,3)"}},
     };
     const struct {
         const char* what;
