@@ -314,6 +314,11 @@ TEST_F(UpdateFailureTest, EveryFailureLeavesTheOldEditorWholeAndNothingOutsideCh
         {"link then a member through it", archive({{"x", {}, '2', "../../outside"}, {"x/y.so", "y"}, {"z.so", "z"}}), {}, false},
         {"archive member is a hard link", archive({{"x/y.so", {}, '1', "z.so"}, {"z.so", "z"}}), {}, false},
         {"archive member missing", archive({{"z.so", "z"}}), {}, false},
+        // What an earlier, stopped run unpacked never stands in for a member the archive lacks.
+        {"archive member missing, an earlier run's copy left", [](UpdateRunTest& t) {
+             writeFile(t.editor + "/.tvrudttmp/TovraMedia/pack.tar.gz.unpacked/x/y.so", "stale");
+             t.server.set("/pack.tar.gz", makeTarGz({{"z.so", "z"}}));
+         }, {}, false, "the archive does not hold it"},
         {"archive damaged", [](UpdateRunTest& t) { t.server.set("/pack.tar.gz", QByteArray("not gzip")); }, {}, false},
         {"qtcomp damaged", [](UpdateRunTest& t) {
              QByteArray bytes = readFile(t.root.path() + "/data.qz");
