@@ -666,6 +666,8 @@ TEST_F(UpdateCancelTest, CancelAtAnyPointEndsTheRunQuietlyAndStartsNothingAfterI
         auto controller = make();
         ASSERT_NO_FATAL_FAILURE(c.cancelAt(*this, *controller));
         ASSERT_TRUE(waitUntil([&] { return controller->hasEnded(); }, HangMs)) << "Cancel did not end the run";
+        // No clean-up is still busy once the run has ended.
+        EXPECT_NE(controller->updateWindow()->findChild<QProgressBar*>("fileBar")->maximum(), 0);
         // No transfer is left running.
         EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; }, HangMs))
             << server.openConnections() << " connections left open";
