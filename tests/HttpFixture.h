@@ -86,6 +86,8 @@ public:
         return m_requested;
     }
     int requests() const { return int(requested().size()); }
+    // The connections a client has opened and not yet closed (nor the server, after a cut answer).
+    int openConnections() const { return m_open; }
     // The bytes of streamed answers (generated, endless or from a file) the network has taken.
     qint64 streamedBytes() const { return m_streamed; }
 
@@ -94,7 +96,9 @@ private:
     {
         while (QTcpSocket* socket = m_server->nextPendingConnection()) {
             socket->setParent(m_server.get());
+            ++m_open;
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { serve(socket); });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] { --m_open; });
         }
     }
 
@@ -218,6 +222,7 @@ private:
     QHash<QString, Response> m_responses;
     QStringList m_requested;
     std::atomic<qint64> m_streamed{0};
+    std::atomic<int> m_open{0};
     quint16 m_port = 0;
     std::unique_ptr<QThread> m_thread;
     std::unique_ptr<QTcpServer> m_server; // declared last: its connections end first

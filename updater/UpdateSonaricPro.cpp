@@ -755,6 +755,8 @@ void UpdateSonaricPro::startNextRemoval()
             if (then)
                 then();
             startNextRemoval();
+            if (!m_removalThread && m_endWhenRemoved)
+                endRun();
         },
         Qt::QueuedConnection);
     m_updateWindow->setTotalOnBarFile(0);
@@ -851,6 +853,12 @@ void UpdateSonaricPro::endRun()
         return;
     m_ended = true;
     m_closing = true;
+    // The run ends once every clean-up under way or waiting is done: nothing of it shows after
+    // its end, and nothing it removes is left half-way.
+    if (m_removalThread || !m_removals.isEmpty()) {
+        m_endWhenRemoved = true;
+        return;
+    }
     m_closed = true;
     releaseWorkFolder();
     close();

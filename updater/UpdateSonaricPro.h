@@ -162,8 +162,9 @@ private:
     // The clean-up under way and those waiting, each with what follows it.
     QThread* m_removalThread = nullptr;
     QList<QPair<QStringList, std::function<void()>>> m_removals;
-    // The end of the run has begun; it has ended.
+    // The end of the run has begun; it waits for the clean-ups; it has ended.
     bool m_closing = false;
+    bool m_endWhenRemoved = false;
     bool m_closed = false;
     // The locked work folder, -1 when not held.
     int m_workLock = -1;

@@ -5,11 +5,13 @@
 #include "UpdateInstaller.h"
 #include "UpdatePlatform.h"
 #include "../HttpFixture.h"
+#include "HttpReader.h"
 #include "UpdateSonaricPro.h"
 #include "UpdateWindowUi.h"
 #include "UpdaterTestApp.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QThread>
 #include <QTimer>
 #include <QPushButton>
@@ -21,6 +23,10 @@
 
 #include <atomic>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -160,6 +166,8 @@ public:
         ASSERT_TRUE(waitUntil([&] { return controller.hasEnded(); }, HangMs)) << "Cancel did not end the run";
     }
 
+    void clickCancel(UpdateSonaricPro& controller);
+
     // Reached only when a run hangs, never because the machine is slow.
     static constexpr int HangMs = 300000;
 
@@ -171,6 +179,11 @@ public:
     QByteArray v12, v13;
     QList<TarMember> packMembers;
     QMap<QString, QByteArray> editorBefore, outsideBefore;
+    // Set by clickCancel: the click came, and what the run had logged and asked for by then.
+    bool clicked = false;
+    QString logAtClick;
+    int requestsAtClick = 0;
+    bool updateWindowAtClick = false;
 };
 
 TEST_F(UpdateRunTest, TwoNewerVersionsAreInstalledAndOkRestartsTheEditor)
@@ -301,6 +314,11 @@ TEST_F(UpdateFailureTest, EveryFailureLeavesTheOldEditorWholeAndNothingOutsideCh
         {"link then a member through it", archive({{"x", {}, '2', "../../outside"}, {"x/y.so", "y"}, {"z.so", "z"}}), {}, false},
         {"archive member is a hard link", archive({{"x/y.so", {}, '1', "z.so"}, {"z.so", "z"}}), {}, false},
         {"archive member missing", archive({{"z.so", "z"}}), {}, false},
+        // What an earlier, stopped run unpacked never stands in for a member the archive lacks.
+        {"archive member missing, an earlier run's copy left", [](UpdateRunTest& t) {
+             writeFile(t.editor + "/.tvrudttmp/TovraMedia/pack.tar.gz.unpacked/x/y.so", "stale");
+             t.server.set("/pack.tar.gz", makeTarGz({{"z.so", "z"}}));
+         }, {}, false, "the archive does not hold it"},
         {"archive damaged", [](UpdateRunTest& t) { t.server.set("/pack.tar.gz", QByteArray("not gzip")); }, {}, false},
         {"qtcomp damaged", [](UpdateRunTest& t) {
              QByteArray bytes = readFile(t.root.path() + "/data.qz");
@@ -403,6 +421,9 @@ TEST_F(UpdateFailureTest, EveryFailureLeavesTheOldEditorWholeAndNothingOutsideCh
         auto controller = start();
         ASSERT_NO_FATAL_FAILURE(settle(*controller));
         EXPECT_EQ(controller->hasEnded(), c.ended);
+        // No transfer is left running, whether the run ended or waits for Cancel.
+        EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; }, HangMs))
+            << server.openConnections() << " connections left open";
         if (c.ended) {
             EXPECT_EQ(boxes.texts.size(), c.boxes.size()) << boxes.texts.join('\n').toStdString();
             for (int i = 0; i < qMin(c.boxes.size(), boxes.texts.size()); ++i)
@@ -491,6 +512,188 @@ TEST_F(UpdateRunTest, ASingleDiskImageIsMountedInTheWorkFolderAndItsInstallerSta
         }
         EXPECT_EQ(snapshot(editor, ".tvrudttmp"), editorBefore);
         QDir(editor + "/.tvrudttmp").removeRecursively();
+    }
+}
+
+// Cancel clicked at each point of a run where something is under way or about to be heard of:
+// the run ends quietly, its connections are closed, nothing starts after the click, and what it
+// downloaded is removed.
+struct CancelCase {
+    const char* what;
+    // Serves the run and clicks Cancel at the case's point (arranged before the start, or waited
+    // for after it); then lets the run go on.
+    std::function<void(UpdateRunTest&, UpdateSonaricPro&)> cancelAt;
+    bool installed = false; // Cancel comes once the new files are in place
+};
+
+using UpdateCancelTest = UpdateRunTest;
+
+// Clicks Cancel on the window the run shows and notes what the run had done by then.
+void UpdateRunTest::clickCancel(UpdateSonaricPro& controller)
+{
+    ASSERT_FALSE(clicked) << "Cancel clicked twice";
+    clicked = true;
+    logAtClick = controller.updateWindow()->log();
+    requestsAtClick = server.requests();
+    updateWindowAtClick = controller.updateWindow()->isVisible();
+    QPushButton* button = controller.connexionWindow()->isVisible()
+                              ? controller.connexionWindow()->cancelButton()
+                              : controller.updateWindow()->findChild<QPushButton*>("cancelButt");
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Runs act on the GUI thread as soon as a download has stored its last byte, before the run
+// hears of it: a click then comes before the download's end is handled.
+void whenADownloadIsStored(UpdateSonaricPro& controller, std::function<void()> act)
+{
+    for (HttpReader* reader : controller.findChildren<HttpReader*>())
+        QObject::connect(reader, &HttpReader::succeeded, &controller, act);
+}
+
+// A pipe in place of the description file holds the reading of the description on its worker:
+// the download writes the text into it, the worker reads the text and then waits for the pipe's
+// end, which comes when the test closes its own end.
+class HeldDescription
+{
+public:
+    explicit HeldDescription(const QString& path)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        if (::mkfifo(QFile::encodeName(path).constData(), 0600) == 0)
+            m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+        struct stat st{};
+        if (m_fd >= 0 && ::fstat(m_fd, &st) == 0)
+            m_inode = st.st_ino;
+    }
+    ~HeldDescription() { release(); }
+    bool made() const { return m_fd >= 0; }
+    // True once another descriptor than the test's holds the pipe: the worker is reading it.
+    bool beingRead() const
+    {
+        int holders = 0;
+        const QDir fds("/proc/self/fd");
+        for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            struct stat st{};
+            if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &st) == 0 && st.st_ino == m_inode
+                && S_ISFIFO(st.st_mode))
+                ++holders;
+        }
+        return holders >= 2;
+    }
+    // Ends the text: the worker's reading goes on.
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+    ino_t m_inode = 0;
+};
+
+TEST_F(UpdateCancelTest, CancelAtAnyPointEndsTheRunQuietlyAndStartsNothingAfterIt)
+{
+    const CancelCase cases[] = {
+        {"description half received", [](UpdateRunTest& t, UpdateSonaricPro& c) {
+             const QByteArray text = t.description(t.v12, t.v13);
+             HttpFixture::Response half{200, text};
+             half.stopAfter = text.size() / 2;
+             t.server.set("/desc.xml", half);
+             ASSERT_TRUE(c.start());
+             ASSERT_TRUE(waitUntil([&] { return c.connexionWindow()->progressBar()->value() == half.stopAfter; },
+                                   HangMs));
+             t.clickCancel(c);
+         }},
+        {"description stored, its end not yet handled", [](UpdateRunTest& t, UpdateSonaricPro& c) {
+             whenADownloadIsStored(c, [&t, &c] {
+                 if (!t.clicked)
+                     t.clickCancel(c);
+             });
+             ASSERT_TRUE(c.start());
+             ASSERT_TRUE(waitUntil([&] { return t.clicked; }, HangMs));
+         }},
+        {"description being read", [](UpdateRunTest& t, UpdateSonaricPro& c) {
+             HeldDescription held(c.descriptionFile());
+             ASSERT_TRUE(held.made());
+             ASSERT_TRUE(c.start());
+             // The download has closed the pipe once the run shows its update window.
+             ASSERT_TRUE(waitUntil([&] { return c.updateWindow()->isVisible() && held.beingRead(); }, HangMs));
+             t.clickCancel(c);
+             // The run waits for its worker: nothing is removed under it.
+             EXPECT_TRUE(QFileInfo::exists(c.descriptionFile()));
+             EXPECT_FALSE(c.hasEnded());
+             held.release();
+         }},
+        {"item half received", [](UpdateRunTest& t, UpdateSonaricPro& c) {
+             HttpFixture::Response half{200, QByteArray(5000, 'a')};
+             half.stopAfter = 2500;
+             t.server.set("/libA.so", half);
+             ASSERT_TRUE(c.start());
+             QProgressBar* bar = c.updateWindow()->findChild<QProgressBar*>("fileBar");
+             ASSERT_TRUE(waitUntil([&] {
+                 return c.updateWindow()->log().endsWith("Download: libA.so\n") && bar->maximum() == 5000
+                        && bar->value() == 2500;
+             }, HangMs));
+             t.clickCancel(c);
+         }},
+        {"item stored, its end not yet handled", [](UpdateRunTest& t, UpdateSonaricPro& c) {
+             whenADownloadIsStored(c, [&t, &c] {
+                 if (!t.clicked && c.updateWindow()->isVisible())
+                     t.clickCancel(c);
+             });
+             ASSERT_TRUE(c.start());
+             ASSERT_TRUE(waitUntil([&] { return t.clicked; }, HangMs));
+         }},
+        {"installed, the clean-up starting", [](UpdateRunTest& t, UpdateSonaricPro& c) {
+             // The bar is full once the install has ended, before its clean-up.
+             QProgressBar* bar = c.updateWindow()->findChild<QProgressBar*>("fileBar");
+             QObject::connect(bar, &QProgressBar::valueChanged, &c, [&t, &c](int value) {
+                 if (!t.clicked && value == 1 && !c.isInstalling() && c.updateWindow()->log().contains("Install: "))
+                     t.clickCancel(c);
+             });
+             ASSERT_TRUE(c.start());
+             ASSERT_TRUE(waitUntil([&] { return t.clicked; }, HangMs));
+         }, true},
+    };
+    for (const CancelCase& c : cases) {
+        ASSERT_FALSE(HasFailure()) << "stopped after the first failing case";
+        SCOPED_TRACE(c.what);
+        serveNormalUpdate();
+        boxes.texts.clear();
+        clicked = false;
+        auto controller = make();
+        ASSERT_NO_FATAL_FAILURE(c.cancelAt(*this, *controller));
+        ASSERT_TRUE(waitUntil([&] { return controller->hasEnded(); }, HangMs)) << "Cancel did not end the run";
+        // No clean-up is still busy once the run has ended.
+        EXPECT_NE(controller->updateWindow()->findChild<QProgressBar*>("fileBar")->maximum(), 0);
+        // No transfer is left running.
+        EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; }, HangMs))
+            << server.openConnections() << " connections left open";
+        EXPECT_EQ(controller->updateWindow()->log(), logAtClick) << "something started after Cancel";
+        EXPECT_EQ(server.requests(), requestsAtClick);
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
+        EXPECT_FALSE(controller->updateWindow()->okEnabled());
+        EXPECT_NE(controller->updateWindow()->resultLine(), QStringLiteral("Update successful!"));
+        if (!updateWindowAtClick) {
+            EXPECT_FALSE(controller->updateWindow()->isVisible());
+        }
+        EXPECT_FALSE(QFileInfo::exists(controller->descriptionFile()));
+        EXPECT_FALSE(QFileInfo::exists(controller->downloadFolder()));
+        if (c.installed) {
+            EXPECT_EQ(readFile(editor + "/Sonaric"), QByteArray("new program"));
+        } else {
+            EXPECT_EQ(snapshot(editor, ".tvrudttmp"), editorBefore);
+        }
+        EXPECT_TRUE(platform.started.isEmpty());
+        controller.reset();
+        QDir(editor).removeRecursively();
+        writeFile(editor + "/Sonaric", "old program");
+        writeFile(editor + "/lib/libA.so", "old A");
+        writeFile(editor + "/obsolete.txt", "old");
+        QFile::link(outside, editor + "/outlink");
+        ASSERT_EQ(snapshot(editor), editorBefore);
     }
 }
 

@@ -48,6 +48,26 @@ TEST(UpdateWindow, ShowsVersionsLogResultAndSwapsCancelForOk)
     EXPECT_EQ(okSpy.count(), 1);
 }
 
+// The install steps done on the worker reach the window batch after batch while the install runs,
+// not only once it has ended.
+TEST(UpdateWindow, TheStepLogShowsEveryBatchAsItComes)
+{
+    UpdateWindowUi window("1.1.5", "1.3");
+    UpdateStepLog log(&window);
+    UpdateInstaller::Step step;
+    for (const char* label : {"a", "b", "c"}) {
+        step.label = QString::fromLatin1(label);
+        log.step(step);
+        const QString line = QStringLiteral("Install: ") + step.label + QLatin1Char('\n');
+        EXPECT_TRUE(waitUntil([&] { return window.log().endsWith(line); })) << label << " never shown";
+    }
+    step.kind = UpdateInstaller::Step::Delete;
+    step.label = QStringLiteral("old.txt");
+    log.step(step);
+    EXPECT_TRUE(waitUntil([&] { return window.log().endsWith("Delete: old.txt\n"); }));
+    EXPECT_EQ(window.log(), QStringLiteral("Install: a\nInstall: b\nInstall: c\nDelete: old.txt\n"));
+}
+
 TEST(UpdateWindow, QThenTShowsTheQtVersions)
 {
     BoxRecorder boxes;
