@@ -43,6 +43,7 @@
 #include "KSolver.h"
 #include "../tests/engine/GameProject.h"
 #include "../tests/engine/SolverChecker.h"
+#include "Z3Fewest.h"
 
 // The previous solver, built beside this one under prefixed names.
 GSList *previous_checkStatus(KFile *file, const char *name);
@@ -57,6 +58,8 @@ int seeds = 8;
 int gameSeeds = 4;
 unsigned long referenceMs = 1000;
 unsigned seedBase = 0;
+// Which requests z3's optimum is computed for: 0 none, 1 the first of each project, 2 every one.
+int fewestWith = 1;
 
 // Later requests per project, after its first.
 enum { LATER_REQUESTS = 16 };
@@ -301,6 +304,10 @@ struct Figures {
     int invalid = 0;
     long aboveBest = 0;
     int worstAbove = 0;
+    // Against z3's proven optimum: changes above it in total, the worst, the requests it proved.
+    long aboveFewest = 0;
+    int worstAboveFewest = 0;
+    int fewestKnown = 0;
     void add(double time, double cpu, double mem, bool limit)
     {
         ms.push_back(time);
@@ -391,6 +398,23 @@ void score(Figures &f, const Answer &a, int best, bool proven)
     f.worstAbove = std::max(f.worstAbove, a.changes - best);
 }
 
+// z3's optimum for the request on `before`, the state it was asked in; -1 when not proven.
+int fewestOf(KFile *before, const std::string &name)
+{
+    bool optimal = false;
+    const int fewest = z3fewest::fewestChanges(before, name, 60000, &optimal);
+    return optimal ? fewest : -1; // also -1 when no state exists: nothing to score
+}
+
+void scoreFewest(Figures &f, const Answer &a, int fewest)
+{
+    if (fewest < 0 || a.changes < 0)
+        return;
+    ++f.fewestKnown;
+    f.aboveFewest += a.changes - fewest;
+    f.worstAboveFewest = std::max(f.worstAboveFewest, a.changes - fewest);
+}
+
 void compare(KFile *ours, KFile *theirs, const std::string &name, Side &now, Side &before,
              bool first, int *worseByMoreThan2, int *worstVsPrevious)
 {
@@ -398,6 +422,15 @@ void compare(KFile *ours, KFile *theirs, const std::string &name, Side &now, Sid
     KFile *theirsBefore = first ? nullptr : KFile_clone(theirs);
     const Answer a = ask(current, ours, name, 0, first ? &now.first : &now.later);
     const Answer b = ask(previous, theirs, name, 0, first ? &before.first : &before.later);
+    // z3's optimum first: the long run of bestKnown moves the copy it asks.
+    if (first && fewestWith >= 1) {
+        const int fewest = fewestOf(oursBefore, name); // both copies were stopped alike
+        scoreFewest(now.first, a, fewest);
+        scoreFewest(before.first, b, fewest);
+    } else if (!first && fewestWith >= 2) {
+        scoreFewest(now.later, a, fewestOf(oursBefore, name));
+        scoreFewest(before.later, b, fewestOf(theirsBefore, name));
+    }
     bool proven = false;
     if (first) {
         const int best = bestKnown(oursBefore, name, {a, b}, &proven);
@@ -433,6 +466,11 @@ void putFigures(benchmark::State &state, const char *prefix, Figures &f)
         f.ms.empty() ? 0 : 100.0 * f.atLimit / static_cast<double>(f.ms.size());
     state.counters[p + "_above_best"] = static_cast<double>(f.aboveBest);
     state.counters[p + "_worst"] = f.worstAbove;
+    if (f.fewestKnown > 0) {
+        state.counters[p + "_above_fewest"] = static_cast<double>(f.aboveFewest);
+        state.counters[p + "_worst_fewest"] = f.worstAboveFewest;
+        state.counters[p + "_fewest_known"] = f.fewestKnown;
+    }
     state.counters[p + "_refused"] = f.refused;
     state.counters[p + "_invalid"] = f.invalid;
 }
@@ -487,6 +525,51 @@ void BM_DenseExclusions(benchmark::State &state) { requests(state, denseExclusio
 void BM_OverlappingMinMax(benchmark::State &state) { requests(state, overlappingMinMax); }
 void BM_ImplicationChains(benchmark::State &state) { requests(state, implicationChains); }
 void BM_Mixed(benchmark::State &state) { requests(state, mixed); }
+
+// z3's optimum beside an enumeration of every state and this solver's proven answers, on small
+// projects of each shape (range(0) elements, few enough tracks to enumerate): the requests whose
+// figures differ, which must be none for z3's figure to be the fewest changes.
+void BM_FewestCrossCheck(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::function<KFile *(int, Rng &)> shapes[] = {
+        deepNesting, denseExclusions, overlappingMinMax, implicationChains, mixed};
+    int asked = 0, z3Differs = 0, solverDiffers = 0, solverProven = 0, feasible = 0;
+    for (auto _ : state) {
+        for (const auto &make : shapes) {
+            for (int seed = 1; seed <= seeds; ++seed) {
+                Rng rng(static_cast<unsigned>(seed * 7919 + n) + seedBase);
+                KFile *f = make(n, rng);
+                const int tracks = tracksNbr(f);
+                for (int r = 0; r <= LATER_REQUESTS; ++r) {
+                    const std::string name = trackName(draw(rng, tracks));
+                    KElement *requested = giveElt(f, name.c_str());
+                    const solvercheck::PlayState before = solvercheck::currentPlay(f);
+                    const solvercheck::PlayOptimum best =
+                        solvercheck::bestPlay(f, requested, requested->status <= 0, before);
+                    const int enumerated = best.feasible ? tracks - best.kept : -1;
+                    bool optimal = false;
+                    const int z3 = z3fewest::fewestChanges(f, name, 60000, &optimal);
+                    const Answer a = ask(current, f, name, 60000, nullptr);
+                    ++asked;
+                    feasible += best.feasible;
+                    z3Differs += !optimal || z3 != enumerated;
+                    if (!a.limit) {
+                        ++solverProven;
+                        solverDiffers += a.changes != enumerated;
+                    }
+                }
+                _freeZark(f);
+            }
+        }
+    }
+    state.counters["requests"] = asked;
+    state.counters["feasible"] = feasible;
+    state.counters["z3_differs"] = z3Differs;
+    state.counters["solver_proven"] = solverProven;
+    state.counters["solver_differs"] = solverDiffers;
+}
+
 // A large game's project: range(0) elements, range(1) of them rules.
 void BM_LargeGame(benchmark::State &state)
 {
@@ -611,6 +694,7 @@ REQUEST_SIZES(BM_DenseExclusions);
 REQUEST_SIZES(BM_OverlappingMinMax);
 REQUEST_SIZES(BM_ImplicationChains);
 REQUEST_SIZES(BM_Mixed);
+BENCHMARK(BM_FewestCrossCheck)->Arg(24)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeGameRuleCheck)
     ->ArgsProduct({{400, 500, 1000, 2000, 5000}, {100, 200}})
     ->ArgsProduct({{500, 1000, 2000, 5000, 10000}, {400}})
@@ -640,6 +724,8 @@ int main(int argc, char **argv)
             gameSeeds = std::max(1, std::atoi(argv[i] + 13));
         else if (std::strncmp(argv[i], "--seed_base=", 12) == 0)
             seedBase = static_cast<unsigned>(std::atoi(argv[i] + 12));
+        else if (std::strncmp(argv[i], "--fewest=", 9) == 0)
+            fewestWith = std::clamp(std::atoi(argv[i] + 9), 0, 2);
         else if (std::strncmp(argv[i], "--reference_ms=", 15) == 0)
             referenceMs = static_cast<unsigned long>(std::max(1, std::atoi(argv[i] + 15)));
         else
