@@ -685,6 +685,113 @@ void BM_LargeGameRuleCheckAfterEdits(benchmark::State &state)
     state.counters["checks"] = static_cast<double>(ours.size());
 }
 
+// A dense project where one component holds nearly every track: range(0) elements, range(1) of
+// them rules over the other tracks, in turn groups of 5 to 9 random tracks with a minimum of 0
+// to 2 and a maximum 1 to 3 above it (range(2) 1: a maximum 1 above it), and implications of a
+// track by another that chain the groups together.
+KFile *denseLinked(int n, int rules, int tight, Rng &rng)
+{
+    const int tracks = std::max(2, n - rules);
+    KFile *f = tracksOnly(tracks);
+    for (int r = 0; r < rules; ++r) {
+        if (r % 4 == 3) {
+            const std::string implying = trackName(draw(rng, tracks));
+            rule(f, KCONST_IMPLY, "I" + std::to_string(r), const_cast<char *>(implying.c_str()),
+                 true, {trackName(draw(rng, tracks))});
+            continue;
+        }
+        const int min = draw(rng, 3);
+        rule(f, KCONST_GROUP, "G" + std::to_string(r),
+             createDataGrp(min, min + 1 + (tight ? 0 : draw(rng, 3))), false,
+             randomTracks(rng, tracks, 5 + draw(rng, 5)));
+    }
+    return f;
+}
+
+// The rule check on dense projects of one component (denseLinked), fresh and after each of 40
+// structural edits drawn at random (a track added to a rule, an element removed, a one-of or an
+// implication created): CPU time per check, the checks whose answer differs from one model of
+// the whole project, and how the checks answered.
+void BM_DenseRuleCheck(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int rules = static_cast<int>(state.range(1));
+    const int tight = static_cast<int>(state.range(2));
+    const int tracks = std::max(2, n - rules);
+    std::vector<double> cpu;
+    int differ = 0, answers[3] = {0, 0, 0};
+    for (auto _ : state) {
+        for (int seed = 1; seed <= gameSeeds; ++seed) {
+            Rng rng(static_cast<unsigned>(seed * 104729 + n + rules + tight) + seedBase);
+            KFile *f = denseLinked(n, rules, tight, rng);
+            for (int step = 0; step <= 40; ++step) {
+                if (step > 0) {
+                    const std::string name = "E" + std::to_string(step);
+                    const std::string a = trackName(draw(rng, tracks));
+                    const std::string b = trackName(draw(rng, tracks));
+                    std::vector<KElement *> all, ruleElts;
+                    for (KElement *e : solvercheck::elements(f)) {
+                        all.push_back(e);
+                        if (solvercheck::rule(e))
+                            ruleElts.push_back(e);
+                    }
+                    switch (draw(rng, 5)) {
+                    case 0:
+                        if (!ruleElts.empty())
+                            addSubElt(f,
+                                      ruleElts[static_cast<size_t>(
+                                                   draw(rng, static_cast<int>(ruleElts.size())))]
+                                          ->name,
+                                      a.c_str());
+                        break;
+                    case 1:
+                        deleteElt(f, std::string(all[static_cast<size_t>(draw(
+                                                         rng, static_cast<int>(all.size())))]
+                                                     ->name)
+                                         .c_str());
+                        break;
+                    case 2:
+                        createElt(f, KCONST_ONE, name.c_str(), createDataGrp(step % 2, 1));
+                        addSubElt(f, name.c_str(), a.c_str());
+                        addSubElt(f, name.c_str(), b.c_str());
+                        break;
+                    case 3:
+                        createElt(f, KCONST_IMPLY, name.c_str(), const_cast<char *>(a.c_str()));
+                        addSubElt(f, name.c_str(), b.c_str());
+                        break;
+                    default:
+                        createElt(f, KCONST_GROUP, name.c_str(), createDataGrp(1, 2));
+                        for (const std::string &m : randomTracks(rng, tracks, 5))
+                            addSubElt(f, name.c_str(), m.c_str());
+                        break;
+                    }
+                }
+                const int grouped = notOrphanTracksNbr(f);
+                const double start = threadCpuMs();
+                const int a1 = checkConstraintsWF(f, notOrphanCanPlay, grouped);
+                cpu.push_back(threadCpuMs() - start);
+                const double wholeStart = threadCpuMs();
+                const int whole = k_countPlayableTracksOneModel(f, 0);
+                if (cpu.back() > 50 || threadCpuMs() - wholeStart > 50)
+                    std::printf("slow check: %d/%d/%d seed %d step %d: %.1f ms (one model %.1f ms)\n",
+                                n, rules, tight, seed, step, cpu.back(), threadCpuMs() - wholeStart);
+                const int b1 = whole < 0 ? 2 : whole == grouped ? 0 : whole > 0 ? 1 : 2;
+                differ += a1 != b1;
+                ++answers[std::clamp(a1, 0, 2)];
+            }
+            _freeZark(f);
+        }
+    }
+    state.counters["check_cpu_p50_ms"] = percentileOf(cpu, 50);
+    state.counters["check_cpu_p99_ms"] = percentileOf(cpu, 99);
+    state.counters["check_cpu_max_ms"] = percentileOf(cpu, 100);
+    state.counters["check_answers_differ"] = differ;
+    state.counters["check_all"] = answers[0];
+    state.counters["check_some"] = answers[1];
+    state.counters["check_none"] = answers[2];
+    state.counters["checks"] = static_cast<double>(cpu.size());
+}
+
 } // namespace
 
 #define REQUEST_SIZES(bm) \
@@ -698,6 +805,11 @@ BENCHMARK(BM_FewestCrossCheck)->Arg(24)->Iterations(1)->Unit(benchmark::kMillise
 BENCHMARK(BM_LargeGameRuleCheck)
     ->ArgsProduct({{400, 500, 1000, 2000, 5000}, {100, 200}})
     ->ArgsProduct({{500, 1000, 2000, 5000, 10000}, {400}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DenseRuleCheck)
+    ->ArgsProduct({{400, 500}, {200}, {0, 1}})
+    ->ArgsProduct({{1000, 2000, 10000}, {400}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeGameRuleCheckAfterEdits)

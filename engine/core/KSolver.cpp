@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -1277,8 +1278,8 @@ unsigned long inOrderFailFloor(int searched)
 // only its floor of failures stops it: its first state, a greedy repair that keeps what it can in
 // creation order, is then an answer on a starved CPU too. Then it goes on through its floor of
 // failures whatever the clock says, so that the answer at the floor is the same on any machine,
-// and stops there: going on in the same order seldom improves that state, the search with
-// restarts that follows often does.
+// and stops there: going on in the same order seldom improves that state, the search of its
+// neighbourhoods that follows often does.
 class InOrderStop : public Search::Stop {
 public:
     explicit InOrderStop(unsigned long floor) : floor_(floor) {}
@@ -1299,16 +1300,85 @@ private:
 struct RepairModel {
     std::unique_ptr<OSpace> unbranched;
     std::vector<int> was;
+    std::vector<int> trackVars; // the status variable of each track, in creation order
 };
+
+// Neighbourhoods past the floor of the search in creation order: each frees this share of the
+// tracks, drawn at random, keeps every other track as the best state has it and looks for a
+// better state among the freed ones through at most a count of failures. After this many
+// neighbourhoods in a row without a better state, the share freed grows by a quarter.
+enum { NEIGHBOURHOOD_PERCENT = 20, NEIGHBOURHOOD_FAILS = 200, NEIGHBOURHOOD_STALE = 20 };
+
+// Stops the search of one neighbourhood after its failures, at the request's time limit, or when
+// the thread gives up.
+class NeighbourhoodStop : public Search::Stop {
+public:
+    explicit NeighbourhoodStop(RequestClock &clock) : clock_(clock) {}
+    bool stop(const Search::Statistics &s, const Search::Options &) override
+    {
+        return s.fail > NEIGHBOURHOOD_FAILS || clock_.pastLimit() || cancelled();
+    }
+
+private:
+    RequestClock &clock_;
+};
+
+// Improves `best` (a state of the repair's model) until the time limit by searching around it:
+// a state that needs many changes differs from the fewest in tracks spread over the whole
+// project, which a search that branches from the root in any order seldom reaches again once
+// its first choices are made; a neighbourhood reaches them a few at a time. The tracks freed are
+// drawn from a generator seeded the same on every request, so that the neighbourhoods come in
+// the same order on any machine: a faster one only searches more of them, and each keeps the
+// best state unless it finds a strictly better one.
+std::unique_ptr<OSpace> improveAround(std::unique_ptr<OSpace> best, const RepairModel &repair,
+                                      RequestClock &clock)
+{
+    const std::vector<int> &tracks = repair.trackVars;
+    if (tracks.empty())
+        return best;
+    std::mt19937 draw(1);
+    int freed = std::max(4, static_cast<int>(tracks.size()) * NEIGHBOURHOOD_PERCENT / 100);
+    int stale = 0;
+    std::vector<char> free(tracks.size());
+    while (!cancelled() && !clock.pastLimit()) {
+        std::unique_ptr<OSpace> space(static_cast<OSpace *>(repair.unbranched->clone()));
+        rel(*space, space->cost, IRT_GR, best->cost.val());
+        std::fill(free.begin(), free.end(), 0);
+        for (int k = 0; k < freed; ++k)
+            free[draw() % free.size()] = 1;
+        for (size_t t = 0; t < tracks.size(); ++t)
+            if (!free[t])
+                rel(*space, space->statusVars[tracks[t]], IRT_EQ,
+                    best->statusVars[tracks[t]].val());
+        bool better = false;
+        if (space->status() != SS_FAILED) {
+            branch(*space, space->statusVars, BOOL_VAR_AFC_MAX(0.99),
+                   BOOL_VAL([&was = repair.was](const Space &, BoolVar, int i) {
+                       return was[static_cast<size_t>(i)];
+                   }));
+            NeighbourhoodStop stop(clock);
+            BAB<OSpace> engine(space.get(), searchOptions(&stop));
+            while (OSpace *solution = engine.next()) {
+                best.reset(solution);
+                better = true;
+            }
+        }
+        stale = better ? 0 : stale + 1;
+        if (stale >= NEIGHBOURHOOD_STALE) {
+            freed = std::min(static_cast<int>(tracks.size()), freed + freed / 4 + 1);
+            stale = 0;
+        }
+    }
+    return best;
+}
 
 // The state of `model` (branched on the tracks in creation order, keeping each first) that keeps
 // the most tracks as they are, by branch and bound: its first state is a greedy repair that keeps
 // what it can in creation order, and each next one changes fewer. On a request that repairs many
 // broken rules this reaches few changes sooner than the branching on broken rules. Past its floor
-// of failures, branch and bound goes on from the best state in the time left, on the statuses
-// that fail most first (each at its state before the request first), restarted on a growing
-// failure limit so that it leaves where the first choices lead nowhere. Null when no state
-// exists or none was found before the search stopped (`stopped` then says so).
+// of failures, the best state is improved by searching its neighbourhoods in the time left
+// (improveAround). Null when no state exists or none was found before the search stopped
+// (`stopped` then says so).
 std::unique_ptr<OSpace> fewestChangesInOrder(OSpace &model, const RepairModel &repair,
                                              RequestClock &clock, bool *stopped)
 {
@@ -1328,21 +1398,8 @@ std::unique_ptr<OSpace> fewestChangesInOrder(OSpace &model, const RepairModel &r
     }
     if (!best || !*stopped || !repair.unbranched || cancelled() || clock.pastLimit())
         return best;
-    std::unique_ptr<OSpace> space(static_cast<OSpace *>(repair.unbranched->clone()));
-    rel(*space, space->cost, IRT_GR, best->cost.val());
-    branch(*space, space->statusVars, BOOL_VAR_AFC_MAX(0.99),
-           BOOL_VAL([was = repair.was](const Space &, BoolVar, int i) {
-               return was[static_cast<size_t>(i)];
-           }));
-    RequestStop restartsStop(clock);
-    Search::Options restartOptions = searchOptions(&restartsStop);
-    restartOptions.cutoff = Search::Cutoff::luby(64);
-    restartOptions.c_d = options.c_d; // its states lie as deep
-    RBS<OSpace, BAB> restarts(space.get(), restartOptions);
-    while (OSpace *solution = restarts.next())
-        best.reset(solution);
-    *stopped = restarts.stopped();
-    return best;
+    // The neighbourhoods end at the time limit: the search is left unfinished.
+    return improveAround(std::move(best), repair, clock);
 }
 
 // The state of the work space's model (branchings posted) that keeps the most tracks as they are,
@@ -1458,6 +1515,7 @@ GSList *solveStatus(KFile *file, KElement *requested, bool noneBroken)
         for (size_t i = 0; i < ws.indicatorElts.size(); ++i) {
             keepOrder.vars.push_back(ws.varOf[static_cast<size_t>(ws.indicatorElts[i]->id)]);
             keepOrder.values.push_back(ws.keptValues[i]);
+            repair.trackVars.push_back(keepOrder.vars.back());
         }
         for (int v = 0; v < root.statusVars.size(); ++v) {
             keepOrder.vars.push_back(v);
