@@ -710,8 +710,8 @@ KFile *denseLinked(int n, int rules, int tight, Rng &rng)
 
 // The rule check on dense projects of one component (denseLinked), fresh and after each of 40
 // structural edits drawn at random (a track added to a rule, an element removed, a one-of or an
-// implication created): CPU time per check, the checks whose answer differs from one model of
-// the whole project, and how the checks answered.
+// implication created, a group created): CPU time per check, the checks whose answer differs
+// from one model of the whole project (every tenth check), and how the checks answered.
 void BM_DenseRuleCheck(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -719,7 +719,7 @@ void BM_DenseRuleCheck(benchmark::State &state)
     const int tight = static_cast<int>(state.range(2));
     const int tracks = std::max(2, n - rules);
     std::vector<double> cpu;
-    int differ = 0, answers[3] = {0, 0, 0};
+    int differ = 0, compared = 0, answers[3] = {0, 0, 0};
     for (auto _ : state) {
         for (int seed = 1; seed <= gameSeeds; ++seed) {
             Rng rng(static_cast<unsigned>(seed * 104729 + n + rules + tight) + seedBase);
@@ -770,13 +770,13 @@ void BM_DenseRuleCheck(benchmark::State &state)
                 const double start = threadCpuMs();
                 const int a1 = checkConstraintsWF(f, notOrphanCanPlay, grouped);
                 cpu.push_back(threadCpuMs() - start);
-                const double wholeStart = threadCpuMs();
-                const int whole = k_countPlayableTracksOneModel(f, 0);
-                if (cpu.back() > 50 || threadCpuMs() - wholeStart > 50)
-                    std::printf("slow check: %d/%d/%d seed %d step %d: %.1f ms (one model %.1f ms)\n",
-                                n, rules, tight, seed, step, cpu.back(), threadCpuMs() - wholeStart);
-                const int b1 = whole < 0 ? 2 : whole == grouped ? 0 : whole > 0 ? 1 : 2;
-                differ += a1 != b1;
+                // One model of the whole project takes seconds here: every tenth check.
+                if (step % 10 == 0) {
+                    const int whole = k_countPlayableTracksOneModel(f, 0);
+                    const int b1 = whole < 0 ? 2 : whole == grouped ? 0 : whole > 0 ? 1 : 2;
+                    differ += a1 != b1;
+                    ++compared;
+                }
                 ++answers[std::clamp(a1, 0, 2)];
             }
             _freeZark(f);
@@ -786,6 +786,7 @@ void BM_DenseRuleCheck(benchmark::State &state)
     state.counters["check_cpu_p99_ms"] = percentileOf(cpu, 99);
     state.counters["check_cpu_max_ms"] = percentileOf(cpu, 100);
     state.counters["check_answers_differ"] = differ;
+    state.counters["checks_compared"] = compared;
     state.counters["check_all"] = answers[0];
     state.counters["check_some"] = answers[1];
     state.counters["check_none"] = answers[2];

@@ -646,8 +646,10 @@ enum { GREEDY_FAIL_LIMIT = 8 };
 // few states answer most tracks; when that greedy search gives up without proving that no state
 // exists, a complete search answers the track alone. Returns a flag per element id; `gaveUp`,
 // when given, tells whether a track was left silent because a search stopped before knowing.
+// `cutShort`, when given, ends the searches once some asked track is known to play and another
+// is left silent (and then says so): enough to know that some but not all of them play.
 std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *> &asked,
-                                 bool *gaveUp = nullptr)
+                                 bool *gaveUp = nullptr, bool *cutShort = nullptr)
 {
     std::vector<char> playable(ws.varOf.size(), 0);
     if (ws.root->status() == SS_FAILED)
@@ -660,12 +662,32 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
     auto statusOf = [&ws](OSpace &space, const KElement *track) {
         return space.statusVars[ws.varOf[static_cast<size_t>(track->id)]];
     };
+    bool anyPlays = false, anySilent = false;
+    if (cutShort) {
+        // A track that the rules' propagation alone keeps silent once it plays is found without
+        // a search: the first such one is all that a count cut short needs.
+        for (KElement *track : asked) {
+            if (statusOf(*ws.root, track).zero() || withPlaying(track)->status() == SS_FAILED) {
+                rel(*ws.root, statusOf(*ws.root, track), IRT_EQ, 0);
+                anySilent = true;
+                break;
+            }
+        }
+        if (ws.root->status() == SS_FAILED)
+            return playable;
+    }
     for (KElement *track : asked) {
+        if (cutShort && anyPlays && anySilent) {
+            *cutShort = true;
+            break;
+        }
         if (playable[static_cast<size_t>(track->id)] || cancelled())
             continue;
         // The rules alone (with the tracks found silent in every state so far) keep it silent.
-        if (statusOf(*ws.root, track).zero())
+        if (statusOf(*ws.root, track).zero()) {
+            anySilent = true;
             continue;
+        }
         std::unique_ptr<OSpace> space = withPlaying(track);
         BoolVarArgs open;
         for (KElement *other : asked)
@@ -691,6 +713,7 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             proven = !state && !stopped;
         }
         if (!state) {
+            anySilent = true;
             if (gaveUp && !proven)
                 *gaveUp = true;
             // No state lets it play: the root says so, which every later search propagates, so
@@ -705,7 +728,7 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         for (KElement *other : asked) {
             BoolVar s = state->statusVars[ws.varOf[static_cast<size_t>(other->id)]];
             if (s.assigned() && s.val() == 1)
-                playable[static_cast<size_t>(other->id)] = 1;
+                playable[static_cast<size_t>(other->id)] = anyPlays = true;
         }
     }
     return playable;
@@ -735,7 +758,8 @@ int countPlayableTracksOneModel(KFile *file, bool orphans)
 // how many of its asked tracks some state meeting its rules lets play, and whether any state
 // meets them at all. `keep` is false when a search gave up before knowing.
 struct ComponentVerdict {
-    int playable = 0;
+    int playable = 0; // with `exact` false: at least 1, and fewer than the asked tracks
+    bool exact = true;
     bool satisfiable = true;
     bool keep = true;
 };
@@ -795,8 +819,9 @@ std::string shapeOf(KFile *file, KElement *const *elts, int count, std::vector<i
     return key;
 }
 
-// The verdict of one component, on a model of its elements alone (in creation order).
-ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool orphans)
+// The verdict of one component, on a model of its elements alone (in creation order). Unless
+// `exact`, its searches end once some asked track is known to play and another not.
+ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool orphans, bool exact)
 {
     ZarkWorkSpace ws(file, std::move(elts));
     std::vector<KElement *> asked;
@@ -806,9 +831,22 @@ ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool 
         else if (orphans || e->parents.head)
             asked.push_back(e);
     }
-    bool gaveUp = false;
-    const std::vector<char> playable = playableTracks(ws, asked, &gaveUp);
     ComponentVerdict verdict;
+    if (!exact && ws.root->status() != SS_FAILED) {
+        // Rules that no state meets decide the check at once, whatever the tracks: one search
+        // proves it, instead of one search per track that each prove it again.
+        std::unique_ptr<OSpace> probe(static_cast<OSpace *>(ws.root->clone()));
+        RequestClock clock(k_getStatusSolverTimeLimit());
+        bool stopped = true;
+        std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped));
+        if (!state && !stopped) {
+            verdict.satisfiable = false;
+            return verdict;
+        }
+    }
+    bool gaveUp = false, cut = false;
+    const std::vector<char> playable = playableTracks(ws, asked, &gaveUp, exact ? nullptr : &cut);
+    verdict.exact = !cut;
     // A verdict that a time limit decided is not kept: a later check may have more time.
     verdict.keep = !gaveUp && !cancelled();
     verdict.playable = static_cast<int>(std::count_if(asked.begin(), asked.end(), [&](KElement *e) {
@@ -833,8 +871,10 @@ ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool 
 
 // How many tracks of the project (only those with a parent unless `orphans`) some state meeting
 // every rule lets play: the sum over the components of the rule graph when every component has
-// a state meeting its rules, else none. The same answer as one model of the whole project.
-int countPlayableTracks(KFile *file, bool orphans)
+// a state meeting its rules, else none. The same answer as one model of the whole project when
+// `exact`; otherwise, where some asked tracks play and others do not, a count between 1 and the
+// asked tracks less one (all that a check against the asked tracks' count needs).
+int countPlayableTracks(KFile *file, bool orphans, bool exact)
 {
     const int n = file->eltCount;
     Components components(n);
@@ -883,6 +923,7 @@ int countPlayableTracks(KFile *file, bool orphans)
         KElement *const *elts = grouped.data() + first;
         std::string key = shapeOf(file, elts, count, position, orphans);
         ComponentVerdict verdict;
+        bool known = false;
         auto found = now.find(key);
         if (found != now.end()) {
             verdict = found->second;
@@ -893,16 +934,22 @@ int countPlayableTracks(KFile *file, bool orphans)
                 if (!kept && at != map->end())
                     kept = &at->second;
             }
-            if (kept)
+            // A verdict cut short answers only a check that needs no exact count.
+            if (kept && (kept->exact || !exact)) {
                 verdict = *kept;
-            else
-                verdict = solveComponent(file, std::vector<KElement *>(elts, elts + count),
-                                         orphans);
+                known = true;
+            }
+            if (!known)
+                verdict = solveComponent(file, std::vector<KElement *>(elts, elts + count), orphans,
+                                         exact);
             if (verdict.keep)
                 now.emplace(std::move(key), verdict);
         }
         playable += verdict.playable;
         satisfiable = satisfiable && verdict.satisfiable;
+        // Without an exact count, a component that no state meets ends the check: none plays.
+        if (!exact && !satisfiable)
+            break;
     }
     cache.older = std::move(cache.recent);
     cache.recent = std::move(now);
@@ -1962,7 +2009,15 @@ int checkConstraintsWF(KFile *file, GHFunc test, int expected)
         // The play tests are answered together on one model: the same answers as asking for
         // each track in turn, without a model and a search per track.
         try {
-            data.counter = countPlayableTracks(asked, test == canPlay);
+            // Compared with the count of the asked tracks, some playing and others not answers
+            // alike whatever their exact count: the searches may stop as soon as that is known.
+            const bool orphans = test == canPlay;
+            int askedTracks = 0;
+            forEachElt(asked, [&](KElement *e) {
+                askedTracks += isNumbered(asked, e) && e->type == KELT_TRACK &&
+                               (orphans || e->parents.head);
+            });
+            data.counter = countPlayableTracks(asked, orphans, expected != askedTracks);
         } catch (const Exception &e) {
             std::fprintf(stderr, "!!! ERROR checkConstraintsWF : %s\n", e.what());
             data.counter = -1;
