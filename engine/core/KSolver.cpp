@@ -585,17 +585,26 @@ private:
     RequestClock &clock_;
 };
 
+// Choices a restart of anyState may keep as no-goods (with `learn`): each later search avoids
+// the branches where the ones before it failed. Where no state exists, on rules that chain every
+// track together, a proof then takes a few restarts instead of seconds of the same failures.
+enum { ANY_STATE_NOGOODS = 256 };
+
 // Any state of `space` that meets every rule, for a request whose optimising search gave up before
 // finding one: a depth-first search on the statuses, the most constrained first, restarted on a
 // growing failure limit. Refuses only when no state exists, or at the request's safety limit once
-// `floor` failures are spent (`stopped` then says so).
+// `floor` failures are spent (`stopped` then says so). With `learn`, each restart keeps the
+// failures of the ones before as no-goods; which state is found may then differ, whether one
+// exists does not.
 OSpace *anyState(OSpace &space, RequestClock &clock, bool *stopped = nullptr,
-                 unsigned long floor = 0)
+                 unsigned long floor = 0, bool learn = false)
 {
     FloorThenSafetyStop stop(floor, clock);
     branch(space, space.statusVars, BOOL_VAR_AFC_MAX(0.99), BOOL_VAL_MIN());
     Search::Options options = searchOptions(&stop);
     options.cutoff = Search::Cutoff::luby(64);
+    if (learn)
+        options.nogoods_limit = ANY_STATE_NOGOODS;
     RBS<OSpace, DFS> engine(&space, options);
     OSpace *state = engine.next();
     if (stopped)
@@ -709,7 +718,7 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         bool proven = !state && !greedy.stopped();
         if (!state && greedy.stopped() && !cancelled()) {
             bool stopped = true;
-            state.reset(anyState(*withPlaying(track), clock, &stopped));
+            state.reset(anyState(*withPlaying(track), clock, &stopped, 0, true));
             proven = !state && !stopped;
         }
         if (!state) {
@@ -838,7 +847,7 @@ ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool 
         std::unique_ptr<OSpace> probe(static_cast<OSpace *>(ws.root->clone()));
         RequestClock clock(k_getStatusSolverTimeLimit());
         bool stopped = true;
-        std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped));
+        std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped, 0, true));
         if (!state && !stopped) {
             verdict.satisfiable = false;
             return verdict;
@@ -863,7 +872,7 @@ ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool 
     std::unique_ptr<OSpace> probe(static_cast<OSpace *>(ws.root->clone()));
     RequestClock clock(k_getStatusSolverTimeLimit());
     bool stopped = true;
-    std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped));
+    std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped, 0, true));
     verdict.satisfiable = state != nullptr;
     verdict.keep = verdict.keep && (state || !stopped);
     return verdict;
