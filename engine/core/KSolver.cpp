@@ -642,6 +642,10 @@ private:
     RequestClock *clock_ = nullptr;
 };
 
+// Tracks of a component tried for one that propagation alone keeps silent, before a check that
+// needs no exact count searches them one by one.
+enum { SILENT_PROBES = 64 };
+
 // Failures a greedy search for a state may meet before the complete search takes over. The
 // greedy search keeps no copy along its path, so each failure recomputes it from the root: on a
 // project where one component holds every track, a greedy search that has met a few failures
@@ -674,8 +678,13 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
     bool anyPlays = false, anySilent = false;
     if (cutShort) {
         // A track that the rules' propagation alone keeps silent once it plays is found without
-        // a search: the first such one is all that a count cut short needs.
+        // a search: the first such one is all that a count cut short needs. Each try copies the
+        // model, so only the first tracks are tried: where every track plays, the tries would
+        // cost a copy per track.
+        int tries = 0;
         for (KElement *track : asked) {
+            if (++tries > SILENT_PROBES)
+                break;
             if (statusOf(*ws.root, track).zero() || withPlaying(track)->status() == SS_FAILED) {
                 rel(*ws.root, statusOf(*ws.root, track), IRT_EQ, 0);
                 anySilent = true;
