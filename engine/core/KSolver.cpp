@@ -660,9 +660,13 @@ enum { GREEDY_FAIL_LIMIT = 8 };
 // exists, a complete search answers the track alone. Returns a flag per element id; `gaveUp`,
 // when given, tells whether a track was left silent because a search stopped before knowing.
 // `cutShort`, when given, ends the searches once some asked track is known to play and another
-// is left silent (and then says so): enough to know that some but not all of them play.
+// is left silent (and then says so): enough to know that some but not all of them play. Then,
+// once a greedy search has failed (the rules are hard to meet), a first look finds a track that
+// propagation alone keeps silent, and whether any state meets the rules at all: when none does,
+// `unsatisfiable` says so and no track plays.
 std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *> &asked,
-                                 bool *gaveUp = nullptr, bool *cutShort = nullptr)
+                                 bool *gaveUp = nullptr, bool *cutShort = nullptr,
+                                 bool *unsatisfiable = nullptr)
 {
     std::vector<char> playable(ws.varOf.size(), 0);
     if (ws.root->status() == SS_FAILED)
@@ -675,25 +679,37 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
     auto statusOf = [&ws](OSpace &space, const KElement *track) {
         return space.statusVars[ws.varOf[static_cast<size_t>(track->id)]];
     };
-    bool anyPlays = false, anySilent = false;
-    if (cutShort) {
+    bool anyPlays = false, anySilent = false, looked = false;
+    // The first look of a count cut short; false when the root fails meanwhile.
+    auto look = [&]() {
+        looked = true;
         // A track that the rules' propagation alone keeps silent once it plays is found without
         // a search: the first such one is all that a count cut short needs. Each try copies the
-        // model, so only the first tracks are tried: where every track plays, the tries would
-        // cost a copy per track.
+        // model, so only the first tracks are tried.
         int tries = 0;
         for (KElement *track : asked) {
-            if (++tries > SILENT_PROBES)
+            if (anySilent || ++tries > SILENT_PROBES)
                 break;
             if (statusOf(*ws.root, track).zero() || withPlaying(track)->status() == SS_FAILED) {
                 rel(*ws.root, statusOf(*ws.root, track), IRT_EQ, 0);
                 anySilent = true;
-                break;
             }
         }
         if (ws.root->status() == SS_FAILED)
-            return playable;
-    }
+            return false;
+        // Rules that no state meets decide the check at once, whatever the tracks: one search
+        // proves it, instead of one search per track that each prove it again.
+        std::unique_ptr<OSpace> probe(static_cast<OSpace *>(ws.root->clone()));
+        RequestClock clock(k_getStatusSolverTimeLimit());
+        bool stopped = true;
+        std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped, 0, true));
+        if (!state && !stopped) {
+            if (unsatisfiable)
+                *unsatisfiable = true;
+            return false;
+        }
+        return true;
+    };
     for (KElement *track : asked) {
         if (cutShort && anyPlays && anySilent) {
             *cutShort = true;
@@ -725,6 +741,14 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         DFS<OSpace> greedy(space.get(), greedyOptions);
         std::unique_ptr<OSpace> state(greedy.next());
         bool proven = !state && !greedy.stopped();
+        if (!state && greedy.stopped() && cutShort && !looked && !cancelled()) {
+            if (!look())
+                return std::vector<char>(ws.varOf.size(), 0);
+            if (anyPlays && anySilent) {
+                *cutShort = true;
+                break;
+            }
+        }
         if (!state && greedy.stopped() && !cancelled()) {
             bool stopped = true;
             state.reset(anyState(*withPlaying(track), clock, &stopped, 0, true));
@@ -850,20 +874,13 @@ ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool 
             asked.push_back(e);
     }
     ComponentVerdict verdict;
-    if (!exact && ws.root->status() != SS_FAILED) {
-        // Rules that no state meets decide the check at once, whatever the tracks: one search
-        // proves it, instead of one search per track that each prove it again.
-        std::unique_ptr<OSpace> probe(static_cast<OSpace *>(ws.root->clone()));
-        RequestClock clock(k_getStatusSolverTimeLimit());
-        bool stopped = true;
-        std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped, 0, true));
-        if (!state && !stopped) {
-            verdict.satisfiable = false;
-            return verdict;
-        }
+    bool gaveUp = false, cut = false, unsatisfiable = false;
+    const std::vector<char> playable = playableTracks(ws, asked, &gaveUp, exact ? nullptr : &cut,
+                                                      &unsatisfiable);
+    if (unsatisfiable) {
+        verdict.satisfiable = false;
+        return verdict;
     }
-    bool gaveUp = false, cut = false;
-    const std::vector<char> playable = playableTracks(ws, asked, &gaveUp, exact ? nullptr : &cut);
     verdict.exact = !cut;
     // A verdict that a time limit decided is not kept: a later check may have more time.
     verdict.keep = !gaveUp && !cancelled();
