@@ -17,10 +17,20 @@
 // its wall time and the memory it took at its peak (resident memory above what the process held
 // before the request).
 //
+// The fewest changes of a request are proven by z3's optimiser on the solver's own model
+// (Z3Fewest.h): *_above_fewest is the changes above them in total, *_worst_fewest the worst single
+// answer, *_fewest_known the requests z3 proved. BM_FewestCrossCheck checks z3's figure against an
+// enumeration of every state (and this solver's proven answers) on small projects of each shape.
+//
+// BM_DenseRuleCheck: the rule check on dense projects where one component holds nearly every
+// track, fresh and after each of 40 structural edits.
+//
 // Usage: bench_status_requests [--seeds=N] [--game_seeds=G] [--reference_ms=M] [--seed_base=B]
-//   [Google Benchmark flags]: N projects per shape and size (default 8; 40 for the full
-//   comparison), G per large game's size (default 4; 20 for the full comparison), M the long run's
-//   limit (default 1000), B added to every project's seed (default 0): seeds never tuned on.
+//   [--fewest=F] [Google Benchmark flags]: N projects per shape and size (default 8; 40 for the
+//   full comparison), G per large game's size (default 4; 20 for the full comparison), M the long
+//   run's limit (default 1000), B added to every project's seed (default 0): seeds never tuned on,
+//   F the requests z3's optimum is proven for (0 none, 1 the first of each project: the default,
+//   2 every one).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
