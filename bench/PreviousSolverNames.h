@@ -24,3 +24,6 @@
 #define addConstraints previous_addConstraints
 #define seeSpace previous_seeSpace
 #define seeOS previous_seeOS
+#define k_setStatusSolverClockStep previous_k_setStatusSolverClockStep
+#define k_countPlayableTracksOneModel previous_k_countPlayableTracksOneModel
+#define playEltsAndFirstMembers previous_playEltsAndFirstMembers

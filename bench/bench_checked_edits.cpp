@@ -322,8 +322,34 @@ void addDenseRules(_KFile* f, int tracks, int extra, std::mt19937& rng)
     }
 }
 
-// GameEdit/E/N/R/D: one structure edit on a large game's project (GameProject.h: N elements, R
-// of them rules, plus D denser rules) through the document's checked road, the edit E: 0 an
+// A project where one component holds nearly every track: `rules` rules over the tracks "T0"..,
+// in turn three groups of 5 to 9 random tracks with a minimum of 0 to 2 and a maximum 1 to 3
+// above it, and an implication of a track by another, which chain the groups together.
+void fillDenseLinked(_KFile* f, int tracks, int rules, std::mt19937& rng)
+{
+    auto draw = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int t = 0; t < tracks; ++t)
+        addTrack(f, createTrack(0, nullptr, 44100), gameproject::trackName(t).c_str());
+    for (int r = 0; r < rules; ++r) {
+        if (r % 4 == 3) {
+            const std::string name = "I" + std::to_string(r);
+            const std::string implying = gameproject::trackName(draw(tracks));
+            createElt(f, KCONST_IMPLY, name.c_str(), const_cast<char*>(implying.c_str()));
+            hideElt(f, name.c_str());
+            addSubElt(f, name.c_str(), gameproject::trackName(draw(tracks)).c_str());
+            continue;
+        }
+        const std::string name = "L" + std::to_string(r);
+        const int min = draw(3);
+        createElt(f, KCONST_GROUP, name.c_str(), createDataGrp(min, min + 1 + draw(3)));
+        for (int m = 5 + draw(5); m > 0; --m)
+            addSubElt(f, name.c_str(), gameproject::trackName(draw(tracks)).c_str());
+    }
+}
+
+// GameEdit/E/N/R/D/S: one structure edit on a large game's project (S 0: GameProject.h, N
+// elements, R of them rules, plus D denser rules; S 1: fillDenseLinked's project of one
+// component, N elements and R rules) through the document's checked road, the edit E: 0 an
 // exclusion of two tracks created, 1 an implication created, 2 a track moved into a layer group,
 // 3 a rule removed. Four projects, five edits each, the project put back and checked (as the edit
 // before would have left it) untimed before each. Counters: the CPU time of the process per edit
@@ -335,6 +361,7 @@ void GameEdit(benchmark::State& state)
     const int elements = static_cast<int>(state.range(1));
     const int rules = static_cast<int>(state.range(2));
     const int extra = static_cast<int>(state.range(3));
+    const bool dense = state.range(4) != 0;
     const int tracks = std::max(2, elements - rules);
     ensureApplication();
     KPrompt::setHandler([](const KPrompt::Request&) {
@@ -348,7 +375,10 @@ void GameEdit(benchmark::State& state)
         for (unsigned seed = 1; seed <= 4; ++seed) {
             std::mt19937 rng(seed * 7919u + static_cast<unsigned>(elements + rules + extra));
             GameDocument doc;
-            gameproject::fill(doc.getKFile(), elements, rules, rng);
+            if (dense)
+                fillDenseLinked(doc.getKFile(), tracks, rules, rng);
+            else
+                gameproject::fill(doc.getKFile(), elements, rules, rng);
             addDenseRules(doc.getKFile(), tracks, extra, rng);
             _KFile* original = KFile_clone(doc.getKFile());
             QStringList ruleNames, layers; // the game's rules: L, X, O, I, H or D and a number
@@ -401,8 +431,10 @@ void GameEdit(benchmark::State& state)
 } // namespace
 
 BENCHMARK(GameEdit)
-    ->ArgsProduct({{0, 1, 2, 3}, {400, 500}, {200}, {0, 40}})
-    ->ArgsProduct({{0, 1, 2, 3}, {1000, 2000, 2500, 5000, 10000, 20000}, {400}, {0, 80}})
+    ->ArgsProduct({{0, 1, 2, 3}, {400, 500}, {200}, {0, 40}, {0}})
+    ->ArgsProduct({{0, 1, 2, 3}, {1000, 2000, 2500, 5000, 10000, 20000}, {400}, {0, 80}, {0}})
+    ->ArgsProduct({{0, 1, 2, 3}, {400, 500}, {200}, {0}, {1}})
+    ->ArgsProduct({{0, 1, 2, 3}, {2000, 10000}, {400}, {0}, {1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Checked)->Apply(shapes);

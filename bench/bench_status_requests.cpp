@@ -17,10 +17,20 @@
 // its wall time and the memory it took at its peak (resident memory above what the process held
 // before the request).
 //
+// The fewest changes of a request are proven by z3's optimiser on the solver's own model
+// (Z3Fewest.h): *_above_fewest is the changes above them in total, *_worst_fewest the worst single
+// answer, *_fewest_known the requests z3 proved. BM_FewestCrossCheck checks z3's figure against an
+// enumeration of every state (and this solver's proven answers) on small projects of each shape.
+//
+// BM_DenseRuleCheck: the rule check on dense projects where one component holds nearly every
+// track, fresh and after each of 40 structural edits.
+//
 // Usage: bench_status_requests [--seeds=N] [--game_seeds=G] [--reference_ms=M] [--seed_base=B]
-//   [Google Benchmark flags]: N projects per shape and size (default 8; 40 for the full
-//   comparison), G per large game's size (default 4; 20 for the full comparison), M the long run's
-//   limit (default 1000), B added to every project's seed (default 0): seeds never tuned on.
+//   [--fewest=F] [Google Benchmark flags]: N projects per shape and size (default 8; 40 for the
+//   full comparison), G per large game's size (default 4; 20 for the full comparison), M the long
+//   run's limit (default 1000), B added to every project's seed (default 0): seeds never tuned on,
+//   F the requests z3's optimum is proven for (0 none, 1 the first of each project: the default,
+//   2 every one).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -43,6 +53,7 @@
 #include "KSolver.h"
 #include "../tests/engine/GameProject.h"
 #include "../tests/engine/SolverChecker.h"
+#include "Z3Fewest.h"
 
 // The previous solver, built beside this one under prefixed names.
 GSList *previous_checkStatus(KFile *file, const char *name);
@@ -57,6 +68,8 @@ int seeds = 8;
 int gameSeeds = 4;
 unsigned long referenceMs = 1000;
 unsigned seedBase = 0;
+// Which requests z3's optimum is computed for: 0 none, 1 the first of each project, 2 every one.
+int fewestWith = 1;
 
 // Later requests per project, after its first.
 enum { LATER_REQUESTS = 16 };
@@ -301,6 +314,10 @@ struct Figures {
     int invalid = 0;
     long aboveBest = 0;
     int worstAbove = 0;
+    // Against z3's proven optimum: changes above it in total, the worst, the requests it proved.
+    long aboveFewest = 0;
+    int worstAboveFewest = 0;
+    int fewestKnown = 0;
     void add(double time, double cpu, double mem, bool limit)
     {
         ms.push_back(time);
@@ -391,6 +408,23 @@ void score(Figures &f, const Answer &a, int best, bool proven)
     f.worstAbove = std::max(f.worstAbove, a.changes - best);
 }
 
+// z3's optimum for the request on `before`, the state it was asked in; -1 when not proven.
+int fewestOf(KFile *before, const std::string &name)
+{
+    bool optimal = false;
+    const int fewest = z3fewest::fewestChanges(before, name, 60000, &optimal);
+    return optimal ? fewest : -1; // also -1 when no state exists: nothing to score
+}
+
+void scoreFewest(Figures &f, const Answer &a, int fewest)
+{
+    if (fewest < 0 || a.changes < 0)
+        return;
+    ++f.fewestKnown;
+    f.aboveFewest += a.changes - fewest;
+    f.worstAboveFewest = std::max(f.worstAboveFewest, a.changes - fewest);
+}
+
 void compare(KFile *ours, KFile *theirs, const std::string &name, Side &now, Side &before,
              bool first, int *worseByMoreThan2, int *worstVsPrevious)
 {
@@ -398,6 +432,15 @@ void compare(KFile *ours, KFile *theirs, const std::string &name, Side &now, Sid
     KFile *theirsBefore = first ? nullptr : KFile_clone(theirs);
     const Answer a = ask(current, ours, name, 0, first ? &now.first : &now.later);
     const Answer b = ask(previous, theirs, name, 0, first ? &before.first : &before.later);
+    // z3's optimum first: the long run of bestKnown moves the copy it asks.
+    if (first && fewestWith >= 1) {
+        const int fewest = fewestOf(oursBefore, name); // both copies were stopped alike
+        scoreFewest(now.first, a, fewest);
+        scoreFewest(before.first, b, fewest);
+    } else if (!first && fewestWith >= 2) {
+        scoreFewest(now.later, a, fewestOf(oursBefore, name));
+        scoreFewest(before.later, b, fewestOf(theirsBefore, name));
+    }
     bool proven = false;
     if (first) {
         const int best = bestKnown(oursBefore, name, {a, b}, &proven);
@@ -433,6 +476,11 @@ void putFigures(benchmark::State &state, const char *prefix, Figures &f)
         f.ms.empty() ? 0 : 100.0 * f.atLimit / static_cast<double>(f.ms.size());
     state.counters[p + "_above_best"] = static_cast<double>(f.aboveBest);
     state.counters[p + "_worst"] = f.worstAbove;
+    if (f.fewestKnown > 0) {
+        state.counters[p + "_above_fewest"] = static_cast<double>(f.aboveFewest);
+        state.counters[p + "_worst_fewest"] = f.worstAboveFewest;
+        state.counters[p + "_fewest_known"] = f.fewestKnown;
+    }
     state.counters[p + "_refused"] = f.refused;
     state.counters[p + "_invalid"] = f.invalid;
 }
@@ -487,6 +535,51 @@ void BM_DenseExclusions(benchmark::State &state) { requests(state, denseExclusio
 void BM_OverlappingMinMax(benchmark::State &state) { requests(state, overlappingMinMax); }
 void BM_ImplicationChains(benchmark::State &state) { requests(state, implicationChains); }
 void BM_Mixed(benchmark::State &state) { requests(state, mixed); }
+
+// z3's optimum beside an enumeration of every state and this solver's proven answers, on small
+// projects of each shape (range(0) elements, few enough tracks to enumerate): the requests whose
+// figures differ, which must be none for z3's figure to be the fewest changes.
+void BM_FewestCrossCheck(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::function<KFile *(int, Rng &)> shapes[] = {
+        deepNesting, denseExclusions, overlappingMinMax, implicationChains, mixed};
+    int asked = 0, z3Differs = 0, solverDiffers = 0, solverProven = 0, feasible = 0;
+    for (auto _ : state) {
+        for (const auto &make : shapes) {
+            for (int seed = 1; seed <= seeds; ++seed) {
+                Rng rng(static_cast<unsigned>(seed * 7919 + n) + seedBase);
+                KFile *f = make(n, rng);
+                const int tracks = tracksNbr(f);
+                for (int r = 0; r <= LATER_REQUESTS; ++r) {
+                    const std::string name = trackName(draw(rng, tracks));
+                    KElement *requested = giveElt(f, name.c_str());
+                    const solvercheck::PlayState before = solvercheck::currentPlay(f);
+                    const solvercheck::PlayOptimum best =
+                        solvercheck::bestPlay(f, requested, requested->status <= 0, before);
+                    const int enumerated = best.feasible ? tracks - best.kept : -1;
+                    bool optimal = false;
+                    const int z3 = z3fewest::fewestChanges(f, name, 60000, &optimal);
+                    const Answer a = ask(current, f, name, 60000, nullptr);
+                    ++asked;
+                    feasible += best.feasible;
+                    z3Differs += !optimal || z3 != enumerated;
+                    if (!a.limit) {
+                        ++solverProven;
+                        solverDiffers += a.changes != enumerated;
+                    }
+                }
+                _freeZark(f);
+            }
+        }
+    }
+    state.counters["requests"] = asked;
+    state.counters["feasible"] = feasible;
+    state.counters["z3_differs"] = z3Differs;
+    state.counters["solver_proven"] = solverProven;
+    state.counters["solver_differs"] = solverDiffers;
+}
+
 // A large game's project: range(0) elements, range(1) of them rules.
 void BM_LargeGame(benchmark::State &state)
 {
@@ -602,6 +695,114 @@ void BM_LargeGameRuleCheckAfterEdits(benchmark::State &state)
     state.counters["checks"] = static_cast<double>(ours.size());
 }
 
+// A dense project where one component holds nearly every track: range(0) elements, range(1) of
+// them rules over the other tracks, in turn groups of 5 to 9 random tracks with a minimum of 0
+// to 2 and a maximum 1 to 3 above it (range(2) 1: a maximum 1 above it), and implications of a
+// track by another that chain the groups together.
+KFile *denseLinked(int n, int rules, int tight, Rng &rng)
+{
+    const int tracks = std::max(2, n - rules);
+    KFile *f = tracksOnly(tracks);
+    for (int r = 0; r < rules; ++r) {
+        if (r % 4 == 3) {
+            const std::string implying = trackName(draw(rng, tracks));
+            rule(f, KCONST_IMPLY, "I" + std::to_string(r), const_cast<char *>(implying.c_str()),
+                 true, {trackName(draw(rng, tracks))});
+            continue;
+        }
+        const int min = draw(rng, 3);
+        rule(f, KCONST_GROUP, "G" + std::to_string(r),
+             createDataGrp(min, min + 1 + (tight ? 0 : draw(rng, 3))), false,
+             randomTracks(rng, tracks, 5 + draw(rng, 5)));
+    }
+    return f;
+}
+
+// The rule check on dense projects of one component (denseLinked), fresh and after each of 40
+// structural edits drawn at random (a track added to a rule, an element removed, a one-of or an
+// implication created, a group created): CPU time per check, the checks whose answer differs
+// from one model of the whole project (every tenth check), and how the checks answered.
+void BM_DenseRuleCheck(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int rules = static_cast<int>(state.range(1));
+    const int tight = static_cast<int>(state.range(2));
+    const int tracks = std::max(2, n - rules);
+    std::vector<double> cpu;
+    int differ = 0, compared = 0, answers[3] = {0, 0, 0};
+    for (auto _ : state) {
+        for (int seed = 1; seed <= gameSeeds; ++seed) {
+            Rng rng(static_cast<unsigned>(seed * 104729 + n + rules + tight) + seedBase);
+            KFile *f = denseLinked(n, rules, tight, rng);
+            for (int step = 0; step <= 40; ++step) {
+                if (step > 0) {
+                    const std::string name = "E" + std::to_string(step);
+                    const std::string a = trackName(draw(rng, tracks));
+                    const std::string b = trackName(draw(rng, tracks));
+                    std::vector<KElement *> all, ruleElts;
+                    for (KElement *e : solvercheck::elements(f)) {
+                        all.push_back(e);
+                        if (solvercheck::rule(e))
+                            ruleElts.push_back(e);
+                    }
+                    switch (draw(rng, 5)) {
+                    case 0:
+                        if (!ruleElts.empty())
+                            addSubElt(f,
+                                      ruleElts[static_cast<size_t>(
+                                                   draw(rng, static_cast<int>(ruleElts.size())))]
+                                          ->name,
+                                      a.c_str());
+                        break;
+                    case 1:
+                        deleteElt(f, std::string(all[static_cast<size_t>(draw(
+                                                         rng, static_cast<int>(all.size())))]
+                                                     ->name)
+                                         .c_str());
+                        break;
+                    case 2:
+                        createElt(f, KCONST_ONE, name.c_str(), createDataGrp(step % 2, 1));
+                        addSubElt(f, name.c_str(), a.c_str());
+                        addSubElt(f, name.c_str(), b.c_str());
+                        break;
+                    case 3:
+                        createElt(f, KCONST_IMPLY, name.c_str(), const_cast<char *>(a.c_str()));
+                        addSubElt(f, name.c_str(), b.c_str());
+                        break;
+                    default:
+                        createElt(f, KCONST_GROUP, name.c_str(), createDataGrp(1, 2));
+                        for (const std::string &m : randomTracks(rng, tracks, 5))
+                            addSubElt(f, name.c_str(), m.c_str());
+                        break;
+                    }
+                }
+                const int grouped = notOrphanTracksNbr(f);
+                const double start = threadCpuMs();
+                const int a1 = checkConstraintsWF(f, notOrphanCanPlay, grouped);
+                cpu.push_back(threadCpuMs() - start);
+                // One model of the whole project takes seconds here: every tenth check.
+                if (step % 10 == 0) {
+                    const int whole = k_countPlayableTracksOneModel(f, 0);
+                    const int b1 = whole < 0 ? 2 : whole == grouped ? 0 : whole > 0 ? 1 : 2;
+                    differ += a1 != b1;
+                    ++compared;
+                }
+                ++answers[std::clamp(a1, 0, 2)];
+            }
+            _freeZark(f);
+        }
+    }
+    state.counters["check_cpu_p50_ms"] = percentileOf(cpu, 50);
+    state.counters["check_cpu_p99_ms"] = percentileOf(cpu, 99);
+    state.counters["check_cpu_max_ms"] = percentileOf(cpu, 100);
+    state.counters["check_answers_differ"] = differ;
+    state.counters["checks_compared"] = compared;
+    state.counters["check_all"] = answers[0];
+    state.counters["check_some"] = answers[1];
+    state.counters["check_none"] = answers[2];
+    state.counters["checks"] = static_cast<double>(cpu.size());
+}
+
 } // namespace
 
 #define REQUEST_SIZES(bm) \
@@ -611,9 +812,15 @@ REQUEST_SIZES(BM_DenseExclusions);
 REQUEST_SIZES(BM_OverlappingMinMax);
 REQUEST_SIZES(BM_ImplicationChains);
 REQUEST_SIZES(BM_Mixed);
+BENCHMARK(BM_FewestCrossCheck)->Arg(24)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeGameRuleCheck)
     ->ArgsProduct({{400, 500, 1000, 2000, 5000}, {100, 200}})
     ->ArgsProduct({{500, 1000, 2000, 5000, 10000}, {400}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DenseRuleCheck)
+    ->ArgsProduct({{400, 500}, {200}, {0, 1}})
+    ->ArgsProduct({{1000, 2000, 10000}, {400}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeGameRuleCheckAfterEdits)
@@ -640,6 +847,8 @@ int main(int argc, char **argv)
             gameSeeds = std::max(1, std::atoi(argv[i] + 13));
         else if (std::strncmp(argv[i], "--seed_base=", 12) == 0)
             seedBase = static_cast<unsigned>(std::atoi(argv[i] + 12));
+        else if (std::strncmp(argv[i], "--fewest=", 9) == 0)
+            fewestWith = std::clamp(std::atoi(argv[i] + 9), 0, 2);
         else if (std::strncmp(argv[i], "--reference_ms=", 15) == 0)
             referenceMs = static_cast<unsigned long>(std::max(1, std::atoi(argv[i] + 15)));
         else

@@ -14,7 +14,7 @@ packages=(
   xvfb xauth qt6-qpa-plugins libxcb-cursor0 xdotool imagemagick
 )
 if [ "${1:-}" = bench ]; then
-  packages+=(sndfile-programs)
+  packages+=(sndfile-programs libz3-dev) # libz3: the status requests' proven fewest changes
 fi
 
 missing=()

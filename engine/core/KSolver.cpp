@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -584,17 +585,26 @@ private:
     RequestClock &clock_;
 };
 
+// Choices a restart of anyState may keep as no-goods (with `learn`): each later search avoids
+// the branches where the ones before it failed. Where no state exists, on rules that chain every
+// track together, a proof then takes a few restarts instead of seconds of the same failures.
+enum { ANY_STATE_NOGOODS = 256 };
+
 // Any state of `space` that meets every rule, for a request whose optimising search gave up before
 // finding one: a depth-first search on the statuses, the most constrained first, restarted on a
 // growing failure limit. Refuses only when no state exists, or at the request's safety limit once
-// `floor` failures are spent (`stopped` then says so).
+// `floor` failures are spent (`stopped` then says so). With `learn`, each restart keeps the
+// failures of the ones before as no-goods; which state is found may then differ, whether one
+// exists does not.
 OSpace *anyState(OSpace &space, RequestClock &clock, bool *stopped = nullptr,
-                 unsigned long floor = 0)
+                 unsigned long floor = 0, bool learn = false)
 {
     FloorThenSafetyStop stop(floor, clock);
     branch(space, space.statusVars, BOOL_VAR_AFC_MAX(0.99), BOOL_VAL_MIN());
     Search::Options options = searchOptions(&stop);
     options.cutoff = Search::Cutoff::luby(64);
+    if (learn)
+        options.nogoods_limit = ANY_STATE_NOGOODS;
     RBS<OSpace, DFS> engine(&space, options);
     OSpace *state = engine.next();
     if (stopped)
@@ -632,6 +642,10 @@ private:
     RequestClock *clock_ = nullptr;
 };
 
+// Tracks of a component tried for one that propagation alone keeps silent, before a check that
+// needs no exact count searches them one by one.
+enum { SILENT_PROBES = 64 };
+
 // Failures a greedy search for a state may meet before the complete search takes over. The
 // greedy search keeps no copy along its path, so each failure recomputes it from the root: on a
 // project where one component holds every track, a greedy search that has met a few failures
@@ -645,8 +659,14 @@ enum { GREEDY_FAIL_LIMIT = 8 };
 // few states answer most tracks; when that greedy search gives up without proving that no state
 // exists, a complete search answers the track alone. Returns a flag per element id; `gaveUp`,
 // when given, tells whether a track was left silent because a search stopped before knowing.
+// `cutShort`, when given, ends the searches once some asked track is known to play and another
+// is left silent (and then says so): enough to know that some but not all of them play. Then,
+// once a greedy search has failed (the rules are hard to meet), a first look finds a track that
+// propagation alone keeps silent, and whether any state meets the rules at all: when none does,
+// `unsatisfiable` says so and no track plays.
 std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *> &asked,
-                                 bool *gaveUp = nullptr)
+                                 bool *gaveUp = nullptr, bool *cutShort = nullptr,
+                                 bool *unsatisfiable = nullptr)
 {
     std::vector<char> playable(ws.varOf.size(), 0);
     if (ws.root->status() == SS_FAILED)
@@ -659,12 +679,49 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
     auto statusOf = [&ws](OSpace &space, const KElement *track) {
         return space.statusVars[ws.varOf[static_cast<size_t>(track->id)]];
     };
+    bool anyPlays = false, anySilent = false, looked = false;
+    // The first look of a count cut short; false when the root fails meanwhile.
+    auto look = [&]() {
+        looked = true;
+        // A track that the rules' propagation alone keeps silent once it plays is found without
+        // a search: the first such one is all that a count cut short needs. Each try copies the
+        // model, so only the first tracks are tried.
+        int tries = 0;
+        for (KElement *track : asked) {
+            if (anySilent || ++tries > SILENT_PROBES)
+                break;
+            if (statusOf(*ws.root, track).zero() || withPlaying(track)->status() == SS_FAILED) {
+                rel(*ws.root, statusOf(*ws.root, track), IRT_EQ, 0);
+                anySilent = true;
+            }
+        }
+        if (ws.root->status() == SS_FAILED)
+            return false;
+        // Rules that no state meets decide the check at once, whatever the tracks: one search
+        // proves it, instead of one search per track that each prove it again.
+        std::unique_ptr<OSpace> probe(static_cast<OSpace *>(ws.root->clone()));
+        RequestClock clock(k_getStatusSolverTimeLimit());
+        bool stopped = true;
+        std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped, 0, true));
+        if (!state && !stopped) {
+            if (unsatisfiable)
+                *unsatisfiable = true;
+            return false;
+        }
+        return true;
+    };
     for (KElement *track : asked) {
+        if (cutShort && anyPlays && anySilent) {
+            *cutShort = true;
+            break;
+        }
         if (playable[static_cast<size_t>(track->id)] || cancelled())
             continue;
         // The rules alone (with the tracks found silent in every state so far) keep it silent.
-        if (statusOf(*ws.root, track).zero())
+        if (statusOf(*ws.root, track).zero()) {
+            anySilent = true;
             continue;
+        }
         std::unique_ptr<OSpace> space = withPlaying(track);
         BoolVarArgs open;
         for (KElement *other : asked)
@@ -684,12 +741,21 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         DFS<OSpace> greedy(space.get(), greedyOptions);
         std::unique_ptr<OSpace> state(greedy.next());
         bool proven = !state && !greedy.stopped();
+        if (!state && greedy.stopped() && cutShort && !looked && !cancelled()) {
+            if (!look())
+                return std::vector<char>(ws.varOf.size(), 0);
+            if (anyPlays && anySilent) {
+                *cutShort = true;
+                break;
+            }
+        }
         if (!state && greedy.stopped() && !cancelled()) {
             bool stopped = true;
-            state.reset(anyState(*withPlaying(track), clock, &stopped));
+            state.reset(anyState(*withPlaying(track), clock, &stopped, 0, true));
             proven = !state && !stopped;
         }
         if (!state) {
+            anySilent = true;
             if (gaveUp && !proven)
                 *gaveUp = true;
             // No state lets it play: the root says so, which every later search propagates, so
@@ -704,7 +770,7 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         for (KElement *other : asked) {
             BoolVar s = state->statusVars[ws.varOf[static_cast<size_t>(other->id)]];
             if (s.assigned() && s.val() == 1)
-                playable[static_cast<size_t>(other->id)] = 1;
+                playable[static_cast<size_t>(other->id)] = anyPlays = true;
         }
     }
     return playable;
@@ -734,7 +800,8 @@ int countPlayableTracksOneModel(KFile *file, bool orphans)
 // how many of its asked tracks some state meeting its rules lets play, and whether any state
 // meets them at all. `keep` is false when a search gave up before knowing.
 struct ComponentVerdict {
-    int playable = 0;
+    int playable = 0; // with `exact` false: at least 1, and fewer than the asked tracks
+    bool exact = true;
     bool satisfiable = true;
     bool keep = true;
 };
@@ -794,8 +861,9 @@ std::string shapeOf(KFile *file, KElement *const *elts, int count, std::vector<i
     return key;
 }
 
-// The verdict of one component, on a model of its elements alone (in creation order).
-ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool orphans)
+// The verdict of one component, on a model of its elements alone (in creation order). Unless
+// `exact`, its searches end once some asked track is known to play and another not.
+ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool orphans, bool exact)
 {
     ZarkWorkSpace ws(file, std::move(elts));
     std::vector<KElement *> asked;
@@ -805,9 +873,15 @@ ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool 
         else if (orphans || e->parents.head)
             asked.push_back(e);
     }
-    bool gaveUp = false;
-    const std::vector<char> playable = playableTracks(ws, asked, &gaveUp);
     ComponentVerdict verdict;
+    bool gaveUp = false, cut = false, unsatisfiable = false;
+    const std::vector<char> playable = playableTracks(ws, asked, &gaveUp, exact ? nullptr : &cut,
+                                                      &unsatisfiable);
+    if (unsatisfiable) {
+        verdict.satisfiable = false;
+        return verdict;
+    }
+    verdict.exact = !cut;
     // A verdict that a time limit decided is not kept: a later check may have more time.
     verdict.keep = !gaveUp && !cancelled();
     verdict.playable = static_cast<int>(std::count_if(asked.begin(), asked.end(), [&](KElement *e) {
@@ -824,7 +898,7 @@ ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool 
     std::unique_ptr<OSpace> probe(static_cast<OSpace *>(ws.root->clone()));
     RequestClock clock(k_getStatusSolverTimeLimit());
     bool stopped = true;
-    std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped));
+    std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped, 0, true));
     verdict.satisfiable = state != nullptr;
     verdict.keep = verdict.keep && (state || !stopped);
     return verdict;
@@ -832,8 +906,10 @@ ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool 
 
 // How many tracks of the project (only those with a parent unless `orphans`) some state meeting
 // every rule lets play: the sum over the components of the rule graph when every component has
-// a state meeting its rules, else none. The same answer as one model of the whole project.
-int countPlayableTracks(KFile *file, bool orphans)
+// a state meeting its rules, else none. The same answer as one model of the whole project when
+// `exact`; otherwise, where some asked tracks play and others do not, a count between 1 and the
+// asked tracks less one (all that a check against the asked tracks' count needs).
+int countPlayableTracks(KFile *file, bool orphans, bool exact)
 {
     const int n = file->eltCount;
     Components components(n);
@@ -882,6 +958,7 @@ int countPlayableTracks(KFile *file, bool orphans)
         KElement *const *elts = grouped.data() + first;
         std::string key = shapeOf(file, elts, count, position, orphans);
         ComponentVerdict verdict;
+        bool known = false;
         auto found = now.find(key);
         if (found != now.end()) {
             verdict = found->second;
@@ -892,16 +969,22 @@ int countPlayableTracks(KFile *file, bool orphans)
                 if (!kept && at != map->end())
                     kept = &at->second;
             }
-            if (kept)
+            // A verdict cut short answers only a check that needs no exact count.
+            if (kept && (kept->exact || !exact)) {
                 verdict = *kept;
-            else
-                verdict = solveComponent(file, std::vector<KElement *>(elts, elts + count),
-                                         orphans);
+                known = true;
+            }
+            if (!known)
+                verdict = solveComponent(file, std::vector<KElement *>(elts, elts + count), orphans,
+                                         exact);
             if (verdict.keep)
                 now.emplace(std::move(key), verdict);
         }
         playable += verdict.playable;
         satisfiable = satisfiable && verdict.satisfiable;
+        // Without an exact count, a component that no state meets ends the check: none plays.
+        if (!exact && !satisfiable)
+            break;
     }
     cache.older = std::move(cache.recent);
     cache.recent = std::move(now);
@@ -1277,8 +1360,8 @@ unsigned long inOrderFailFloor(int searched)
 // only its floor of failures stops it: its first state, a greedy repair that keeps what it can in
 // creation order, is then an answer on a starved CPU too. Then it goes on through its floor of
 // failures whatever the clock says, so that the answer at the floor is the same on any machine,
-// and stops there: going on in the same order seldom improves that state, the search with
-// restarts that follows often does.
+// and stops there: going on in the same order seldom improves that state, the search of its
+// neighbourhoods that follows often does.
 class InOrderStop : public Search::Stop {
 public:
     explicit InOrderStop(unsigned long floor) : floor_(floor) {}
@@ -1299,16 +1382,85 @@ private:
 struct RepairModel {
     std::unique_ptr<OSpace> unbranched;
     std::vector<int> was;
+    std::vector<int> trackVars; // the status variable of each track, in creation order
 };
+
+// Neighbourhoods past the floor of the search in creation order: each frees this share of the
+// tracks, drawn at random, keeps every other track as the best state has it and looks for a
+// better state among the freed ones through at most a count of failures. After this many
+// neighbourhoods in a row without a better state, the share freed grows by a quarter.
+enum { NEIGHBOURHOOD_PERCENT = 20, NEIGHBOURHOOD_FAILS = 200, NEIGHBOURHOOD_STALE = 20 };
+
+// Stops the search of one neighbourhood after its failures, at the request's time limit, or when
+// the thread gives up.
+class NeighbourhoodStop : public Search::Stop {
+public:
+    explicit NeighbourhoodStop(RequestClock &clock) : clock_(clock) {}
+    bool stop(const Search::Statistics &s, const Search::Options &) override
+    {
+        return s.fail > NEIGHBOURHOOD_FAILS || clock_.pastLimit() || cancelled();
+    }
+
+private:
+    RequestClock &clock_;
+};
+
+// Improves `best` (a state of the repair's model) until the time limit by searching around it:
+// a state that needs many changes differs from the fewest in tracks spread over the whole
+// project, which a search that branches from the root in any order seldom reaches again once
+// its first choices are made; a neighbourhood reaches them a few at a time. The tracks freed are
+// drawn from a generator seeded the same on every request, so that the neighbourhoods come in
+// the same order on any machine: a faster one only searches more of them, and each keeps the
+// best state unless it finds a strictly better one.
+std::unique_ptr<OSpace> improveAround(std::unique_ptr<OSpace> best, const RepairModel &repair,
+                                      RequestClock &clock)
+{
+    const std::vector<int> &tracks = repair.trackVars;
+    if (tracks.empty())
+        return best;
+    std::mt19937 draw(1);
+    int freed = std::max(4, static_cast<int>(tracks.size()) * NEIGHBOURHOOD_PERCENT / 100);
+    int stale = 0;
+    std::vector<char> free(tracks.size());
+    while (!cancelled() && !clock.pastLimit()) {
+        std::unique_ptr<OSpace> space(static_cast<OSpace *>(repair.unbranched->clone()));
+        rel(*space, space->cost, IRT_GR, best->cost.val());
+        std::fill(free.begin(), free.end(), 0);
+        for (int k = 0; k < freed; ++k)
+            free[draw() % free.size()] = 1;
+        for (size_t t = 0; t < tracks.size(); ++t)
+            if (!free[t])
+                rel(*space, space->statusVars[tracks[t]], IRT_EQ,
+                    best->statusVars[tracks[t]].val());
+        bool better = false;
+        if (space->status() != SS_FAILED) {
+            branch(*space, space->statusVars, BOOL_VAR_AFC_MAX(0.99),
+                   BOOL_VAL([&was = repair.was](const Space &, BoolVar, int i) {
+                       return was[static_cast<size_t>(i)];
+                   }));
+            NeighbourhoodStop stop(clock);
+            BAB<OSpace> engine(space.get(), searchOptions(&stop));
+            while (OSpace *solution = engine.next()) {
+                best.reset(solution);
+                better = true;
+            }
+        }
+        stale = better ? 0 : stale + 1;
+        if (stale >= NEIGHBOURHOOD_STALE) {
+            freed = std::min(static_cast<int>(tracks.size()), freed + freed / 4 + 1);
+            stale = 0;
+        }
+    }
+    return best;
+}
 
 // The state of `model` (branched on the tracks in creation order, keeping each first) that keeps
 // the most tracks as they are, by branch and bound: its first state is a greedy repair that keeps
 // what it can in creation order, and each next one changes fewer. On a request that repairs many
 // broken rules this reaches few changes sooner than the branching on broken rules. Past its floor
-// of failures, branch and bound goes on from the best state in the time left, on the statuses
-// that fail most first (each at its state before the request first), restarted on a growing
-// failure limit so that it leaves where the first choices lead nowhere. Null when no state
-// exists or none was found before the search stopped (`stopped` then says so).
+// of failures, the best state is improved by searching its neighbourhoods in the time left
+// (improveAround). Null when no state exists or none was found before the search stopped
+// (`stopped` then says so).
 std::unique_ptr<OSpace> fewestChangesInOrder(OSpace &model, const RepairModel &repair,
                                              RequestClock &clock, bool *stopped)
 {
@@ -1328,21 +1480,8 @@ std::unique_ptr<OSpace> fewestChangesInOrder(OSpace &model, const RepairModel &r
     }
     if (!best || !*stopped || !repair.unbranched || cancelled() || clock.pastLimit())
         return best;
-    std::unique_ptr<OSpace> space(static_cast<OSpace *>(repair.unbranched->clone()));
-    rel(*space, space->cost, IRT_GR, best->cost.val());
-    branch(*space, space->statusVars, BOOL_VAR_AFC_MAX(0.99),
-           BOOL_VAL([was = repair.was](const Space &, BoolVar, int i) {
-               return was[static_cast<size_t>(i)];
-           }));
-    RequestStop restartsStop(clock);
-    Search::Options restartOptions = searchOptions(&restartsStop);
-    restartOptions.cutoff = Search::Cutoff::luby(64);
-    restartOptions.c_d = options.c_d; // its states lie as deep
-    RBS<OSpace, BAB> restarts(space.get(), restartOptions);
-    while (OSpace *solution = restarts.next())
-        best.reset(solution);
-    *stopped = restarts.stopped();
-    return best;
+    // The neighbourhoods end at the time limit: the search is left unfinished.
+    return improveAround(std::move(best), repair, clock);
 }
 
 // The state of the work space's model (branchings posted) that keeps the most tracks as they are,
@@ -1458,6 +1597,7 @@ GSList *solveStatus(KFile *file, KElement *requested, bool noneBroken)
         for (size_t i = 0; i < ws.indicatorElts.size(); ++i) {
             keepOrder.vars.push_back(ws.varOf[static_cast<size_t>(ws.indicatorElts[i]->id)]);
             keepOrder.values.push_back(ws.keptValues[i]);
+            repair.trackVars.push_back(keepOrder.vars.back());
         }
         for (int v = 0; v < root.statusVars.size(); ++v) {
             keepOrder.vars.push_back(v);
@@ -1904,7 +2044,15 @@ int checkConstraintsWF(KFile *file, GHFunc test, int expected)
         // The play tests are answered together on one model: the same answers as asking for
         // each track in turn, without a model and a search per track.
         try {
-            data.counter = countPlayableTracks(asked, test == canPlay);
+            // Compared with the count of the asked tracks, some playing and others not answers
+            // alike whatever their exact count: the searches may stop as soon as that is known.
+            const bool orphans = test == canPlay;
+            int askedTracks = 0;
+            forEachElt(asked, [&](KElement *e) {
+                askedTracks += isNumbered(asked, e) && e->type == KELT_TRACK &&
+                               (orphans || e->parents.head);
+            });
+            data.counter = countPlayableTracks(asked, orphans, expected != askedTracks);
         } catch (const Exception &e) {
             std::fprintf(stderr, "!!! ERROR checkConstraintsWF : %s\n", e.what());
             data.counter = -1;

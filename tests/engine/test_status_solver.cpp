@@ -1274,12 +1274,80 @@ TEST_F(StatusSolverTest, RuleCheckOnDenseGameProjectsAgreesWithEnumeration)
                 EXPECT_EQ(0, checkConstraintsWF(f, notOrphanCanPlay, playable));
             }
             EXPECT_NE(0, checkConstraintsWF(f, notOrphanCanPlay, playable + 1));
+            // Against the grouped tracks' count, as an edit's check asks.
+            const int verdict = playable == grouped ? 0 : playable > 0 ? 1 : 2;
+            EXPECT_EQ(verdict, checkConstraintsWF(f, notOrphanCanPlay, grouped));
             _freeZark(f);
             if (HasFailure())
                 return;
         }
     }
     EXPECT_GE(partly, 8); // tracks that no state lets play, beside tracks that play
+}
+
+// One component holding every track: overlapping groups of 4 to 6 random tracks with a minimum
+// of 0 to 2 and a maximum at most 2 above it, and implications chaining them. The check against
+// the grouped tracks' count (every one plays, some do, none does) and the count of one model of
+// the whole project are those an enumeration of every state finds.
+TEST_F(StatusSolverTest, RuleCheckOnOneDenseComponentAgreesWithEnumeration)
+{
+    int answers[3] = {0, 0, 0};
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed * 7 + 3);
+        auto draw = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        const int tracks = 14;
+        KFile *f = newZark("Dense", 2.0);
+        for (int t = 0; t < tracks; ++t)
+            addTrack(f, createTrack(0, nullptr, 44100), gameproject::trackName(t).c_str());
+        const int rules = 4 + static_cast<int>(seed % 8);
+        for (int r = 0; r < rules; ++r) {
+            const std::string name = "R" + std::to_string(r);
+            if (r % 4 == 3) {
+                const std::string implying = gameproject::trackName(draw(tracks));
+                createElt(f, KCONST_IMPLY, name.c_str(), const_cast<char *>(implying.c_str()));
+                addSubElt(f, name.c_str(), gameproject::trackName(draw(tracks)).c_str());
+                continue;
+            }
+            const int min = draw(3);
+            createElt(f, KCONST_GROUP, name.c_str(), createDataGrp(min, min + draw(3)));
+            for (int m = 4 + draw(3); m > 0; --m)
+                addSubElt(f, name.c_str(), gameproject::trackName(draw(tracks)).c_str());
+        }
+        std::vector<KElement *> all;
+        for (KElement *e : solvercheck::elements(f))
+            if (e->type == KELT_TRACK)
+                all.push_back(e);
+        std::vector<char> plays(static_cast<size_t>(f->eltCount), 0);
+        solvercheck::PlayState on = solvercheck::currentPlay(f);
+        for (unsigned long mask = 0; mask < (1ul << all.size()); ++mask) {
+            for (size_t i = 0; i < all.size(); ++i)
+                on[all[i]->id] = (mask >> i) & 1;
+            if (solvercheck::completesToValid(f, on, all[0], mask & 1))
+                for (KElement *t : all)
+                    plays[t->id] = plays[t->id] || on[t->id];
+        }
+        int playable = 0, grouped = 0;
+        for (KElement *t : all)
+            if (t->parents.head) {
+                ++grouped;
+                playable += plays[t->id];
+            }
+        const int expected = playable == grouped ? 0 : playable > 0 ? 1 : 2;
+        ++answers[expected];
+        EXPECT_EQ(expected, checkConstraintsWF(f, notOrphanCanPlay, grouped));
+        EXPECT_EQ(playable, k_countPlayableTracksOneModel(f, 0));
+        if (playable > 0) {
+            EXPECT_EQ(0, checkConstraintsWF(f, notOrphanCanPlay, playable));
+        }
+        _freeZark(f);
+        if (HasFailure())
+            return;
+    }
+    // Each answer is met.
+    EXPECT_GT(answers[0], 0);
+    EXPECT_GT(answers[1], 0);
+    EXPECT_GT(answers[2], 0);
 }
 
 // On a game project after a walk of rule edits (rules created, removed, grown, one-of pairs
