@@ -85,47 +85,30 @@ TEST(DocumentThreads, EditsWhilePlayingAndARestoreThatStopsPlayback)
     k_setStatusSolverTimeLimit(0);
 }
 
-// The checkpoint is cloned under the project lock: a level the player thread writes under that
-// lock is ordered before the clone by the lock alone. The writer's flag is read relaxed, which
-// orders nothing, so ThreadSanitizer reports a clone taken without the lock.
-TEST(DocumentThreads, TheCheckpointIsClonedUnderTheProjectLock)
+// The checkpoint, a clone of the project or the edit record that keeps the fields of every
+// element, is taken under the project lock: a level the player thread writes under that lock is
+// ordered before it by the lock alone. The writer's flag is read relaxed, which orders nothing, so
+// ThreadSanitizer reports a checkpoint taken without the lock. The level written comes back.
+TEST(DocumentThreads, TheCheckpointIsTakenUnderTheProjectLock)
 {
-    fixtures::TempDir dir;
-    Checkpointed doc;
-    ASSERT_EQ(addTracks(doc, dir, {"a"}, 0.1).size(), 1);
-    std::atomic<bool> written{false};
-    std::thread player([&] {
-        doc.setEltLevel("a", -60);
-        written.store(true, std::memory_order_relaxed);
-    });
-    while (!written.load(std::memory_order_relaxed))
-        std::this_thread::yield();
-    EXPECT_TRUE(doc.copyElts());
-    player.join();
-    doc.setEltLevel("a", 0);
-    ASSERT_TRUE(doc.resetElts());
-    EXPECT_EQ(doc.getElementLevel("a"), -60);
-}
-
-// The edit record keeps the fields of every element when it begins, under the project lock as
-// the clone does: the level the player thread wrote comes back.
-TEST(DocumentThreads, TheEditRecordBeginsUnderTheProjectLock)
-{
-    fixtures::TempDir dir;
-    Checkpointed doc;
-    ASSERT_EQ(addTracks(doc, dir, {"a"}, 0.1).size(), 1);
-    std::atomic<bool> written{false};
-    std::thread player([&] {
-        doc.setEltLevel("a", -60);
-        written.store(true, std::memory_order_relaxed);
-    });
-    while (!written.load(std::memory_order_relaxed))
-        std::this_thread::yield();
-    EXPECT_TRUE(doc.recordElts());
-    player.join();
-    doc.setEltLevel("a", 0);
-    ASSERT_TRUE(doc.resetElts());
-    EXPECT_EQ(doc.getElementLevel("a"), -60);
+    for (const bool recorded : {false, true}) {
+        SCOPED_TRACE(recorded ? "edit record" : "clone");
+        fixtures::TempDir dir;
+        Checkpointed doc;
+        ASSERT_EQ(addTracks(doc, dir, {"a"}, 0.1).size(), 1);
+        std::atomic<bool> written{false};
+        std::thread player([&] {
+            doc.setEltLevel("a", -60);
+            written.store(true, std::memory_order_relaxed);
+        });
+        while (!written.load(std::memory_order_relaxed))
+            std::this_thread::yield();
+        EXPECT_TRUE(recorded ? doc.recordElts() : doc.copyElts());
+        player.join();
+        doc.setEltLevel("a", 0);
+        ASSERT_TRUE(doc.resetElts());
+        EXPECT_EQ(doc.getElementLevel("a"), -60);
+    }
 }
 
 // The checked road while playing: a kept edit leaves playback running, an aborted one and a

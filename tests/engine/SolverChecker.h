@@ -402,6 +402,40 @@ inline LevelOptimum bestLevels(KFile *f, int type, KElement *moved, int value,
     return total;
 }
 
+// The tracks that play in some state that breaks no rule, by enumerating every state of the
+// project's tracks (small projects only): how many of all tracks, how many grouped tracks there
+// are, and how many of those play.
+struct PlayableCounts {
+    int playableAll = 0;
+    int grouped = 0;
+    int playable = 0;
+};
+inline PlayableCounts enumeratePlayable(KFile *f)
+{
+    std::vector<KElement *> tracks;
+    for (KElement *e : elements(f))
+        if (e->type == KELT_TRACK)
+            tracks.push_back(e);
+    std::vector<char> plays(static_cast<size_t>(f->eltCount), 0);
+    PlayState on = currentPlay(f);
+    for (unsigned long mask = 0; mask < (1ul << tracks.size()); ++mask) {
+        for (size_t i = 0; i < tracks.size(); ++i)
+            on[tracks[i]->id] = (mask >> i) & 1;
+        if (completesToValid(f, on, tracks[0], mask & 1))
+            for (KElement *t : tracks)
+                plays[t->id] = plays[t->id] || on[t->id];
+    }
+    PlayableCounts counts;
+    for (KElement *t : tracks) {
+        counts.playableAll += plays[t->id];
+        if (t->parents.head) {
+            ++counts.grouped;
+            counts.playable += plays[t->id];
+        }
+    }
+    return counts;
+}
+
 } // namespace solvercheck
 
 #endif

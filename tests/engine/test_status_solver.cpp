@@ -1173,27 +1173,7 @@ TEST_F(StatusSolverTest, RuleCheckOnGameProjectsAgreesWithEnumeration)
             addSubElt(f, closed.c_str(), target.c_str());
         }
         // One enumeration: the tracks that play in some state that breaks no rule.
-        std::vector<KElement *> tracks;
-        for (KElement *e : solvercheck::elements(f))
-            if (e->type == KELT_TRACK)
-                tracks.push_back(e);
-        std::vector<char> plays(static_cast<size_t>(f->eltCount), 0);
-        solvercheck::PlayState on = solvercheck::currentPlay(f);
-        for (unsigned long mask = 0; mask < (1ul << tracks.size()); ++mask) {
-            for (size_t i = 0; i < tracks.size(); ++i)
-                on[tracks[i]->id] = (mask >> i) & 1;
-            if (solvercheck::completesToValid(f, on, tracks[0], mask & 1))
-                for (KElement *t : tracks)
-                    plays[t->id] = plays[t->id] || on[t->id];
-        }
-        int playable = 0, grouped = 0, playableAll = 0;
-        for (KElement *t : tracks) {
-            playableAll += plays[t->id];
-            if (t->parents.head) {
-                ++grouped;
-                playable += plays[t->id];
-            }
-        }
+        const auto [playableAll, grouped, playable] = solvercheck::enumeratePlayable(f);
         partly += playable > 0 && playable < grouped;
         if (playable > 0) {
             EXPECT_EQ(0, checkConstraintsWF(f, notOrphanCanPlay, playable));
@@ -1249,25 +1229,7 @@ TEST_F(StatusSolverTest, RuleCheckOnDenseGameProjectsAgreesWithEnumeration)
             }
             for (int i = 0; i < d.oneOfs; ++i)
                 rule(KCONST_ONE, createDataGrp(1, 1), {some(), some()});
-            std::vector<KElement *> all;
-            for (KElement *e : solvercheck::elements(f))
-                if (e->type == KELT_TRACK)
-                    all.push_back(e);
-            std::vector<char> plays(static_cast<size_t>(f->eltCount), 0);
-            solvercheck::PlayState on = solvercheck::currentPlay(f);
-            for (unsigned long mask = 0; mask < (1ul << all.size()); ++mask) {
-                for (size_t i = 0; i < all.size(); ++i)
-                    on[all[i]->id] = (mask >> i) & 1;
-                if (solvercheck::completesToValid(f, on, all[0], mask & 1))
-                    for (KElement *t : all)
-                        plays[t->id] = plays[t->id] || on[t->id];
-            }
-            int playable = 0, grouped = 0;
-            for (KElement *t : all)
-                if (t->parents.head) {
-                    ++grouped;
-                    playable += plays[t->id];
-                }
+            const auto [playableAll, grouped, playable] = solvercheck::enumeratePlayable(f);
             partly += playable > 0 && playable < grouped;
             EXPECT_EQ(playable, k_countPlayableTracksOneModel(f, 0));
             if (playable > 0) {
@@ -1314,25 +1276,7 @@ TEST_F(StatusSolverTest, RuleCheckOnOneDenseComponentAgreesWithEnumeration)
             for (int m = 4 + draw(3); m > 0; --m)
                 addSubElt(f, name.c_str(), gameproject::trackName(draw(tracks)).c_str());
         }
-        std::vector<KElement *> all;
-        for (KElement *e : solvercheck::elements(f))
-            if (e->type == KELT_TRACK)
-                all.push_back(e);
-        std::vector<char> plays(static_cast<size_t>(f->eltCount), 0);
-        solvercheck::PlayState on = solvercheck::currentPlay(f);
-        for (unsigned long mask = 0; mask < (1ul << all.size()); ++mask) {
-            for (size_t i = 0; i < all.size(); ++i)
-                on[all[i]->id] = (mask >> i) & 1;
-            if (solvercheck::completesToValid(f, on, all[0], mask & 1))
-                for (KElement *t : all)
-                    plays[t->id] = plays[t->id] || on[t->id];
-        }
-        int playable = 0, grouped = 0;
-        for (KElement *t : all)
-            if (t->parents.head) {
-                ++grouped;
-                playable += plays[t->id];
-            }
+        const auto [playableAll, grouped, playable] = solvercheck::enumeratePlayable(f);
         const int expected = playable == grouped ? 0 : playable > 0 ? 1 : 2;
         ++answers[expected];
         EXPECT_EQ(expected, checkConstraintsWF(f, notOrphanCanPlay, grouped));
