@@ -825,6 +825,10 @@ void UpdateSonaricPro::connexionCanceled()
         m_cancelWhenWorkerEnds = true;
         return;
     }
+    // Past the install only its clean-up is left to stop: the new version is in place.
+    if (m_installed && !m_cancelWhenWorkerEnds)
+        UpdaterPrompt::information(this, Title,
+                                   tr("The update was installed before Cancel could stop it."));
     m_closing = true;
     m_descriptionDownloader->cancelDownload();
     if (!m_ended)

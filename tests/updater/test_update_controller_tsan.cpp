@@ -673,7 +673,10 @@ TEST_F(UpdateCancelTest, CancelAtAnyPointEndsTheRunQuietlyAndStartsNothingAfterI
             << server.openConnections() << " connections left open";
         EXPECT_EQ(controller->updateWindow()->log(), logAtClick) << "something started after Cancel";
         EXPECT_EQ(server.requests(), requestsAtClick);
-        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
+        // Only a Cancel that came too late to stop the install says so.
+        EXPECT_EQ(boxes.texts, c.installed ? QStringList{"The update was installed before Cancel could stop it."}
+                                           : QStringList())
+            << boxes.texts.join('\n').toStdString();
         EXPECT_FALSE(controller->updateWindow()->okEnabled());
         EXPECT_NE(controller->updateWindow()->resultLine(), QStringLiteral("Update successful!"));
         if (!updateWindowAtClick) {
