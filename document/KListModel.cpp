@@ -198,9 +198,10 @@ void KListModel::readTouched()
         m_rows.remove(name, *this);
         m_shown.remove(name);
     }
-    // Rows came or went meanwhile (an import group made for a track that left its last group):
-    // every row is brought in line.
-    bool listed = projectNameCount() == m_rows.size();
+    // Elements made meanwhile (the import group, made for a track that left its last group)
+    // come last in the project's order: their rows are appended. Rows that came or went in any
+    // other way bring every row in line.
+    bool listed = projectNameCount() == m_rows.size() || appendedNew();
     QStringList names;
     QSet<QString> seen;
     for (const QString& name : touched)

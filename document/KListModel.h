@@ -73,7 +73,8 @@ private:
     // An element went: during an announced edit its rows are removed at its end.
     void elementRemoved(const QString& name);
     // After an edit announced by several signals that only removed elements or changed them in
-    // place: the gone rows are removed and the touched ones read again.
+    // place: the gone rows are removed, the elements it made appended and the touched ones read
+    // again.
     void readTouched();
     // A track added: it goes among the imported tracks, which changes no other row's place, so
     // while the rows are the project's first elements the elements made since are appended as

@@ -479,6 +479,63 @@ TEST_F(ElementModels, RemovalsEndAsModelsBuiltAfresh)
     });
 }
 
+// A project whose tracks were never imported has no import group until a track leaves its last
+// group: the edit that makes it, whether it leaves the group empty or puts the track in it,
+// inserts that group's row alone after the last one and announces the rows whose place changed
+// and no other; nothing is reset, moved or laid out again, and the lists and the tree end as
+// models built afresh on the project do.
+TEST_F(ElementModels, AnEditMakingTheImportGroupAnnouncesOnlyTheRowsItChanges)
+{
+    struct Case {
+        QString what;
+        std::function<bool(Document&)> edit;
+        QStringList listChanges;
+        QStringList trackChanges;
+    };
+    const QString made = "+" + KObjFile::ImportAudioGrpName;
+    const std::vector<Case> cases = {
+        {"a track moved out of its last group (the import group left empty)",
+         [](Document& d) { return d.moveEltToGroup("pad", "Drums"); },
+         {made, "data pad"},
+         {"data pad"}},
+        {"a track taken out of its last group (into the import group)",
+         [](Document& d) { return d.removeEltFromGroup("Keys", "pad"); },
+         {made, "data pad"},
+         {"data pad"}},
+        {"a group removed with its only member",
+         [](Document& d) { return d.removeElement("Keys"); },
+         {"-5-5", made, "data pad"},
+         {"data pad"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what.toStdString());
+        TesterComplaints complaints;
+        // Drums {kick, snare} and Keys {pad}, bass at the top; no track was imported.
+        Document d;
+        for (const char* name : {"kick", "snare", "bass", "pad"})
+            ASSERT_EQ(addBitstreamTrack(d.getKFile(), name, 0, nullptr, 44100, 0), 1);
+        ASSERT_TRUE(d.KObjFile::createGroup("Drums", {"kick", "snare"}, 0, -1));
+        ASSERT_TRUE(d.KObjFile::createGroup("Keys", {"pad"}, 0, -1));
+        ASSERT_FALSE(d.contains(KObjFile::ImportAudioGrpName));
+        KTreeModel tree(&d);
+        KListModel list(&d);
+        KTracksModel trackList(&d);
+        const auto mode = QAbstractItemModelTester::FailureReportingMode::Warning;
+        QAbstractItemModelTester t1(&list, mode), t2(&trackList, mode), t3(&tree, mode);
+        QStringList listLog, trackLog;
+        recordNamedModelChanges(&list, &listLog);
+        recordNamedModelChanges(&trackList, &trackLog);
+        ASSERT_TRUE(c.edit(d));
+        EXPECT_TRUE(d.contains(KObjFile::ImportAudioGrpName));
+        EXPECT_EQ(listLog, c.listChanges);
+        EXPECT_EQ(trackLog, c.trackChanges);
+        EXPECT_EQ(listedRows(list), listedRows(KListModel(&d)));
+        EXPECT_EQ(listedRows(trackList), listedRows(KTracksModel(&d)));
+        EXPECT_EQ(rows(tree), rows(KTreeModel(&d)));
+        EXPECT_EQ(complaints.count(), 0);
+    }
+}
+
 // Neighbouring rows changing place in one plain change of their group (no edit announced): each
 // of their rows shows its new place.
 TEST_F(ElementModels, NeighbouringRowsChangedTogetherAreEachAnnounced)
