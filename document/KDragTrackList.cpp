@@ -1,41 +1,15 @@
 #include "KDragTrackList.h"
 
 #include <QHeaderView>
-#include <QSortFilterProxyModel>
 
 #include <utility>
 
 #include "KListModel.h"
-
-namespace {
-// Sorts the rows by their names as the model keeps them folded: the order of comparing the
-// names' texts case-insensitively, without reading each row's data twice per comparison (a
-// project of 10,000 tracks makes some 260,000 comparisons when it opens).
-class TrackSortProxy : public QSortFilterProxyModel
-{
-public:
-    TrackSortProxy(KListModel* model, QObject* parent)
-        : QSortFilterProxyModel(parent), m_model(model)
-    {
-    }
-
-protected:
-    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
-    {
-        if (left.column() != 1 || right.column() != 1 || sortRole() != Qt::DisplayRole
-            || isSortLocaleAware() || sortCaseSensitivity() != Qt::CaseInsensitive)
-            return QSortFilterProxyModel::lessThan(left, right);
-        return m_model->sortKey(left) < m_model->sortKey(right);
-    }
-
-private:
-    KListModel* m_model;
-};
-} // namespace
+#include "KNameSortProxy.h"
 
 KDragTrackList::KDragTrackList(KCtrlFile* document, QWidget* parent)
     : QTableView(parent), m_model(new KTracksModel(document, this)),
-      m_proxy(new TrackSortProxy(m_model, this))
+      m_proxy(new KNameSortProxy<KListModel>(m_model, 1, this))
 {
     m_proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
     m_proxy->setDynamicSortFilter(true);

@@ -356,8 +356,14 @@ QStringList KListModel::projectNames() const
 
 QString KListModel::modelIndexToQString(const QModelIndex& index) const
 {
+    return nameAt(index);
+}
+
+const QString& KListModel::nameAt(const QModelIndex& index) const
+{
+    static const QString none;
     if (!index.isValid() || index.model() != this || index.row() >= rowCount())
-        return QString();
+        return none;
     return m_rows.root()->children[index.row()]->name;
 }
 

@@ -21,6 +21,9 @@ public:
 
     void setItemBackground(bool on);
     QString modelIndexToQString(const QModelIndex& index) const;
+    // The row's name as the model holds it (the names column's text without a copy); empty for
+    // an index of no row.
+    const QString& nameAt(const QModelIndex& index) const;
     // The row's name as the views sort names (KModels::foldedName), kept with the row until it
     // is renamed; empty for an index of no row.
     const QString& sortKey(const QModelIndex& index) const;

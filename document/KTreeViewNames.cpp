@@ -1,39 +1,12 @@
 #include "KTreeViewNames.h"
 
-#include <QSortFilterProxyModel>
 #include <QTreeView>
 
+#include "KNameSortProxy.h"
 #include "KTreeModel.h"
 
-namespace {
-// Sorts the rows by the names the model holds: the same order as comparing their DisplayRole
-// texts, without a QVariant, two string copies and a case folding per comparison (the model
-// keeps each row's folded name).
-class NameSortProxy : public QSortFilterProxyModel
-{
-public:
-    NameSortProxy(KTreeModel* model, QObject* parent)
-        : QSortFilterProxyModel(parent), m_model(model)
-    {
-    }
-
-protected:
-    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
-    {
-        if (sortRole() != Qt::DisplayRole || isSortLocaleAware())
-            return QSortFilterProxyModel::lessThan(left, right);
-        if (sortCaseSensitivity() == Qt::CaseSensitive)
-            return m_model->nameAt(left) < m_model->nameAt(right);
-        return m_model->sortKey(left) < m_model->sortKey(right);
-    }
-
-private:
-    KTreeModel* m_model;
-};
-} // namespace
-
 KTreeViewNames::KTreeViewNames(QTreeView* view, KTreeModel* model)
-    : m_view(view), m_model(model), m_proxy(new NameSortProxy(model, view))
+    : m_view(view), m_model(model), m_proxy(new KNameSortProxy<KTreeModel>(model, 0, view))
 {
     m_proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
     m_proxy->setDynamicSortFilter(true);
