@@ -235,11 +235,17 @@ void KMeter::updatePeak(qint64 time)
         if (m_peakRow >= 0)
             repaintRows(m_peakRow, m_peakRow + PeakLine);
     }
+    // A tick changes hundreds of meters: each joins or leaves the falling meters only when its
+    // state changes, not at every level.
     if (m_peak > level) {
-        falling().insert(this);
+        if (!m_falling) {
+            m_falling = true;
+            falling().insert(this);
+        }
         if (!fallTimer()->isActive())
             fallTimer()->start();
-    } else {
+    } else if (m_falling) {
+        m_falling = false;
         falling().remove(this);
     }
 }
@@ -364,11 +370,12 @@ bool KMeter::picturesFit(qreal ratio) const
            && qFuzzyCompare(m_dark.devicePixelRatio(), ratio);
 }
 
-void KMeter::paintInParent(QPainter& painter, const QRect& area)
+void KMeter::paintInParent(QPainter& painter, const QRect& area, qreal ratio)
 {
     // The pictures follow the ratio of the device painted on: a window moved to another
     // screen, or a grab at another scale, draws them sharp.
-    const qreal ratio = painter.device()->devicePixelRatioF();
+    if (ratio <= 0)
+        ratio = painter.device()->devicePixelRatioF();
     if (!picturesFit(ratio))
         refresh(ratio);
     if (m_dark.isNull())

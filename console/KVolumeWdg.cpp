@@ -618,8 +618,8 @@ void KVolumeWdg::paintEvent(QPaintEvent* event)
                                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight,
                                       palette(), isEnabled(), unit, QPalette::WindowText);
         }
-        m_meterLeft->paintInParent(painter, area);
-        m_meterRight->paintInParent(painter, area);
+        m_meterLeft->paintInParent(painter, area, ratio);
+        m_meterRight->paintInParent(painter, area, ratio);
     }
 }
 
