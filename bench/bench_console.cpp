@@ -1,7 +1,8 @@
 // The console's costs, offscreen, each beside a plain-Qt comparison where there is one:
 // - a meter tick with 64 or 128 strips shown (256 meters sent in all), every meter following a
-//   level walk of its own, beside plain pixmap meters fed the same levels, the two in turns in
-//   one run (goal: at most the plain meters, and 0.6 ms with 128 strips);
+//   level walk of its own and the peak lines the player's 40 ms between ticks, beside plain
+//   pixmap meters fed the same levels, the two in turns in one run (goal: at most the plain
+//   meters, and 0.6 ms with 128 strips);
 // - K tracks dropped onto a rule's row of N strips (goal: linear, 1,000 onto 1,000 under
 //   200 ms) and the zoom into a group of 100, 300 and 1,000 tracks (goal: linear);
 // - build and first paint of a console of 20, 100 and 300 elements beside as many strips of plain
@@ -20,6 +21,7 @@
 #include "KCtrlFile.h"
 #include "KDragDropTreeView.h"
 #include "KMasterMix.h"
+#include "KMeter.h"
 #include "KSuperUI.h"
 #include "KVolumeUI.h"
 
@@ -250,11 +252,18 @@ struct MeterRun
     int ticks = 0;
 };
 
+// The time the console's peak lines see: 40 ms more at every tick, as the player's level
+// signal comes. Peaks then hold and fall as in playback whatever the machine's speed, and the
+// timer lowering them between ticks finds them where the last tick left them: it repaints
+// nothing in the middle of either side's tick.
+qint64 meterClockMs = 0;
+
 // One meter tick of the console and one of the plain meters each iteration, in turns first,
 // with the same levels; each benchmark reports the time of its own side.
 void meterTicks(benchmark::State& state, bool console)
 {
     app();
+    KMeter::setClock([] { return meterClockMs; });
     // Never destroyed at exit, after Qt's own statics: the plain side's run ends it.
     static auto* runs = new std::map<int, std::unique_ptr<MeterRun>>;
     std::unique_ptr<MeterRun>& run = (*runs)[int(state.range(0))];
@@ -262,6 +271,7 @@ void meterTicks(benchmark::State& state, bool console)
         run = std::make_unique<MeterRun>(int(state.range(0)));
     std::vector<double> tickUs;
     for (auto _ : state) {
+        meterClockMs += 40;
         const QList<int> levels = run->walk.next();
         const QMap<QString, QList<double>> meters = run->elementLevels(levels);
         const bool consoleFirst = run->ticks++ % 2 == 0;
@@ -284,6 +294,7 @@ void meterTicks(benchmark::State& state, bool console)
     // mean that the time column gives.
     std::nth_element(tickUs.begin(), tickUs.begin() + tickUs.size() / 2, tickUs.end());
     state.counters["median_us"] = tickUs[tickUs.size() / 2];
+    KMeter::setClock({});
     if (!console)
         run.reset();
 }

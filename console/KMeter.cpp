@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace {
 std::function<qint64()>& peakClock()
@@ -117,9 +119,28 @@ void KMeter::setClock(std::function<qint64()> clockFunction)
 void KMeter::advanceAll()
 {
     const qint64 time = now();
-    const QList<KMeter*> meters = falling().values();
-    for (KMeter* meter : meters)
-        meter->updatePeak(time);
+    // Moved in the order their windows show them, top to bottom and left to right, whatever
+    // the set's order: the repaints they ask for then join each window's repaint region by
+    // rectangles added after its last one, which is cheap, where an order of their own makes
+    // each one a full region join, at every step of the fall.
+    struct Placed {
+        const QWidget* window;
+        QPoint at;
+        KMeter* meter;
+    };
+    QList<Placed> meters;
+    meters.reserve(falling().size());
+    for (KMeter* meter : std::as_const(falling())) {
+        const QWidget* window = meter->window();
+        meters.append({window, meter->mapTo(window, QPoint()), meter});
+    }
+    std::sort(meters.begin(), meters.end(), [](const Placed& a, const Placed& b) {
+        if (a.window != b.window)
+            return std::less<const QWidget*>()(a.window, b.window);
+        return std::make_pair(a.at.y(), a.at.x()) < std::make_pair(b.at.y(), b.at.x());
+    });
+    for (const Placed& placed : std::as_const(meters))
+        placed.meter->updatePeak(time);
     if (falling().isEmpty())
         fallTimer()->stop();
 }
@@ -235,11 +256,17 @@ void KMeter::updatePeak(qint64 time)
         if (m_peakRow >= 0)
             repaintRows(m_peakRow, m_peakRow + PeakLine);
     }
+    // A tick changes hundreds of meters: each joins or leaves the falling meters only when its
+    // state changes, not at every level.
     if (m_peak > level) {
-        falling().insert(this);
+        if (!m_falling) {
+            m_falling = true;
+            falling().insert(this);
+        }
         if (!fallTimer()->isActive())
             fallTimer()->start();
-    } else {
+    } else if (m_falling) {
+        m_falling = false;
         falling().remove(this);
     }
 }
@@ -364,11 +391,12 @@ bool KMeter::picturesFit(qreal ratio) const
            && qFuzzyCompare(m_dark.devicePixelRatio(), ratio);
 }
 
-void KMeter::paintInParent(QPainter& painter, const QRect& area)
+void KMeter::paintInParent(QPainter& painter, const QRect& area, qreal ratio)
 {
     // The pictures follow the ratio of the device painted on: a window moved to another
     // screen, or a grab at another scale, draws them sharp.
-    const qreal ratio = painter.device()->devicePixelRatioF();
+    if (ratio <= 0)
+        ratio = painter.device()->devicePixelRatioF();
     if (!picturesFit(ratio))
         refresh(ratio);
     if (m_dark.isNull())

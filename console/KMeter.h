@@ -38,8 +38,9 @@ public:
     // geometry.
     void setDrawnByParent(std::function<void(const QRect&)> repaint = {});
     // Draws the part of the meter within `area` (parent coordinates) as the meter itself would
-    // show it, from pictures at the device pixel ratio `painter` paints at.
-    void paintInParent(QPainter& painter, const QRect& area);
+    // show it, from pictures at the device pixel ratio `painter` paints at. A parent drawing
+    // several meters gives that ratio as `ratio`, asked of the device once; 0 asks it here.
+    void paintInParent(QPainter& painter, const QRect& area, qreal ratio = 0);
     // Has every change repaint the meter's whole height rather than the rows that changed: one
     // fixed rectangle, where changing rows would cut the window's repaint region into more
     // bands, which make every rectangle added after them a full region join.
@@ -89,6 +90,8 @@ private:
     int m_peakHeld = 0;
     int m_peakRow = -1;
     qint64 m_peakSince = 0;
+    // Whether the meter is among the meters whose peak line falls (see updatePeak).
+    bool m_falling = false;
     bool m_drawnByParent = false;
     bool m_repaintsWhole = false;
     std::function<void(const QRect&)> m_repaintParent;

@@ -598,8 +598,11 @@ void KVolumeWdg::paintEvent(QPaintEvent* event)
     QPixmap levelBox;
     QPainter painter(this);
     const qreal ratio = painter.device()->devicePixelRatioF();
+    // A region of one rectangle, as a meter tick's, is the painter's clip already.
+    const bool oneArea = event->region().rectCount() == 1;
     for (const QRect& area : event->region()) {
-        painter.setClipRect(area);
+        if (!oneArea)
+            painter.setClipRect(area);
         if (!metersOpaque || !meters.contains(area)) {
             if (background.isNull()) {
                 background = stripPicture(backgroundName, ratio);
@@ -618,8 +621,8 @@ void KVolumeWdg::paintEvent(QPaintEvent* event)
                                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight,
                                       palette(), isEnabled(), unit, QPalette::WindowText);
         }
-        m_meterLeft->paintInParent(painter, area);
-        m_meterRight->paintInParent(painter, area);
+        m_meterLeft->paintInParent(painter, area, ratio);
+        m_meterRight->paintInParent(painter, area, ratio);
     }
 }
 
