@@ -3,7 +3,6 @@
 #include "AppPaths.h"
 #include "DlgUpdate.h"
 #include "KItem.h"
-#include "KSingleApp.h"
 #include "tvr_utils.h"
 
 #include <QApplication>
@@ -18,7 +17,6 @@
 #include <QPixmap>
 #include <QStandardItem>
 #include <QStringDecoder>
-#include <QTcpSocket>
 #include <QUrl>
 #include <QWidget>
 
@@ -386,31 +384,6 @@ void AppServices::getParentNodes(QStandardItem* item, QStringList& names, const 
         names << item->text();
     for (int row = 0; row < item->rowCount(); ++row)
         getParentNodes(item->child(row, 0), names, QString());
-}
-
-KSingleApp* AppServices::getSingleApp(int port, const QStringList& args, QObject* parent)
-{
-    QByteArray message = args.join(KSingleApp::Separator).toUtf8();
-    message.append('\0');
-    // A connection closed or reset before the answer came did not deliver: the first instance
-    // may have dropped it among many others. It is tried again, and when it never gets through
-    // this instance opens its own window rather than lose its arguments.
-    for (int attempt = 0; attempt < DeliveryAttempts; ++attempt) {
-        QTcpSocket socket;
-        socket.connectToHost(KSingleApp::LocalAdress, static_cast<quint16>(port));
-        if (!socket.waitForConnected(1000))
-            return new KSingleApp(port, parent);
-        if (args.isEmpty())
-            return nullptr;
-        socket.write(message);
-        socket.waitForBytesWritten(30000);
-        QByteArray answer;
-        while (answer.size() < KSingleApp::Answer.size() && socket.waitForReadyRead(30000))
-            answer += socket.readAll();
-        if (answer.startsWith(KSingleApp::Answer))
-            return nullptr;
-    }
-    return new KSingleApp(port, parent);
 }
 
 bool AppServices::log(const QString&, bool)

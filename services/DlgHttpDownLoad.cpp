@@ -1,5 +1,6 @@
 #include "DlgHttpDownLoad.h"
 
+#include "AppNetworkModule.h"
 #include "AppServices.h"
 #include "HttpReader.h"
 #include "KPrompt.h"
@@ -72,19 +73,6 @@ DlgHttpDownLoad::~DlgHttpDownLoad()
     m_reader->stop();
     delete m_file; // an uncommitted QSaveFile leaves nothing behind
     delete ui;
-}
-
-QString DlgHttpDownLoad::download(const QString& url, const QString& localFile,
-                                  const QString& serverName, QWidget* parent, qint64 maxBytes)
-{
-    DlgHttpDownLoad dialog(serverName, parent);
-    dialog.setMaxBytes(maxBytes);
-    dialog.setModal(true);
-    dialog.setVisible(true);
-    dialog.downloadFile(url, localFile);
-    if (!dialog.isFinished())
-        dialog.exec();
-    return dialog.isSuccessful() ? dialog.localFileName() : QString();
 }
 
 void DlgHttpDownLoad::setMaxBytes(qint64 maxBytes)
@@ -163,18 +151,6 @@ void DlgHttpDownLoad::downloadFile(const QString& url, const QString& localFile)
     m_deadline->start(totalTimeoutMs());
 }
 
-bool DlgHttpDownLoad::isPlaceholderAddress(const QString& url)
-{
-    const QString host = QUrl(url).host().toLower();
-    for (const char* domain : {"example", "invalid", "test", "localhost"}) {
-        const QLatin1String name(domain);
-        if (host.endsWith(QLatin1Char('.') + name)
-            || (host == name && host != QLatin1String("localhost")))
-            return true;
-    }
-    return false;
-}
-
 // The connection window goes first, so that nothing stays behind the message naming the cause.
 void DlgHttpDownLoad::showFailure(const QString& cause)
 {
@@ -231,4 +207,27 @@ void DlgHttpDownLoad::cancelAction()
     setResult(QDialog::Rejected);
     reject();
     hide();
+}
+
+namespace {
+// The dialog run on url until the transfer ends: DlgHttpDownLoad::download, reached through the
+// library's table.
+QString runDownload(const QString& url, const QString& localFile, const QString& serverName,
+                    QWidget* parent, qint64 maxBytes)
+{
+    DlgHttpDownLoad dialog(serverName, parent);
+    dialog.setMaxBytes(maxBytes);
+    dialog.setModal(true);
+    dialog.setVisible(true);
+    dialog.downloadFile(url, localFile);
+    if (!dialog.isFinished())
+        dialog.exec();
+    return dialog.isSuccessful() ? dialog.localFileName() : QString();
+}
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) const AppNetworkModule* appNetworkModule()
+{
+    static const AppNetworkModule table{&runDownload};
+    return &table;
 }

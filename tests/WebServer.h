@@ -11,14 +11,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <csignal>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -88,9 +89,7 @@ public:
         m_ready = pollUntil([this] {
                       if (m_process.state() != QProcess::Running)
                           return true;
-                      QTcpSocket probe;
-                      probe.connectToHost(QHostAddress::LocalHost, m_port);
-                      return probe.waitForConnected(200);
+                      return accepts(m_port);
                   })
                   && m_process.state() == QProcess::Running;
     }
@@ -159,11 +158,43 @@ private:
                + p + "/www>\n  Require all granted\n</Directory>\n" + extra + "\n";
     }
 
+    // Plain sockets, not Qt Network: a test may check that its program has not loaded it.
+    static sockaddr_in loopback(quint16 port)
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        return address;
+    }
+
+    // A port of 127.0.0.1 free now, as the system chooses it.
     static quint16 freePort()
     {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return probe.serverPort();
+        const int probe = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = loopback(0);
+        socklen_t size = sizeof address;
+        quint16 port = 0;
+        if (probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&address), size) == 0
+            && getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            port = ntohs(address.sin_port);
+        if (probe >= 0)
+            close(probe);
+        return port;
+    }
+
+    // True when something accepts a connection on the port of 127.0.0.1.
+    static bool accepts(quint16 port)
+    {
+        const int probe = socket(AF_INET, SOCK_STREAM, 0);
+        const sockaddr_in address = loopback(port);
+        const bool connected = probe >= 0
+                               && ::connect(probe, reinterpret_cast<const sockaddr*>(&address),
+                                            sizeof address)
+                                      == 0;
+        if (probe >= 0)
+            close(probe);
+        return connected;
     }
 
     Kind m_kind;

@@ -10,10 +10,13 @@
 #include "UpdateWindowUi.h"
 #include "UpdaterTestApp.h"
 
+#include <QHostAddress>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSslConfiguration>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 namespace {
