@@ -13,7 +13,8 @@
 // implications that named it, and its mixes' level entries and track list places until it is
 // released), rename elements and change comments. An edit that adds a track cannot be taken back
 // by a record (its length and audio file enter the project): the record then stops covering and
-// KEditRecord_undo refuses.
+// KEditRecord_undo refuses. The mixes change under a record only by what deletions and
+// removeEltFromAllMix take out of them; a structure edit makes no other mix change.
 //
 // Threads: every call on the GUI thread with the project lock held, like the edits it records.
 #ifndef KEDITRECORD_H
