@@ -111,8 +111,8 @@ bool KCtrlFile::resetElts()
 {
     if (m_record) {
         KEditRecord* record = std::exchange(m_record, nullptr);
-        // Only an edit beyond what a record takes back (a deletion, a renaming) leaves it
-        // uncovering: the edit then stays, and the caller's refusal is told on the error output.
+        // Only an edit beyond what a record takes back (a track added) leaves it uncovering: the
+        // edit then stays, and the caller's refusal is told on the error output.
         if (!undoRecordedEdit(record))
             qWarning("KCtrlFile: the refused edit could not be taken back");
         emit reloaded();
@@ -285,14 +285,11 @@ static void stopPlaybackBeforeFreeing()
         so_stop();
 }
 
-template <typename Edit> bool KCtrlFile::checkedEdit(EActCnst act, Edit edit, bool recorded)
+template <typename Edit> bool KCtrlFile::checkedEdit(EActCnst act, Edit edit)
 {
     m_reloadAnnounced = false;
     m_refusalExplained = false;
-    if (recorded)
-        recordElts();
-    else
-        copyElts();
+    recordElts();
     if (!edit()) {
         resetElts();
         return false;
@@ -302,13 +299,10 @@ template <typename Edit> bool KCtrlFile::checkedEdit(EActCnst act, Edit edit, bo
     return kept;
 }
 
-template <typename Edit> QString KCtrlFile::checkedRule(EActCnst act, Edit edit, bool recorded)
+template <typename Edit> QString KCtrlFile::checkedRule(EActCnst act, Edit edit)
 {
     QString name;
-    return checkedEdit(
-               act, [&] { return !(name = edit()).isEmpty(); }, recorded)
-               ? name
-               : QString();
+    return checkedEdit(act, [&] { return !(name = edit()).isEmpty(); }) ? name : QString();
 }
 
 template <typename Emits> void KCtrlFile::announceEdit(Emits emits)
@@ -322,8 +316,8 @@ template <typename Emits> void KCtrlFile::announceEdit(Emits emits)
 
 bool KCtrlFile::createGroup(const QString& name, const QStringList& members, int min, int max)
 {
-    if (!checkedEdit(
-            ActCreateGroup, [&] { return KObjFile::createGroup(name, members, min, max); }, true))
+    if (!checkedEdit(ActCreateGroup,
+                     [&] { return KObjFile::createGroup(name, members, min, max); }))
         return false;
     emit addedGroup(name);
     return true;
@@ -332,10 +326,9 @@ bool KCtrlFile::createGroup(const QString& name, const QStringList& members, int
 bool KCtrlFile::createGroupWithRemovingElements(const QString& name, const QStringList& members,
                                                 int min, int max)
 {
-    if (!checkedEdit(
-            ActCreateGroup,
-            [&] { return KObjFile::createGroupWithRemovingElements(name, members, min, max); },
-            true))
+    if (!checkedEdit(ActCreateGroup, [&] {
+            return KObjFile::createGroupWithRemovingElements(name, members, min, max);
+        }))
         return false;
     emit addedGroup(name);
     return true;
@@ -343,8 +336,8 @@ bool KCtrlFile::createGroupWithRemovingElements(const QString& name, const QStri
 
 QString KCtrlFile::createExclu(const QStringList& members, const QString& comment)
 {
-    const QString name = checkedRule(
-        ActCreateExclu, [&] { return KObjFile::createExclu(members, comment); }, true);
+    const QString name = checkedRule(ActCreateExclu,
+                                     [&] { return KObjFile::createExclu(members, comment); });
     if (!name.isEmpty())
         emit addedConstraint(name, Exclusion);
     return name;
@@ -354,7 +347,7 @@ QString KCtrlFile::createImply(const QString& implying, const QStringList& impli
                                const QString& comment)
 {
     const QString name = checkedRule(
-        ActCreateImply, [&] { return KObjFile::createImply(implying, implied, comment); }, true);
+        ActCreateImply, [&] { return KObjFile::createImply(implying, implied, comment); });
     if (!name.isEmpty())
         emit addedConstraint(name, Implication);
     return name;
@@ -363,12 +356,11 @@ QString KCtrlFile::createImply(const QString& implying, const QStringList& impli
 QString KCtrlFile::createEquiv(const QString& name, const QStringList& members,
                                const QString& comment)
 {
-    // An older equivalence of that name is deleted first: beyond what a record takes back.
-    const bool replacing = contains(name);
-    if (replacing)
+    // An older equivalence of that name is deleted first.
+    if (contains(name))
         stopPlaybackBeforeFreeing();
     const QString created = checkedRule(
-        ActCreateEquiv, [&] { return KObjFile::createEquiv(name, members, comment); }, !replacing);
+        ActCreateEquiv, [&] { return KObjFile::createEquiv(name, members, comment); });
     if (!created.isEmpty())
         emit addedConstraint(created, Equivalence);
     return created;
@@ -376,8 +368,7 @@ QString KCtrlFile::createEquiv(const QString& name, const QStringList& members,
 
 bool KCtrlFile::setGroupMinMaxPlay(const QString& group, int min, int max)
 {
-    if (!checkedEdit(
-            ActModifyGroup, [&] { return KObjFile::setGroupMinMaxPlay(group, min, max); }, true))
+    if (!checkedEdit(ActModifyGroup, [&] { return KObjFile::setGroupMinMaxPlay(group, min, max); }))
         return false;
     emit modifiedElement(group);
     return true;
@@ -416,20 +407,17 @@ bool KCtrlFile::moveEltToGroup(const QString& element, const QString& group)
     if (parent == group)
         return true;
     bool opened = false;
-    if (!checkedEdit(
-            ActModifyGroup,
-            [&] {
-                if (!parent.isEmpty() && !KObjFile::removeEltFromGroup(parent, element))
+    if (!checkedEdit(ActModifyGroup, [&] {
+            if (!parent.isEmpty() && !KObjFile::removeEltFromGroup(parent, element))
+                return false;
+            // A group that lets no member play is opened to one playing member.
+            if (isGroup(group) && getGroupMaxPlay(group) == 0) {
+                if (!KObjFile::setGroupMinMaxPlay(group, getGroupMinPlay(group), 1))
                     return false;
-                // A group that lets no member play is opened to one playing member.
-                if (isGroup(group) && getGroupMaxPlay(group) == 0) {
-                    if (!KObjFile::setGroupMinMaxPlay(group, getGroupMinPlay(group), 1))
-                        return false;
-                    opened = true;
-                }
-                return KObjFile::addEltInGroup(group, element);
-            },
-            true))
+                opened = true;
+            }
+            return KObjFile::addEltInGroup(group, element);
+        }))
         return false;
     announceEdit([&] {
         if (!parent.isEmpty()) {
@@ -484,27 +472,11 @@ static QStringList removalReach(const KObjFile& document, const QString& name)
     return going + holders;
 }
 
-// True when removing `name` deletes one rule that nothing holds or implies once its members are
-// unlinked, and renames no other rule: an edit record takes that back.
-static bool removalRecorded(const KObjFile& document, const QString& name)
-{
-    _KFile* file = document.getKFile();
-    const KElement* elt = file ? giveElt(file, key(name).constData()) : nullptr;
-    if (!elt || document.getConstraintType(name) > KObjFile::Exclusion || elt->parents.length
-        || elt->impliedBy.length)
-        return false;
-    // The deletion gives the name of a deleted "Const_<n>" rule to the last of them.
-    const QString last = QStringLiteral("Const_%1").arg(file->groupCount - 1);
-    return last == name || !document.contains(last);
-}
-
 bool KCtrlFile::removeElement(const QString& name)
 {
     stopPlaybackBeforeFreeing();
     const QStringList reach = removalReach(*this, name);
-    if (!checkedEdit(
-            ActRemoveElement, [&] { return KObjFile::removeElement(name); },
-            removalRecorded(*this, name)))
+    if (!checkedEdit(ActRemoveElement, [&] { return KObjFile::removeElement(name); }))
         return false;
     announceEdit([&] {
         for (const QString& n : reach)
@@ -524,9 +496,8 @@ bool KCtrlFile::removeElement(const QString& name)
 
 bool KCtrlFile::removeEltFromGroup(const QString& group, const QString& element)
 {
-    if (!checkedEdit(
-            ActRemoveEltFromGroup, [&] { return KObjFile::removeEltFromGroup(group, element); },
-            true))
+    if (!checkedEdit(ActRemoveEltFromGroup,
+                     [&] { return KObjFile::removeEltFromGroup(group, element); }))
         return false;
     announceEdit([&] {
         emit modifiedElement(group);
@@ -537,13 +508,12 @@ bool KCtrlFile::removeEltFromGroup(const QString& group, const QString& element)
 
 bool KCtrlFile::setEltNotMute(const QString& element, bool on)
 {
-    // Clearing deletes the rule: beyond what a record takes back.
+    // Clearing deletes the rule.
     if (!on)
         stopPlaybackBeforeFreeing();
     const QString rule = NotMutePrefix + element;
     const bool had = contains(rule);
-    if (!checkedEdit(
-            ActCreateNotMute, [&] { return KObjFile::setEltNotMute(element, on); }, on))
+    if (!checkedEdit(ActCreateNotMute, [&] { return KObjFile::setEltNotMute(element, on); }))
         return false;
     // The switch made or deleted a hidden rule: the lists gain or lose its row.
     if (on && !had)

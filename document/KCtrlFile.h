@@ -47,9 +47,8 @@ public:
     // Edits of structure and rules. Each takes a checkpoint, makes the edit and checks that the
     // grouped tracks can still play: accepted, kept after a warning answered Ignore, or else the
     // checkpoint comes back (destroyKFile, then reloaded). A failed edit also puts the checkpoint
-    // back, so nothing half-done stays. The edits that only create, link and unlink (creations,
-    // moves, bounds, the always-on rule set) and the removal of a rule take an edit record as
-    // their checkpoint; the other removals and the edits of checkedEdits a copy of the project.
+    // back, so nothing half-done stays. The checkpoint is an edit record, whose cost follows what
+    // the edit changes; a copy of the project when the record cannot begin.
     bool createGroup(const QString& name, const QStringList& members, int min, int max);
     bool createGroupWithRemovingElements(const QString& name, const QStringList& members, int min,
                                          int max);
@@ -71,6 +70,7 @@ public:
     bool setEltNotMute(const QString& element, bool on);
     // Several of KObjFile's own edits under one checkpoint and one rule check, as one edit of a
     // dialog: a failed step or a refusal brings the whole project back. Announced by reloaded().
+    // The steps add no track (an edit record cannot take a new track back).
     bool checkedEdits(EActCnst act, const std::function<bool()>& edits);
     // True when the last checked edit was refused after the user was told why (a contradiction)
     // or chose to abort it; false when it succeeded or the edit itself failed without a word.
@@ -176,12 +176,14 @@ signals:
 protected:
     // Checkpoint: a clone of the project taken before an edit that may be undone.
     bool copyElts();
-    // Checkpoint: an edit record begun before an edit that only creates elements, links and
-    // unlinks members (KEditRecord.h); it costs what the edit changes, not a copy of the project.
+    // Checkpoint: an edit record begun before an edit that adds no track (KEditRecord.h); it costs
+    // what the edit changes, not a copy of the project. A copy when the record cannot begin.
     bool recordElts();
     // Puts the checkpoint back as the project (destroyKFile, then reloaded); false without one.
     bool resetElts();
     bool hasCheckpoint() const { return m_checkpoint != nullptr || m_record != nullptr; }
+    // True while the checkpoint is an edit record rather than a copy.
+    bool checkpointIsRecord() const { return m_record != nullptr; }
     // Asks the play-status solver whether every grouped track can still play, and the user when
     // some cannot; true when the edit stays, false after the checkpoint came back.
     bool checkConstt(EActCnst act);
@@ -195,10 +197,10 @@ private:
     QStringList announceStatusChanges(const QStringList& changed, bool rules);
     // Checks the level rules and announces the moved levels.
     void announceLevelRules();
-    // The checked road around one edit that reports success: checkpoint, edit, rule check.
-    // `recorded`: the edit only creates, links and unlinks, and its checkpoint is an edit record.
-    template <typename Edit> bool checkedEdit(EActCnst act, Edit edit, bool recorded = false);
-    template <typename Edit> QString checkedRule(EActCnst act, Edit edit, bool recorded);
+    // The checked road around one edit that reports success: checkpoint (an edit record), edit,
+    // rule check.
+    template <typename Edit> bool checkedEdit(EActCnst act, Edit edit);
+    template <typename Edit> QString checkedRule(EActCnst act, Edit edit);
     // Emits the signals of one finished edit, then editAnnounced.
     template <typename Emits> void announceEdit(Emits emits);
 

@@ -4,6 +4,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <vector>
+
 #include "EngineText.h"
 #include "KFile.h"
 #include "KPlayer.h"
@@ -81,10 +84,26 @@ QString KObjFile::getImplying(const QString& rule) const
 
 QStringList KObjFile::getAllImplies(const QString& name) const
 {
+    // The element's own list of the implications naming it, not a walk over every rule: a removal
+    // asks this for each element it takes away.
+    const KElement* elt = element(name);
+    if (!elt)
+        return {};
+    std::vector<const KElement*> rules;
+    for (const GList* l = elt->impliedBy.head; l; l = l->next) {
+        const KElement* rule = static_cast<const KElement*>(l->data);
+        const KGroupData* data = rule->type == KELT_GROUP
+                                     ? static_cast<const KGroupData*>(rule->data)
+                                     : nullptr;
+        if (!rule->visible && data && data->kind == KCONST_IMPLY)
+            rules.push_back(rule);
+    }
+    // In creation order, as the project lists its rules.
+    std::sort(rules.begin(), rules.end(),
+              [](const KElement* a, const KElement* b) { return a->createdRank < b->createdRank; });
     QStringList implies;
-    for (const QString& rule : contraintNames())
-        if (getConstraintType(rule) == Implication && getImplying(rule) == name)
-            implies.append(rule);
+    for (const KElement* rule : rules)
+        implies.append(fromEngine(rule->name));
     return implies;
 }
 

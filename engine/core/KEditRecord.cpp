@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -11,30 +12,45 @@
 
 namespace {
 
-// A mix's level entry for a deleted element, taken out of its table with its key.
-struct MixEntry {
-    KMix *mix;
-    void *key, *gain;
+// The places an element held in one list of another element, in rising order.
+struct Places {
+    KElement *holder;
+    std::vector<int> at;
 };
 
-// One change to the graph, in the order it was made.
+// One change to the project, in the order it was made.
 struct Step {
-    enum Kind { Created, Linked, Unlinked, Deleted };
+    enum Kind { Created, Linked, Unlinked, Deleted, Renamed, Commented, MixLevel, MixTracks };
     Step(Kind kind, KElement *group, KElement *member = nullptr, bool backLinked = false)
         : kind(kind), group(group), member(member), backLinked(backLinked)
     {
     }
     Kind kind;
-    KElement *group;  // the created or deleted element, or the group of the link
+    KElement *group;  // the created, deleted, renamed or commented element, or the link's group
     KElement *member; // the member of the link
     bool backLinked;  // a link also held in the member's parents
     // The places the broken link held, in rising order, in the group's members and in the
     // member's parents.
     std::vector<int> memberAt, parentAt;
-    // A deleted element, kept unfreed while the record lives, where it sat and its mix entries.
+    // A deleted element, kept unfreed while the record lives: where it sat, the places it held in
+    // its parents' members, in its members' parents and on its implying element, and the
+    // implications of it (turned into plain groups) with the implying name they held.
     KDeletedPlace place{};
-    std::vector<MixEntry> entries;
+    std::vector<Places> inParents, inMembers;
+    KElement *implying = nullptr;
+    std::vector<int> impliedAt;
+    std::vector<std::pair<KElement *, void *>> converted;
     bool refiled = false;
+    // A renamed element's former name; a commented element's former comment (owned, may be
+    // null) while the step holds it.
+    std::string oldName;
+    char *oldComment = nullptr;
+    bool commentHeld = false;
+    // A mix's level entry taken out with its key (both owned while the step holds them), or the
+    // tracks taken out of a mix's list with the places they held, in rising order.
+    KMix *mix = nullptr;
+    void *key = nullptr, *gain = nullptr;
+    std::vector<std::pair<int, KTrack *>> tracks;
 };
 
 // The fields of one element that an edit may change.
@@ -63,6 +79,13 @@ std::vector<int> placesOf(const GQueue *list, const void *item)
     return places;
 }
 
+// Puts `item` back at each of `places` (rising): the list is again as when they were taken.
+void putBack(GQueue *list, void *item, const std::vector<int> &places)
+{
+    for (int at : places)
+        g_queue_push_nth(list, item, at);
+}
+
 // Takes the last place `item` holds in `list` out of it; false when it holds none.
 bool removeLast(GQueue *list, void *item)
 {
@@ -71,6 +94,14 @@ bool removeLast(GQueue *list, void *item)
             g_queue_delete_link(list, l);
             return true;
         }
+    return false;
+}
+
+bool holds(const std::vector<Places> &done, const KElement *holder)
+{
+    for (const Places &p : done)
+        if (p.holder == holder)
+            return true;
     return false;
 }
 
@@ -178,45 +209,105 @@ bool KEditRecord_noteDeleting(KFile *file, KElement *elt)
     KEditRecord *record = file ? file->record : nullptr;
     if (!record || !record->covers)
         return false;
-    KGroupData *group = KElement_groupData(elt);
-    if (elt->type != KELT_GROUP || !group || elt->parents.length || elt->impliedBy.length ||
-        group->members.length) {
+    try {
+        Step step(Step::Deleted, elt);
+        step.place = KDeletedPlace{elt, elt->id, nullptr, elt->prevCreated};
+        if (elt->id >= 0 && elt->id != file->eltCount - 1)
+            step.place.moved = file->eltsById[file->eltCount - 1];
+        for (GList *l = elt->parents.head; l; l = l->next) {
+            KElement *parent = static_cast<KElement *>(l->data);
+            if (KGroupData *group = KElement_groupData(parent);
+                group && !holds(step.inParents, parent))
+                step.inParents.push_back(Places{parent, placesOf(&group->members, elt)});
+        }
+        if (KGroupData *group = KElement_groupData(elt)) {
+            for (GList *l = group->members.head; l; l = l->next) {
+                KElement *member = static_cast<KElement *>(l->data);
+                if (!holds(step.inMembers, member))
+                    step.inMembers.push_back(Places{member, placesOf(&member->parents, elt)});
+            }
+            if (group->kind == KCONST_IMPLY && group->kindData) {
+                step.implying = giveElt(file, static_cast<const char *>(group->kindData));
+                if (step.implying)
+                    step.impliedAt = placesOf(&step.implying->impliedBy, elt);
+            }
+        }
+        for (GList *l = elt->impliedBy.head; l; l = l->next) {
+            KElement *rule = static_cast<KElement *>(l->data);
+            step.converted.emplace_back(rule, KElement_groupData(rule)->kindData);
+        }
+        addStep(file, std::move(step));
+    } catch (const std::bad_alloc &) {
         record->covers = false;
-        return false;
     }
-    KDeletedPlace place{elt, elt->id, nullptr, elt->prevCreated, nullptr, 0};
-    if (elt->id >= 0 && elt->id != file->eltCount - 1)
-        place.moved = file->eltsById[file->eltCount - 1];
-    if (group->kind == KCONST_IMPLY && group->kindData) {
-        place.implying = giveElt(file, static_cast<const char *>(group->kindData));
-        if (place.implying)
-            place.impliedAt = g_queue_index(&place.implying->impliedBy, elt);
-    }
-    Step step(Step::Deleted, elt);
-    step.place = place;
-    addStep(file, std::move(step));
     // Kept only when the step was written down.
     return record->covers;
 }
 
-void KEditRecord_noteMixEntry(KFile *file, KMix *mix, void *key, void *gain)
+static bool keepsMixes(KFile *file)
 {
-    KEditRecord *record = file->record;
+    return file && file->record && file->record->covers;
+}
+
+void KEditRecord_takeMixEntry(KFile *file, KMix *mix, const char *name)
+{
+    gpointer key, gain;
+    if (!g_hash_table_steal_extended(mix->levels, name, &key, &gain))
+        return;
+    if (keepsMixes(file)) {
+        Step step(Step::MixLevel, nullptr);
+        step.mix = mix;
+        step.key = key;
+        step.gain = gain;
+        addStep(file, std::move(step));
+        if (file->record->covers)
+            return;
+    }
+    // Without a record to keep it, the entry goes as a deletion lets it go.
+    releaseBlock(key);
+    releaseBlock(gain);
+}
+
+void KEditRecord_noteMixTracks(KFile *file, KMix *mix,
+                               std::vector<std::pair<int, KTrack *>> &&tracks)
+{
+    if (!keepsMixes(file) || tracks.empty())
+        return;
+    Step step(Step::MixTracks, nullptr);
+    step.mix = mix;
+    step.tracks = std::move(tracks);
+    addStep(file, std::move(step));
+}
+
+void KEditRecord_noteRenamed(KFile *file, KElement *elt, const char *oldName)
+{
+    if (!file || !file->record || !file->record->covers)
+        return;
     try {
-        record->steps.back().entries.push_back(MixEntry{mix, key, gain});
+        Step step(Step::Renamed, elt);
+        step.oldName = oldName;
+        addStep(file, std::move(step));
     } catch (const std::bad_alloc &) {
-        // Without room to keep it the entry goes as a deletion lets it go.
-        record->covers = false;
-        releaseBlock(key);
-        releaseBlock(gain);
+        file->record->covers = false;
     }
 }
 
-void KEditRecord_noteCommented(KFile *file, KElement *elt)
+bool KEditRecord_noteCommented(KFile *file, KElement *elt)
 {
+    KEditRecord *record = file ? file->record : nullptr;
     // The comment of an element the edit created goes with it.
-    if (file && file->record && elt->createdRank <= file->record->createdRanks)
-        KEditRecord_noteUncovered(file);
+    if (!record || !record->covers || elt->createdRank > record->createdRanks)
+        return false;
+    Step step(Step::Commented, elt);
+    step.oldComment = elt->comment;
+    step.commentHeld = true;
+    addStep(file, std::move(step));
+    return record->covers;
+}
+
+bool KEditRecord_keepsMixes(KFile *file)
+{
+    return keepsMixes(file);
 }
 
 void KEditRecord_noteUncovered(KFile *file)
@@ -234,7 +325,7 @@ void KEditRecord_noteProjectFreed(KFile *file)
     file->record = nullptr;
 }
 
-// Takes one step back; false when the graph is not as the step left it.
+// Takes one step back; false when the project is not as the step left it.
 static bool undoStep(KFile *file, Step &step)
 {
     switch (step.kind) {
@@ -250,20 +341,47 @@ static bool undoStep(KFile *file, Step &step)
         return !step.backLinked || removeLast(&step.member->parents, step.group);
     }
     case Step::Deleted:
+        if (g_hash_table_contains(file->elts, step.group->name))
+            return false;
         KFile_refileDeleted(file, step.place);
         step.refiled = true;
-        for (const MixEntry &entry : step.entries)
-            g_hash_table_insert(entry.mix->levels, entry.key, entry.gain);
-        step.entries.clear();
+        if (step.implying)
+            putBack(&step.implying->impliedBy, step.group, step.impliedAt);
+        for (const Places &p : step.inParents)
+            putBack(&KElement_groupData(p.holder)->members, step.group, p.at);
+        for (const Places &p : step.inMembers)
+            putBack(&p.holder->parents, step.group, p.at);
+        // The implications of the element had become plain groups {0, members}.
+        for (const auto &[rule, implyingName] : step.converted) {
+            KGroupData *group = KElement_groupData(rule);
+            releaseBlock(group->kindData);
+            group->kind = KCONST_IMPLY;
+            group->kindData = implyingName;
+        }
         return true;
     case Step::Unlinked: {
         KGroupData *group = KElement_groupData(step.group);
-        for (int at : step.memberAt)
-            g_queue_push_nth(&group->members, step.member, at);
-        for (int at : step.parentAt)
-            g_queue_push_nth(&step.member->parents, step.group, at);
+        putBack(&group->members, step.member, step.memberAt);
+        putBack(&step.member->parents, step.group, step.parentAt);
         return true;
     }
+    case Step::Renamed:
+        return KFile_renameElement(file, step.group, step.oldName.c_str()) == 1;
+    case Step::Commented:
+        releaseBlock(step.group->comment);
+        step.group->comment = step.oldComment;
+        step.commentHeld = false;
+        return true;
+    case Step::MixLevel:
+        g_hash_table_insert(step.mix->levels, step.key, step.gain);
+        step.key = step.gain = nullptr;
+        return true;
+    case Step::MixTracks:
+        for (const auto &[at, track] : step.tracks)
+            step.mix->tracks = g_slist_insert(step.mix->tracks, track, at);
+        step.mix->trackCount += static_cast<int>(step.tracks.size());
+        step.tracks.clear();
+        return true;
     }
     return false;
 }
@@ -317,14 +435,15 @@ void KEditRecord_free(KEditRecord *record)
     if (!record)
         return;
     stopRecord(record);
-    // The deletions that stay: their elements and mix entries go now.
-    for (Step &step : record->steps)
-        if (step.kind == Step::Deleted && !step.refiled) {
-            for (const MixEntry &entry : step.entries) {
-                releaseBlock(entry.key);
-                releaseBlock(entry.gain);
-            }
+    // What the edit left behind, now that it stays: the deleted elements, the mixes' entries for
+    // them and the former comments go.
+    for (Step &step : record->steps) {
+        if (step.kind == Step::Deleted && !step.refiled)
             KElement_destroy(step.group);
-        }
+        else if (step.kind == Step::Commented && step.commentHeld)
+            releaseBlock(step.oldComment);
+        releaseBlock(step.key);
+        releaseBlock(step.gain);
+    }
     delete record;
 }

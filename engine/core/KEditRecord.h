@@ -1,16 +1,20 @@
 // The record of one edit of the project's structure, to take it back exactly without a copy of
 // the whole project. While a record runs, the graph operations write into it what they do: the
-// groups and rules they create, the links they make and the links they break with the places the
-// broken links held in both lists. The fields an edit may change on any element (status, mute
-// and solo, visibility, colour, pan, levels, a group's bounds and counts) and the project's
-// counters are kept when the record begins.
+// elements they create, the links they make, the links they break with the places the broken
+// links held in both lists, the elements they delete with every place that held them, the names
+// and comments they replace, and the mixes' level entries and track list places they take out.
+// The fields an edit may change on any element (status, mute and solo, visibility, colour, pan,
+// levels, a group's bounds and counts) and the project's counters are kept when the record
+// begins.
 //
-// Covered: edits that create groups and rules, link and unlink members, change those fields, and
-// delete a group or rule that nothing links or implies any more (the record keeps the element,
-// its id, its place in the creation order and its mixes' level entries until it is released).
-// An edit that deletes a track or a still linked element, renames an element, adds a track or
-// changes an existing element's comment cannot be taken back by a record: the record then stops
-// covering and KEditRecord_undo refuses. Mixes are otherwise never touched by a covered edit.
+// Covered: edits that create groups and rules, link and unlink members, change those fields,
+// delete tracks, groups and rules (linked or not: the record keeps the element, its id, its place
+// in the creation order, in its parents' and members' lists and on its implying element, the
+// implications that named it, and its mixes' level entries and track list places until it is
+// released), rename elements and change comments. An edit that adds a track cannot be taken back
+// by a record (its length and audio file enter the project): the record then stops covering and
+// KEditRecord_undo refuses. The mixes change under a record only by what deletions and
+// removeEltFromAllMix take out of them; a structure edit makes no other mix change.
 //
 // Threads: every call on the GUI thread with the project lock held, like the edits it records.
 #ifndef KEDITRECORD_H

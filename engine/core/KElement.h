@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "KFile.h"
@@ -96,31 +97,44 @@ GSList *KElement_moveStatus(GSList *list, KElement *elt, std::vector<KStatusSave
 void KElement_restoreStatus(const std::vector<KStatusSave> &undo);
 
 // What the graph operations tell the edit record running on the project (KEditRecord.h); each
-// does nothing when none runs. A created element, a link made, a link about to be broken, and
-// any change a record cannot take back (a deletion, a renaming, a new track, a comment changed
-// on an element older than the record).
+// does nothing when none runs. A created element, a link made, a link about to be broken, an
+// element renamed (after the rename, with its former name), and a change a record cannot take back
+// (a new track).
 void KEditRecord_noteCreated(KFile *file, KElement *elt);
 void KEditRecord_noteLinked(KFile *file, KElement *group, KElement *member, bool backLinked);
 void KEditRecord_noteUnlinking(KFile *file, KElement *group, KElement *member);
-void KEditRecord_noteCommented(KFile *file, KElement *elt);
+void KEditRecord_noteRenamed(KFile *file, KElement *elt, const char *oldName);
 void KEditRecord_noteUncovered(KFile *file);
+// An element's comment about to be replaced: true when the running record keeps the former one
+// (the caller then leaves it unfreed), false when the caller frees it.
+bool KEditRecord_noteCommented(KFile *file, KElement *elt);
 // The project goes: a record running on it stops and covers nothing more.
 void KEditRecord_noteProjectFreed(KFile *file);
-// Where a deleted group or rule sat, for an edit record to file it again: its id and the element
-// that took that id, the element created before it, its place on its implying element.
+// Where a deleted element sat, for an edit record to file it again: its id and the element that
+// took that id, the element created before it.
 struct KDeletedPlace {
     KElement *elt;
     int id;
     KElement *moved;
     KElement *prev;
-    KElement *implying;
-    int impliedAt;
 };
-// A group or rule element about to be deleted: true when the running record keeps it (and the
-// caller leaves it unfreed and hands the mixes' entries for it to KEditRecord_noteMixEntry), false
-// when no record runs or the deletion is beyond it (a track, an element still linked or implied).
+// An element about to be deleted, its links still in place: true when the running record keeps it
+// (the caller leaves it unfreed and takes its mix entries out through the record), false when no
+// record runs or it could not write the deletion down.
 bool KEditRecord_noteDeleting(KFile *file, KElement *elt);
-void KEditRecord_noteMixEntry(KFile *file, KMix *mix, void *key, void *gain);
+// True while a running record keeps what the mixes lose (KMix_takeOutRecorded).
+bool KEditRecord_keepsMixes(KFile *file);
+// Takes the mix's level entry for `name` out: kept by the running record, else freed.
+void KEditRecord_takeMixEntry(KFile *file, KMix *mix, const char *name);
+// Tracks taken out of the mix's list, with the places they held (rising).
+void KEditRecord_noteMixTracks(KFile *file, KMix *mix,
+                               std::vector<std::pair<int, struct KTrack *>> &&tracks);
+// As KMix_removeElt (with members) or as a deletion forgets an element in a mix (without: its own
+// entry and, for a track, its list places), with what goes kept by the running record.
+void KMix_takeOutRecorded(KFile *file, KMix *mix, KElement *elt, bool members);
+// Renames a filed element, its mixes' entries and the implications naming it following; 1 or a
+// failure (then nothing or only some mixes changed).
+int KFile_renameElement(KFile *file, KElement *elt, const char *newName);
 // Files a deleted element again where it sat; its links come back through the record's other steps.
 void KFile_refileDeleted(KFile *file, const KDeletedPlace &place);
 void KElement_destroy(KElement *elt);

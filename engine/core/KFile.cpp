@@ -324,6 +324,19 @@ void KElement_destroy(KElement *elt)
     destroyElement(elt);
 }
 
+// Puts `elt` back into a creation-ordered array at its rank; false when the array cannot grow.
+static bool insertByRank(KElement ***array, int *len, int *capacity, KElement *elt)
+{
+    if (!appendElement(array, len, capacity, elt))
+        return false;
+    KElement **end = *array + *len - 1;
+    KElement **at = std::lower_bound(*array, end, elt, [](const KElement *a, const KElement *b) {
+        return a->createdRank < b->createdRank;
+    });
+    std::rotate(at, end, end + 1);
+    return true;
+}
+
 void KFile_refileDeleted(KFile *file, const KDeletedPlace &place)
 {
     KElement *elt = place.elt;
@@ -339,8 +352,6 @@ void KFile_refileDeleted(KFile *file, const KDeletedPlace &place)
     }
     if (elt->type == KELT_GROUP)
         ++file->groupCount;
-    if (place.implying)
-        g_queue_push_nth(&place.implying->impliedBy, elt, place.impliedAt);
     KFile_structureChanged();
     elt->prevCreated = place.prev;
     elt->nextCreated = place.prev ? place.prev->nextCreated : file->firstCreated;
@@ -352,22 +363,13 @@ void KFile_refileDeleted(KFile *file, const KDeletedPlace &place)
         elt->nextCreated->prevCreated = elt;
     else
         file->lastCreated = elt;
-    if (file->orderCacheValid) {
-        // Back at the place after the element created before it.
-        KElement **end = file->orderCache + file->orderCacheLen;
-        const std::ptrdiff_t at = place.prev
-                                      ? std::min(std::find(file->orderCache, end, place.prev) -
-                                                     file->orderCache + 1,
-                                                 end - file->orderCache)
-                                      : 0;
-        if (appendElement(&file->orderCache, &file->orderCacheLen, &file->orderCacheCapacity,
-                          elt)) {
-            std::rotate(file->orderCache + at, file->orderCache + file->orderCacheLen - 1,
-                        file->orderCache + file->orderCacheLen);
-        } else {
-            releaseOrder(file);
-            file->orderCacheValid = 0;
-        }
+    // The creation order is the order of the ranks: the arrays find the place by halving.
+    if (file->orderCacheValid &&
+        (!insertByRank(&file->orderCache, &file->orderCacheLen, &file->orderCacheCapacity, elt) ||
+         (elt->type == KELT_TRACK && !insertByRank(&file->trackCache, &file->trackCacheLen,
+                                                   &file->trackCacheCapacity, elt)))) {
+        releaseOrder(file);
+        file->orderCacheValid = 0;
     }
 }
 
@@ -1178,11 +1180,13 @@ static void forgetInMixes(KFile *file, KElement *elt)
 // copied before anything changes, so it may point into the model.
 static int renameElement(KFile *file, KElement *elt, const char *newName)
 {
-    KEditRecord_noteUncovered(file);
     char *copy = copyString(newName);
-    if (!copy)
+    if (!copy) {
+        KEditRecord_noteUncovered(file);
         return TVR_ERR_MEMORY;
+    }
     if (MixManager_renameElt(file->mixes, elt->name, copy) != TVR_OK) {
+        KEditRecord_noteUncovered(file);
         releaseBlock(copy);
         return -1;
     }
@@ -1192,8 +1196,14 @@ static int renameElement(KFile *file, KElement *elt, const char *newName)
     g_hash_table_insert(file->elts, copy, elt);
     for (GList *l = elt->impliedBy.head; l; l = l->next)
         static_cast<KGroupData *>(static_cast<KElement *>(l->data)->data)->kindData = copy;
+    KEditRecord_noteRenamed(file, elt, oldName);
     releaseBlock(oldName);
     return 1;
+}
+
+int KFile_renameElement(KFile *file, KElement *elt, const char *newName)
+{
+    return renameElement(file, elt, newName);
 }
 
 int changeEltName(KFile *file, const char *oldName, const char *newName)
@@ -1282,11 +1292,7 @@ int deleteElt(KFile *file, const char *name)
     }
 
     if (kept)
-        forEachMix(file, [file, elt](KMix *mix) {
-            gpointer key, gain;
-            if (g_hash_table_steal_extended(mix->levels, elt->name, &key, &gain))
-                KEditRecord_noteMixEntry(file, mix, key, gain);
-        });
+        forEachMix(file, [file, elt](KMix *mix) { KMix_takeOutRecorded(file, mix, elt, false); });
     else
         forgetInMixes(file, elt);
     if (elt->solo && file->soloCount > 0)
@@ -1359,8 +1365,8 @@ int setEltComment(KFile *file, const char *name, const char *comment)
     char *copy = copyString(comment);
     if (comment && !copy)
         return TVR_ERR_MEMORY;
-    KEditRecord_noteCommented(file, elt);
-    releaseBlock(elt->comment);
+    if (!KEditRecord_noteCommented(file, elt))
+        releaseBlock(elt->comment);
     elt->comment = copy;
     return 1;
 }

@@ -225,6 +225,53 @@ int KMix_removeElt(KMix *mix, KElement *elt)
     return result;
 }
 
+// removeGroupEntries with the entries taken out through the edit record.
+static void takeEntries(KFile *file, KMix *mix, KElement *elt, bool members,
+                        std::unordered_set<const KTrack *> &tracks)
+{
+    if (KTrack *track = KElement_track(elt)) {
+        if (const char *name = trackName(track)) {
+            tracks.insert(track);
+            KEditRecord_takeMixEntry(file, mix, name);
+        }
+        return;
+    }
+    if (!g_hash_table_contains(mix->levels, elt->name))
+        return;
+    KEditRecord_takeMixEntry(file, mix, elt->name);
+    KGroupData *group = KElement_groupData(elt);
+    if (!members || !group)
+        return;
+    std::vector<KElement *> held;
+    for (GList *l = group->members.head; l; l = l->next)
+        held.push_back(static_cast<KElement *>(l->data));
+    for (KElement *m : held)
+        takeEntries(file, mix, m, true, tracks);
+}
+
+void KMix_takeOutRecorded(KFile *file, KMix *mix, KElement *elt, bool members)
+{
+    std::unordered_set<const KTrack *> tracks;
+    takeEntries(file, mix, elt, members, tracks);
+    if (tracks.empty())
+        return;
+    // The places are those of the list as it was: put back in rising order they rebuild it.
+    std::vector<std::pair<int, KTrack *>> taken;
+    int at = 0;
+    for (GSList **link = &mix->tracks; *link; ++at) {
+        GSList *cell = *link;
+        if (tracks.count(static_cast<const KTrack *>(cell->data))) {
+            taken.emplace_back(at, static_cast<KTrack *>(cell->data));
+            *link = cell->next;
+            g_slist_free_1(cell);
+        } else {
+            link = &cell->next;
+        }
+    }
+    mix->trackCount -= static_cast<int>(taken.size());
+    KEditRecord_noteMixTracks(file, mix, std::move(taken));
+}
+
 int KMix_addLevelToElt(KMix *mix, const char *name, double gain)
 {
     if (!mix || !name)

@@ -574,7 +574,11 @@ int removeTrackFromAllSlct(KFile *file, const char *trackName)
 int removeEltFromAllMix(KFile *file, const char *name)
 {
     KElement *elt = giveElt(file, name);
-    if (elt)
+    // A running edit record keeps what the mixes lose, to put it back if the edit is refused.
+    if (elt && KEditRecord_keepsMixes(file))
+        forEachMixOf(file->mixes,
+                     [file, elt](KMix *mix) { KMix_takeOutRecorded(file, mix, elt, true); });
+    else if (elt)
         forEachMixOf(file->mixes, [elt](KMix *mix) { KMix_removeElt(mix, elt); });
     return TVR_OK;
 }

@@ -25,6 +25,7 @@ namespace {
 class Document : public KCtrlFile
 {
 public:
+    using KCtrlFile::checkpointIsRecord;
     using KCtrlFile::hasCheckpoint;
 };
 
@@ -105,9 +106,9 @@ std::string projectState(const KObjFile& doc)
 
 // Tracks a..h and x; groups Drums {a, b, x}, Keys {c, Inner {d, e}}, Closed {} letting nothing
 // play, Solo {g}; h imported, f at the top; an exclusion, two implications, an equivalence, two
-// always-on rules (the rule kinds a project file holds), two stored mixes, some tracks playing, a
-// level moved, a mute and a solo. x can never play (an exclusion with the always-on g), so every
-// check warns.
+// always-on rules, a hidden group Pick {a, f} letting one play as a game's rules do (the rule
+// kinds a project file holds), two stored mixes, some tracks playing, a level moved, a mute and a
+// solo. x can never play (an exclusion with the always-on g), so every check warns.
 void build(Document& doc)
 {
     for (const char* t : {"a", "b", "c", "d", "e", "f", "g", "h", "x"}) {
@@ -129,6 +130,13 @@ void build(Document& doc)
     ASSERT_TRUE(doc.KObjFile::setEltNotMute("g", true));
     ASSERT_TRUE(doc.KObjFile::setEltNotMute("h", true));
     ASSERT_FALSE(doc.KObjFile::createExclu({"g", "x"}, QString()).isEmpty());
+    {
+        const KProjectLock lock;
+        ASSERT_EQ(createElt(doc.getKFile(), KCONST_GROUP, "Pick", createDataGrp(0, 1)), 1);
+        hideElt(doc.getKFile(), "Pick");
+        ASSERT_EQ(addSubElt(doc.getKFile(), "Pick", "a"), 1);
+        ASSERT_EQ(addSubElt(doc.getKFile(), "Pick", "f"), 1);
+    }
     doc.setEltStatus("a", true, false);
     doc.setEltStatus("g", true, false);
     ASSERT_TRUE(doc.saveCurrentMix("Mix A"));
@@ -139,16 +147,19 @@ void build(Document& doc)
     doc.setEltSolo("Keys", true);
     // Gains stored for the rules too, as an older file may hold them.
     for (KMix* mix : {doc.getKFile()->mixes->current, findASlct(doc.getKFile(), "Mix A")})
-        for (const char* rule : {"_cstt_auto_", "_cstt_auto__0"})
+        for (const char* rule : {"_cstt_auto_", "_cstt_auto__0", "Pick"})
             ASSERT_EQ(KMix_addLevelToElt(mix, rule, 0.5), 1);
 }
 
-// Answers the questions from a queue of buttons (Abort, then Ok to an error, once it is empty).
+// Answers the questions from a queue of buttons (Abort, then Ok to an error, once it is empty),
+// and notes whether the document's checkpoint was an edit record when each was asked.
 struct Answers {
-    explicit Answers(QList<QMessageBox::StandardButton> queued) : queued(std::move(queued))
+    Answers(QList<QMessageBox::StandardButton> queued, const Document& doc)
+        : queued(std::move(queued))
     {
-        previous = KPrompt::setHandler([this](const KPrompt::Request& request) {
+        previous = KPrompt::setHandler([this, &doc](const KPrompt::Request& request) {
             asked << request.title;
+            recorded << doc.checkpointIsRecord();
             KPrompt::Answer answer;
             answer.button = !this->queued.isEmpty()                  ? this->queued.takeFirst()
                             : (request.buttons & QMessageBox::Abort) ? QMessageBox::Abort
@@ -159,6 +170,7 @@ struct Answers {
     ~Answers() { KPrompt::setHandler(previous); }
     QList<QMessageBox::StandardButton> queued;
     QStringList asked;
+    QList<bool> recorded;
     KPrompt::Handler previous;
 };
 
@@ -192,9 +204,11 @@ TEST_P(RefusedEdit, GivesTheProjectBackExactlyAndTheViewsAsBuiltAfresh)
     QSignalSpy reloads(&doc, &KCtrlFile::reloaded);
     QSignalSpy drops(&doc, &KCtrlFile::destroyKFile);
 
-    Answers answers(row.answers);
+    Answers answers(row.answers, doc);
     EXPECT_FALSE(row.edit(doc));
     EXPECT_EQ(!answers.asked.isEmpty(), row.asks);
+    // Every checked edit keeps a record of what it changes rather than a copy of the project.
+    EXPECT_FALSE(answers.recorded.contains(false));
 
     EXPECT_EQ(projectState(doc), before);
     EXPECT_FALSE(doc.hasCheckpoint());
@@ -306,6 +320,37 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"track removed", [](Document& d) { return d.removeElement("b"); }, {}, true},
         Refusal{
             "nested group removed", [](Document& d) { return d.removeGroup("Keys"); }, {}, true},
+        Refusal{"hidden rule group removed (its tracks taken out of every parent)",
+                [](Document& d) { return d.removeElement("Pick"); },
+                {},
+                true},
+        Refusal{"playing track removed (listed in every mix)",
+                [](Document& d) { return d.removeElement("a"); },
+                {},
+                true},
+        Refusal{"equivalence removed",
+                [](Document& d) { return d.removeConstraint("Same"); },
+                {},
+                true},
+        Refusal{"several edits as one, the group renamed last",
+                [](Document& d) {
+                    return d.checkedEdits(KCtrlFile::ActModifyGroup, [&d] {
+                        return d.KObjFile::addEltInGroup("Drums", "f")
+                               && d.KObjFile::setEltNotMute("h", false)
+                               && d.KObjFile::renameElt("Drums", "Beat");
+                    });
+                },
+                {},
+                true},
+        Refusal{"several edits as one, the always-on rule moved to another track",
+                [](Document& d) {
+                    return d.checkedEdits(KCtrlFile::ActCreateNotMute, [&d] {
+                        return d.KObjFile::setEltNotMute("g", false)
+                               && d.KObjFile::setEltNotMute("x", true);
+                    });
+                },
+                {},
+                true},
         Refusal{"several edits as one",
                 [](Document& d) {
                     return d.checkedEdits(KCtrlFile::ActModifyGroup, [&d] {

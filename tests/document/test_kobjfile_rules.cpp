@@ -105,6 +105,27 @@ TEST_F(Rules, AutomaticRuleNamesAndKinds)
     EXPECT_EQ(doc.getImplying(imply), "a");
 }
 
+// The implications an element implies, read from the element's own list: only hidden ones, in
+// the order they were made, whatever the order of their links.
+TEST_F(Rules, TheImplicationsOfAnElementComeInCreationOrder)
+{
+    const QString first = doc.createImply("a", {"b"}, "");
+    const QString other = doc.createImply("b", {"c"}, "");
+    const QString second = doc.createImply("a", {"d"}, "");
+    const QString shown = doc.createImply("a", {"c"}, "");
+    ASSERT_FALSE(first.isEmpty() || other.isEmpty() || second.isEmpty() || shown.isEmpty());
+    doc.show(shown);
+    // The first one's link on "a" taken out and put back last.
+    KElement* a = giveElt(doc.getKFile(), "a");
+    KElement* firstRule = giveElt(doc.getKFile(), first.toUtf8().constData());
+    g_queue_remove(&a->impliedBy, firstRule);
+    g_queue_push_tail(&a->impliedBy, firstRule);
+    EXPECT_EQ(doc.getAllImplies("a"), QStringList({first, second}));
+    EXPECT_EQ(doc.getAllImplies("b"), QStringList({other}));
+    EXPECT_EQ(doc.getAllImplies("c"), QStringList());
+    EXPECT_EQ(doc.getAllImplies("nosuch"), QStringList());
+}
+
 TEST_F(Rules, CreateEquivReplacesOnlyAnOlderEquivalence)
 {
     ASSERT_EQ(doc.createEquiv("E", {"a"}, ""), "E");
