@@ -29,11 +29,13 @@
 // track, fresh and after each of 40 structural edits.
 //
 // Usage: bench_status_requests [--seeds=N] [--game_seeds=G] [--reference_ms=M] [--seed_base=B]
-//   [--fewest=F] [Google Benchmark flags]: N projects per shape and size (default 8; 40 for the
+//   [--fewest=F] [--limit_ms=L] [--earlier=C,...] [Google Benchmark flags]: N projects per shape and size (default 8; 40 for the
 //   full comparison), G per large game's size (default 4; 20 for the full comparison), M the long
 //   run's limit (default 1000), B added to every project's seed (default 0): seeds never tuned on,
 //   F the requests z3's optimum is proven for (0 none, 1 the first of each project: the default,
-//   2 every one).
+//   2 every one), L the time limit of every request (default: the solver's own), for a slower or
+//   a faster machine, C the commits of the earlier solvers that answer too (default: every one
+//   built).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -69,6 +71,9 @@ int seeds = 8;
 int gameSeeds = 4;
 unsigned long referenceMs = 1000;
 unsigned seedBase = 0;
+// The time limit every solver answers the shapes' requests at (0: the default), standing for a
+// slower machine below the default and a faster one above it.
+unsigned long limitMs = 0;
 // Which requests z3's optimum is computed for: 0 none, 1 the first of each project, 2 every one.
 int fewestWith = 1;
 
@@ -342,13 +347,13 @@ struct Solver {
 
 const Solver current{checkStatus, k_setStatusSolverTimeLimit, k_statusSolverLimitHits};
 
-// The earlier solvers built beside this one, the previous first.
-std::vector<Solver> earlierSolvers()
+// The earlier solvers that answer the requests too, the previous first: every one built beside
+// this one, or those that --earlier names.
+std::vector<comparedsolvers::Entry> earlier;
+
+Solver solverOf(const comparedsolvers::Entry &e)
 {
-    std::vector<Solver> out;
-    for (const comparedsolvers::Entry &e : comparedsolvers::entries())
-        out.push_back({e.ask, e.limit, e.hits});
-    return out;
+    return {e.ask, e.limit, e.hits};
 }
 
 Answer ask(const Solver &solver, KFile *f, const std::string &name, unsigned long limitMs,
@@ -466,16 +471,15 @@ void scoreFewest(Figures &f, const Answer &a, int fewest)
 void compare(KFile *ours, const std::vector<KFile *> &theirs, const std::string &name, Side &now,
              std::vector<Side> &before, bool first, int *worseByMoreThan2, int *worstVsPrevious)
 {
-    static const std::vector<Solver> earlier = earlierSolvers();
     KFile *oursBefore = KFile_clone(ours);
     std::vector<KFile *> theirsBefore;
     for (KFile *f : theirs)
         theirsBefore.push_back(first ? nullptr : KFile_clone(f));
-    const Answer a = ask(current, ours, name, 0, first ? &now.first : &now.later);
+    const Answer a = ask(current, ours, name, limitMs, first ? &now.first : &now.later);
     std::vector<Answer> b;
     for (size_t i = 0; i < earlier.size(); ++i)
-        b.push_back(
-            ask(earlier[i], theirs[i], name, 0, first ? &before[i].first : &before[i].later));
+        b.push_back(ask(solverOf(earlier[i]), theirs[i], name, limitMs,
+                        first ? &before[i].first : &before[i].later));
     // z3's optimum first: the long run of bestKnown moves the copy it asks.
     if (first && fewestWith >= 1) {
         const int fewest = fewestOf(oursBefore, name); // every copy was stopped alike
@@ -545,7 +549,6 @@ void requests(benchmark::State &state, const char *shape,
               int rulesOfGame = 0)
 {
     const int n = static_cast<int>(state.range(0));
-    const std::vector<comparedsolvers::Entry> &earlier = comparedsolvers::entries();
     Side now;
     std::vector<Side> before(earlier.size());
     int worseByMoreThan2 = 0, worstVsPrevious = 0;
@@ -570,7 +573,7 @@ void requests(benchmark::State &state, const char *shape,
     // The previous solver's figures are named "prev", the others' by their commit.
     std::vector<std::string> labels;
     for (size_t i = 0; i < earlier.size(); ++i)
-        labels.push_back(i == 0 ? std::string("prev") : earlier[i].label);
+        labels.push_back(earlier[i].rank == 0 ? std::string("prev") : earlier[i].label);
     putFigures(state, "first", now.first);
     putFigures(state, "later", now.later);
     for (size_t i = 0; i < earlier.size(); ++i) {
@@ -929,6 +932,7 @@ int main(int argc, char **argv)
     if (!std::freopen("/dev/null", "w", stderr))
         return 1;
     std::vector<char *> rest;
+    std::string named; // the earlier solvers asked, by commit, between commas; empty: every one
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--seeds=", 8) == 0)
             seeds = std::max(1, std::atoi(argv[i] + 8));
@@ -936,6 +940,10 @@ int main(int argc, char **argv)
             gameSeeds = std::max(1, std::atoi(argv[i] + 13));
         else if (std::strncmp(argv[i], "--seed_base=", 12) == 0)
             seedBase = static_cast<unsigned>(std::atoi(argv[i] + 12));
+        else if (std::strncmp(argv[i], "--earlier=", 10) == 0)
+            named = "," + std::string(argv[i] + 10) + ",";
+        else if (std::strncmp(argv[i], "--limit_ms=", 11) == 0)
+            limitMs = static_cast<unsigned long>(std::max(0, std::atoi(argv[i] + 11)));
         else if (std::strncmp(argv[i], "--fewest=", 9) == 0)
             fewestWith = std::clamp(std::atoi(argv[i] + 9), 0, 2);
         else if (std::strncmp(argv[i], "--reference_ms=", 15) == 0)
@@ -943,6 +951,9 @@ int main(int argc, char **argv)
         else
             rest.push_back(argv[i]);
     }
+    for (const comparedsolvers::Entry &e : comparedsolvers::entries())
+        if (named.empty() || named.find("," + e.label + ",") != std::string::npos)
+            earlier.push_back(e);
     int count = static_cast<int>(rest.size());
     benchmark::Initialize(&count, rest.data());
     benchmark::RunSpecifiedBenchmarks();
