@@ -323,6 +323,7 @@ struct Figures {
     long aboveFewest = 0;
     int worstAboveFewest = 0;
     int fewestKnown = 0;
+    int tenAboveFewest = 0; // answers 10 or more above it
     void add(double time, double cpu, double mem, bool limit)
     {
         ms.push_back(time);
@@ -403,17 +404,19 @@ void printSummary()
         return;
     std::printf("\nChanges above the fewest proven (first requests; later ones with --fewest=2), "
                 "per solver:\n");
-    std::printf("%-32s %-8s %12s %7s %6s %8s %12s %7s %6s\n", "benchmark", "solver", "first_above",
-                "worst", "known", "limit%", "later_above", "worst", "known");
+    std::printf("%-26s %-8s %11s %6s %5s %5s %7s %11s %6s %5s %5s\n", "benchmark", "solver",
+                "first_above", "worst", "10+", "known", "limit%", "later_above", "worst", "10+",
+                "known");
     for (const SummaryRow &row : summary) {
         const double limitPct = row.first.ms.empty()
                                     ? 0
                                     : 100.0 * row.first.atLimit
                                           / static_cast<double>(row.first.ms.size());
-        std::printf("%-32s %-8s %12ld %7d %6d %8.0f %12ld %7d %6d\n", row.benchmark.c_str(),
+        std::printf("%-26s %-8s %11ld %6d %5d %5d %7.0f %11ld %6d %5d %5d\n", row.benchmark.c_str(),
                     row.solver.c_str(), row.first.aboveFewest, row.first.worstAboveFewest,
-                    row.first.fewestKnown, limitPct, row.later.aboveFewest,
-                    row.later.worstAboveFewest, row.later.fewestKnown);
+                    row.first.tenAboveFewest, row.first.fewestKnown, limitPct,
+                    row.later.aboveFewest, row.later.worstAboveFewest, row.later.tenAboveFewest,
+                    row.later.fewestKnown);
     }
 }
 
@@ -463,6 +466,7 @@ void scoreFewest(Figures &f, const Answer &a, int fewest)
     ++f.fewestKnown;
     f.aboveFewest += a.changes - fewest;
     f.worstAboveFewest = std::max(f.worstAboveFewest, a.changes - fewest);
+    f.tenAboveFewest += a.changes - fewest >= 10;
 }
 
 // The request answered by this solver on `ours` and by each earlier one on its own copy in
@@ -537,6 +541,7 @@ void putFigures(benchmark::State &state, const char *prefix, Figures &f)
         state.counters[p + "_above_fewest"] = static_cast<double>(f.aboveFewest);
         state.counters[p + "_worst_fewest"] = f.worstAboveFewest;
         state.counters[p + "_fewest_known"] = f.fewestKnown;
+        state.counters[p + "_10_above_fewest"] = f.tenAboveFewest;
     }
     state.counters[p + "_refused"] = f.refused;
     state.counters[p + "_invalid"] = f.invalid;
