@@ -1420,9 +1420,9 @@ void tieTracksByRules(const ZarkWorkSpace &ws, RepairModel &repair)
 }
 
 // Neighbourhoods past the floor of the search in creation order: each frees this share of the
-// tracks (drawn by drawNeighbourhood), keeps every other track as the best state has it and looks for a
-// better state among the freed ones through at most a count of failures. After this many
-// neighbourhoods in a row without a better state, the share freed grows by a quarter.
+// tracks (drawn by drawNeighbourhood), keeps every other track as the best state has it and
+// looks for a better state among the freed ones through at most a count of failures. After this
+// many neighbourhoods in a row without a better state, the share freed grows by a quarter.
 enum { NEIGHBOURHOOD_PERCENT = 20, NEIGHBOURHOOD_FAILS = 200, NEIGHBOURHOOD_STALE = 20 };
 
 // Stops the search of one neighbourhood after its failures, at the request's time limit, or when
