@@ -1439,25 +1439,19 @@ private:
     RequestClock &clock_;
 };
 
-// Marks `count` tracks of `repair` free, drawn by `draw`. Every other neighbourhood frees tracks
-// drawn one by one from all; the others free the tracks of the rules around one track drawn:
-// its rules' tracks, then theirs, and so on, so that the freed tracks share rules and can trade
-// their changes, which tracks drawn from the whole project seldom can.
-void drawNeighbourhood(const RepairModel &repair, std::mt19937 &draw, int count, bool related,
+// Marks `count` tracks of `repair` free, drawn by `draw`: the tracks of the rules around one
+// track drawn from all (its rules' tracks, then theirs, and so on), so that the freed tracks
+// share rules and can trade their changes, which tracks drawn one by one from the whole project
+// seldom can; another track drawn starts the walk again when the rules reached run out.
+void drawNeighbourhood(const RepairModel &repair, std::mt19937 &draw, int count,
                        std::vector<char> &free)
 {
     const size_t tracks = repair.trackVars.size();
     std::fill(free.begin(), free.end(), 0);
-    if (!related || repair.rulesTracks.empty()) {
-        for (int k = 0; k < count; ++k)
-            free[draw() % tracks] = 1;
-        return;
-    }
     std::vector<char> ruleSeen(repair.rulesTracks.size(), 0);
     std::vector<int> reached;
     int left = count;
     while (left > 0) {
-        // A track drawn from all starts the walk, and again when the rules reached run out.
         const int start = static_cast<int>(draw() % tracks);
         if (!free[static_cast<size_t>(start)]) {
             free[static_cast<size_t>(start)] = 1;
@@ -1497,13 +1491,11 @@ std::unique_ptr<OSpace> improveAround(std::unique_ptr<OSpace> best, const Repair
     std::mt19937 draw(1);
     int freed = std::max(4, static_cast<int>(tracks.size()) * NEIGHBOURHOOD_PERCENT / 100);
     int stale = 0;
-    bool related = false;
     std::vector<char> free(tracks.size());
     while (!cancelled() && !clock.pastLimit()) {
         std::unique_ptr<OSpace> space(static_cast<OSpace *>(repair.unbranched->clone()));
         rel(*space, space->cost, IRT_GR, best->cost.val());
-        related = !related;
-        drawNeighbourhood(repair, draw, freed, related, free);
+        drawNeighbourhood(repair, draw, freed, free);
         for (size_t t = 0; t < tracks.size(); ++t)
             if (!free[t])
                 rel(*space, space->statusVars[tracks[t]], IRT_EQ,
