@@ -1450,7 +1450,8 @@ void drawNeighbourhood(const RepairModel &repair, std::mt19937 &draw, int count,
     std::fill(free.begin(), free.end(), 0);
     std::vector<char> ruleSeen(repair.rulesTracks.size(), 0);
     std::vector<int> reached;
-    int left = count;
+    // No more than there are tracks: the walk ends once every track is free.
+    int left = std::min(count, static_cast<int>(tracks));
     while (left > 0) {
         const int start = static_cast<int>(draw() % tracks);
         if (!free[static_cast<size_t>(start)]) {
