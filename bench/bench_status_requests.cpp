@@ -29,8 +29,8 @@
 // track, fresh and after each of 40 structural edits.
 //
 // Usage: bench_status_requests [--seeds=N] [--game_seeds=G] [--reference_ms=M] [--seed_base=B]
-//   [--fewest=F] [--limit_ms=L] [--earlier=C,...] [Google Benchmark flags]: N projects per shape and size (default 8; 40 for the
-//   full comparison), G per large game's size (default 4; 20 for the full comparison), M the long
+//   [--fewest=F] [--limit_ms=L] [--earlier=C,...] [Google Benchmark flags]: N projects per shape
+//   and size (default 8; 40 for the full comparison), G per large game's size (default 4; 20 for the full comparison), M the long
 //   run's limit (default 1000), B added to every project's seed (default 0): seeds never tuned on,
 //   F the requests z3's optimum is proven for (0 none, 1 the first of each project: the default,
 //   2 every one), L the time limit of every request (default: the solver's own), for a slower or
@@ -134,9 +134,9 @@ KFile *deepNesting(int n, Rng &rng)
         std::vector<std::string> up;
         for (size_t i = 0; i < level.size(); i += 4) {
             const std::string name = "N" + std::to_string(made++);
-            const std::vector<std::string> members(
-                level.begin() + static_cast<long>(i),
-                level.begin() + static_cast<long>(std::min(level.size(), i + 4)));
+            const std::vector<std::string> members(level.begin() + static_cast<long>(i),
+                                                   level.begin() +
+                                                       static_cast<long>(std::min(level.size(), i + 4)));
             const bool leaf = made <= (tracks + 3) / 4;
             const int min = leaf ? draw(rng, 3) == 0 : draw(rng, 2);
             const int max = leaf ? 1 + draw(rng, 3) : 2 + draw(rng, 3);
@@ -180,8 +180,9 @@ KFile *overlappingMinMax(int n, Rng &rng)
     KFile *f = tracksOnly(tracks);
     for (int g = 0; g < n / 4; ++g) {
         const int min = draw(rng, 3);
-        rule(f, KCONST_GROUP, "G" + std::to_string(g), createDataGrp(min, min + 1 + draw(rng, 3)),
-             false, randomTracks(rng, tracks, 5 + draw(rng, 5)));
+        rule(f, KCONST_GROUP, "G" + std::to_string(g),
+             createDataGrp(min, min + 1 + draw(rng, 3)), false,
+             randomTracks(rng, tracks, 5 + draw(rng, 5)));
     }
     return f;
 }
@@ -369,8 +370,8 @@ Answer ask(const Solver &solver, KFile *f, const std::string &name, unsigned lon
     Answer a;
     a.cpuMs = threadCpuMs() - cpuStart;
     a.memMb = static_cast<double>(std::max(0L, statusKb("VmHWM") - heldKb)) / 1024.0;
-    a.ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    a.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+               .count();
     a.limit = solver.limitHits() != before;
     solver.setLimit(0);
     if (!changed)
@@ -503,7 +504,8 @@ void compare(KFile *ours, const std::vector<KFile *> &theirs, const std::string 
         score(now.first, a, best, proven);
         for (size_t i = 0; i < b.size(); ++i)
             score(before[i].first, b[i], best, proven);
-        if (!b.empty() && a.changes >= 0 && b[0].changes >= 0) {
+        // Against the previous solver, when it answers.
+        if (!b.empty() && earlier[0].rank == 0 && a.changes >= 0 && b[0].changes >= 0) {
             *worseByMoreThan2 += a.changes > b[0].changes + 2;
             *worstVsPrevious = std::max(*worstVsPrevious, a.changes - b[0].changes);
         }
@@ -532,9 +534,8 @@ void putFigures(benchmark::State &state, const char *prefix, Figures &f)
     state.counters[p + "_mem_p50_mb"] = percentileOf(f.memMb, 50);
     state.counters[p + "_mem_max_mb"] = percentileOf(f.memMb, 100);
     state.counters[p + "_proven"] = f.proven;
-    state.counters[p + "_limit_pct"] = f.ms.empty()
-                                           ? 0
-                                           : 100.0 * f.atLimit / static_cast<double>(f.ms.size());
+    state.counters[p + "_limit_pct"] =
+        f.ms.empty() ? 0 : 100.0 * f.atLimit / static_cast<double>(f.ms.size());
     state.counters[p + "_above_best"] = static_cast<double>(f.aboveBest);
     state.counters[p + "_worst"] = f.worstAbove;
     if (f.fewestKnown > 0) {
@@ -651,8 +652,8 @@ void BM_FewestCrossCheck(benchmark::State &state)
                     const std::string name = trackName(draw(rng, tracks));
                     KElement *requested = giveElt(f, name.c_str());
                     const solvercheck::PlayState before = solvercheck::currentPlay(f);
-                    const solvercheck::PlayOptimum best = solvercheck::bestPlay(
-                        f, requested, requested->status <= 0, before);
+                    const solvercheck::PlayOptimum best =
+                        solvercheck::bestPlay(f, requested, requested->status <= 0, before);
                     const int enumerated = best.feasible ? tracks - best.kept : -1;
                     bool optimal = false;
                     const int z3 = z3fewest::fewestChanges(f, name, 60000, &optimal);
@@ -851,11 +852,10 @@ void BM_DenseRuleCheck(benchmark::State &state)
                                       a.c_str());
                         break;
                     case 1:
-                        deleteElt(
-                            f, std::string(
-                                   all[static_cast<size_t>(draw(rng, static_cast<int>(all.size())))]
-                                       ->name)
-                                   .c_str());
+                        deleteElt(f, std::string(all[static_cast<size_t>(draw(
+                                                         rng, static_cast<int>(all.size())))]
+                                                     ->name)
+                                         .c_str());
                         break;
                     case 2:
                         createElt(f, KCONST_ONE, name.c_str(), createDataGrp(step % 2, 1));
@@ -902,7 +902,7 @@ void BM_DenseRuleCheck(benchmark::State &state)
 
 } // namespace
 
-#define REQUEST_SIZES(bm)                                                                          \
+#define REQUEST_SIZES(bm) \
     BENCHMARK(bm)->Arg(128)->Arg(256)->Iterations(1)->Unit(benchmark::kMillisecond)
 REQUEST_SIZES(BM_DeepNesting);
 REQUEST_SIZES(BM_DenseExclusions);
