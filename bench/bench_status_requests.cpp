@@ -1,8 +1,11 @@
 // The play-status solver on the requests a person makes: the first switch of a session, from
 // everything stopped (so that every rule with a minimum is broken at once), and the later switches
 // from a state that breaks no rule, counted apart. Five shapes of rules at 128 and 256 elements;
-// each request is answered by this solver and by the previous one (built from its own source in
-// this program), alternating, each on its own copy of the project at the default time limit.
+// each request is answered by this solver and by earlier ones (each built from its own commit in
+// this program: the previous solver, TOVRA_BENCH_PREVIOUS_SOLVER, and those of
+// TOVRA_BENCH_EARLIER_SOLVERS), in turn, each on its own copy of the project at the default time
+// limit. Counters of the previous solver are named "*_prev_*", those of the others by their
+// commit; a table at the end gives every solver's changes above the fewest per shape and size.
 //
 // Per solver and kind of request: median and p99 time, the share of requests that reached the time
 // limit, and the changes above the best known answer in total, with the worst single answer. The
@@ -26,11 +29,13 @@
 // track, fresh and after each of 40 structural edits.
 //
 // Usage: bench_status_requests [--seeds=N] [--game_seeds=G] [--reference_ms=M] [--seed_base=B]
-//   [--fewest=F] [Google Benchmark flags]: N projects per shape and size (default 8; 40 for the
-//   full comparison), G per large game's size (default 4; 20 for the full comparison), M the long
+//   [--fewest=F] [--limit_ms=L] [--earlier=C,...] [Google Benchmark flags]: N projects per shape
+//   and size (default 8; 40 for the full comparison), G per large game's size (default 4; 20 for the full comparison), M the long
 //   run's limit (default 1000), B added to every project's seed (default 0): seeds never tuned on,
 //   F the requests z3's optimum is proven for (0 none, 1 the first of each project: the default,
-//   2 every one).
+//   2 every one), L the time limit of every request (default: the solver's own), for a slower or
+//   a faster machine, C the commits of the earlier solvers that answer too (default: every one
+//   built).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -53,12 +58,10 @@
 #include "KSolver.h"
 #include "../tests/engine/GameProject.h"
 #include "../tests/engine/SolverChecker.h"
+#include "ComparedSolvers.h"
 #include "Z3Fewest.h"
 
-// The previous solver, built beside this one under prefixed names.
-GSList *previous_checkStatus(KFile *file, const char *name);
-void previous_k_setStatusSolverTimeLimit(unsigned long ms);
-long previous_k_statusSolverLimitHits(void);
+// The previous solver's rule check, built beside this one under prefixed names.
 int previous_checkConstraintsWF(KFile *file, GHFunc test, int expected);
 void previous_notOrphanCanPlay(gpointer name, gpointer elt, gpointer data);
 
@@ -68,6 +71,9 @@ int seeds = 8;
 int gameSeeds = 4;
 unsigned long referenceMs = 1000;
 unsigned seedBase = 0;
+// The time limit every solver answers the shapes' requests at (0: the default), standing for a
+// slower machine below the default and a faster one above it.
+unsigned long limitMs = 0;
 // Which requests z3's optimum is computed for: 0 none, 1 the first of each project, 2 every one.
 int fewestWith = 1;
 
@@ -318,6 +324,7 @@ struct Figures {
     long aboveFewest = 0;
     int worstAboveFewest = 0;
     int fewestKnown = 0;
+    int tenAboveFewest = 0; // answers 10 or more above it
     void add(double time, double cpu, double mem, bool limit)
     {
         ms.push_back(time);
@@ -341,8 +348,15 @@ struct Solver {
 };
 
 const Solver current{checkStatus, k_setStatusSolverTimeLimit, k_statusSolverLimitHits};
-const Solver previous{previous_checkStatus, previous_k_setStatusSolverTimeLimit,
-                      previous_k_statusSolverLimitHits};
+
+// The earlier solvers that answer the requests too, the previous first: every one built beside
+// this one, or those that --earlier names.
+std::vector<comparedsolvers::Entry> earlier;
+
+Solver solverOf(const comparedsolvers::Entry &e)
+{
+    return {e.ask, e.limit, e.hits};
+}
 
 Answer ask(const Solver &solver, KFile *f, const std::string &name, unsigned long limitMs,
            Figures *invalidCount)
@@ -376,6 +390,36 @@ Answer ask(const Solver &solver, KFile *f, const std::string &name, unsigned lon
 struct Side {
     Figures first, later;
 };
+
+// Per benchmark and solver ("this" or an earlier solver's commit): its figures, for the table of
+// changes above the fewest printed at the end.
+struct SummaryRow {
+    std::string benchmark, solver;
+    Figures first, later;
+};
+std::vector<SummaryRow> summary;
+
+void printSummary()
+{
+    if (summary.empty())
+        return;
+    std::printf("\nChanges above the fewest proven (first requests; later ones with --fewest=2), "
+                "per solver:\n");
+    std::printf("%-26s %-8s %11s %6s %5s %5s %7s %11s %6s %5s %5s\n", "benchmark", "solver",
+                "first_above", "worst", "10+", "known", "limit%", "later_above", "worst", "10+",
+                "known");
+    for (const SummaryRow &row : summary) {
+        const double limitPct = row.first.ms.empty()
+                                    ? 0
+                                    : 100.0 * row.first.atLimit
+                                          / static_cast<double>(row.first.ms.size());
+        std::printf("%-26s %-8s %11ld %6d %5d %5d %7.0f %11ld %6d %5d %5d\n", row.benchmark.c_str(),
+                    row.solver.c_str(), row.first.aboveFewest, row.first.worstAboveFewest,
+                    row.first.tenAboveFewest, row.first.fewestKnown, limitPct,
+                    row.later.aboveFewest, row.later.worstAboveFewest, row.later.tenAboveFewest,
+                    row.later.fewestKnown);
+    }
+}
 
 // The best known answer for a request on `before` (a copy of the state it was asked in), given
 // the answers made there: a search that ended before its limit proved its answer; otherwise the
@@ -423,40 +467,58 @@ void scoreFewest(Figures &f, const Answer &a, int fewest)
     ++f.fewestKnown;
     f.aboveFewest += a.changes - fewest;
     f.worstAboveFewest = std::max(f.worstAboveFewest, a.changes - fewest);
+    f.tenAboveFewest += a.changes - fewest >= 10;
 }
 
-void compare(KFile *ours, KFile *theirs, const std::string &name, Side &now, Side &before,
-             bool first, int *worseByMoreThan2, int *worstVsPrevious)
+// The request answered by this solver on `ours` and by each earlier one on its own copy in
+// `theirs` (the first request finds every copy stopped alike; later ones find each where its own
+// answers left it), scored in `now` and `before` (one per earlier solver, the previous first).
+void compare(KFile *ours, const std::vector<KFile *> &theirs, const std::string &name, Side &now,
+             std::vector<Side> &before, bool first, int *worseByMoreThan2, int *worstVsPrevious)
 {
     KFile *oursBefore = KFile_clone(ours);
-    KFile *theirsBefore = first ? nullptr : KFile_clone(theirs);
-    const Answer a = ask(current, ours, name, 0, first ? &now.first : &now.later);
-    const Answer b = ask(previous, theirs, name, 0, first ? &before.first : &before.later);
+    std::vector<KFile *> theirsBefore;
+    for (KFile *f : theirs)
+        theirsBefore.push_back(first ? nullptr : KFile_clone(f));
+    const Answer a = ask(current, ours, name, limitMs, first ? &now.first : &now.later);
+    std::vector<Answer> b;
+    for (size_t i = 0; i < earlier.size(); ++i)
+        b.push_back(ask(solverOf(earlier[i]), theirs[i], name, limitMs,
+                        first ? &before[i].first : &before[i].later));
     // z3's optimum first: the long run of bestKnown moves the copy it asks.
     if (first && fewestWith >= 1) {
-        const int fewest = fewestOf(oursBefore, name); // both copies were stopped alike
+        const int fewest = fewestOf(oursBefore, name); // every copy was stopped alike
         scoreFewest(now.first, a, fewest);
-        scoreFewest(before.first, b, fewest);
+        for (size_t i = 0; i < b.size(); ++i)
+            scoreFewest(before[i].first, b[i], fewest);
     } else if (!first && fewestWith >= 2) {
         scoreFewest(now.later, a, fewestOf(oursBefore, name));
-        scoreFewest(before.later, b, fewestOf(theirsBefore, name));
+        for (size_t i = 0; i < b.size(); ++i)
+            scoreFewest(before[i].later, b[i], fewestOf(theirsBefore[i], name));
     }
     bool proven = false;
     if (first) {
-        const int best = bestKnown(oursBefore, name, {a, b}, &proven);
+        std::vector<Answer> all{a};
+        all.insert(all.end(), b.begin(), b.end());
+        const int best = bestKnown(oursBefore, name, all, &proven);
         score(now.first, a, best, proven);
-        score(before.first, b, best, proven);
-        if (a.changes >= 0 && b.changes >= 0) {
-            *worseByMoreThan2 += a.changes > b.changes + 2;
-            *worstVsPrevious = std::max(*worstVsPrevious, a.changes - b.changes);
+        for (size_t i = 0; i < b.size(); ++i)
+            score(before[i].first, b[i], best, proven);
+        // Against the previous solver, when it answers.
+        if (!b.empty() && earlier[0].rank == 0 && a.changes >= 0 && b[0].changes >= 0) {
+            *worseByMoreThan2 += a.changes > b[0].changes + 2;
+            *worstVsPrevious = std::max(*worstVsPrevious, a.changes - b[0].changes);
         }
     } else {
         const int bestOurs = bestKnown(oursBefore, name, {a}, &proven);
         score(now.later, a, bestOurs, proven);
-        const int bestTheirs = bestKnown(theirsBefore, name, {b}, &proven);
-        score(before.later, b, bestTheirs, proven);
+        for (size_t i = 0; i < b.size(); ++i) {
+            const int bestTheirs = bestKnown(theirsBefore[i], name, {b[i]}, &proven);
+            score(before[i].later, b[i], bestTheirs, proven);
+        }
     }
-    for (KFile *copy : {oursBefore, theirsBefore})
+    _freeZark(oursBefore);
+    for (KFile *copy : theirsBefore)
         if (copy)
             _freeZark(copy);
 }
@@ -480,6 +542,7 @@ void putFigures(benchmark::State &state, const char *prefix, Figures &f)
         state.counters[p + "_above_fewest"] = static_cast<double>(f.aboveFewest);
         state.counters[p + "_worst_fewest"] = f.worstAboveFewest;
         state.counters[p + "_fewest_known"] = f.fewestKnown;
+        state.counters[p + "_10_above_fewest"] = f.tenAboveFewest;
     }
     state.counters[p + "_refused"] = f.refused;
     state.counters[p + "_invalid"] = f.invalid;
@@ -487,17 +550,21 @@ void putFigures(benchmark::State &state, const char *prefix, Figures &f)
 
 // `seeds` projects of one shape and size: the first request from everything stopped, then
 // LATER_REQUESTS more, every one answered by both solvers.
-void requests(benchmark::State &state, const std::function<KFile *(int, Rng &)> &make,
-              int projects = seeds, int rulesOfGame = 0)
+void requests(benchmark::State &state, const char *shape,
+              const std::function<KFile *(int, Rng &)> &make, int projects = seeds,
+              int rulesOfGame = 0)
 {
     const int n = static_cast<int>(state.range(0));
-    Side now, before;
+    Side now;
+    std::vector<Side> before(earlier.size());
     int worseByMoreThan2 = 0, worstVsPrevious = 0;
     for (auto _ : state) {
         for (int seed = 1; seed <= projects; ++seed) {
             Rng rng(static_cast<unsigned>(seed * 7919 + n) + seedBase);
             KFile *ours = make(n, rng);
-            KFile *theirs = KFile_clone(ours);
+            std::vector<KFile *> theirs;
+            for (size_t i = 0; i < earlier.size(); ++i)
+                theirs.push_back(KFile_clone(ours));
             const int tracks = tracksNbr(ours);
             for (int r = 0; r <= LATER_REQUESTS; ++r) {
                 const std::string name = trackName(draw(rng, tracks));
@@ -505,36 +572,66 @@ void requests(benchmark::State &state, const std::function<KFile *(int, Rng &)> 
                         &worstVsPrevious);
             }
             _freeZark(ours);
-            _freeZark(theirs);
+            for (KFile *f : theirs)
+                _freeZark(f);
         }
     }
+    // The previous solver's figures are named "prev", the others' by their commit.
+    std::vector<std::string> labels;
+    for (size_t i = 0; i < earlier.size(); ++i)
+        labels.push_back(earlier[i].rank == 0 ? std::string("prev") : earlier[i].label);
     putFigures(state, "first", now.first);
-    putFigures(state, "first_prev", before.first);
     putFigures(state, "later", now.later);
-    putFigures(state, "later_prev", before.later);
+    for (size_t i = 0; i < earlier.size(); ++i) {
+        putFigures(state, ("first_" + labels[i]).c_str(), before[i].first);
+        putFigures(state, ("later_" + labels[i]).c_str(), before[i].later);
+    }
+    std::vector<std::pair<std::string, Side *>> sides{{"this", &now}};
+    for (size_t i = 0; i < earlier.size(); ++i)
+        sides.emplace_back(earlier[i].label, &before[i]);
+    for (const auto &side : sides)
+        summary.push_back({shape + ("/" + std::to_string(n))
+                               + (rulesOfGame > 0 ? "/" + std::to_string(rulesOfGame) : ""),
+                           side.first, side.second->first, side.second->later});
     if (rulesOfGame > 0) {
-        const std::pair<const char *, Figures *> named[] = {
-            {"first_cpu_p50_ms", &now.first},
-            {"first_prev_cpu_p50_ms", &before.first},
-            {"later_cpu_p50_ms", &now.later},
-            {"later_prev_cpu_p50_ms", &before.later}};
-        for (const auto &f : named)
-            growth[{f.first, rulesOfGame}][n] = percentileOf(f.second->cpuMs, 50);
-        growth[{"first_mem_max_mb", rulesOfGame}][n] = percentileOf(now.first.memMb, 100);
-        growth[{"later_mem_max_mb", rulesOfGame}][n] = percentileOf(now.later.memMb, 100);
-        growth[{"first_prev_mem_max_mb", rulesOfGame}][n] = percentileOf(before.first.memMb, 100);
-        growth[{"later_prev_mem_max_mb", rulesOfGame}][n] = percentileOf(before.later.memMb, 100);
+        for (size_t i = 0; i <= earlier.size(); ++i) {
+            const std::string p = i == 0 ? std::string() : "_" + labels[i - 1];
+            Side &side = i == 0 ? now : before[i - 1];
+            growth[{"first" + p + "_cpu_p50_ms", rulesOfGame}][n] = percentileOf(side.first.cpuMs,
+                                                                                 50);
+            growth[{"later" + p + "_cpu_p50_ms", rulesOfGame}][n] = percentileOf(side.later.cpuMs,
+                                                                                 50);
+            growth[{"first" + p + "_mem_max_mb", rulesOfGame}][n] = percentileOf(side.first.memMb,
+                                                                                 100);
+            growth[{"later" + p + "_mem_max_mb", rulesOfGame}][n] = percentileOf(side.later.memMb,
+                                                                                 100);
+        }
     }
     state.counters["first_worse_by_3"] = worseByMoreThan2;
     state.counters["first_most_vs_prev"] = worstVsPrevious;
     state.counters["projects"] = projects;
 }
 
-void BM_DeepNesting(benchmark::State &state) { requests(state, deepNesting); }
-void BM_DenseExclusions(benchmark::State &state) { requests(state, denseExclusions); }
-void BM_OverlappingMinMax(benchmark::State &state) { requests(state, overlappingMinMax); }
-void BM_ImplicationChains(benchmark::State &state) { requests(state, implicationChains); }
-void BM_Mixed(benchmark::State &state) { requests(state, mixed); }
+void BM_DeepNesting(benchmark::State &state)
+{
+    requests(state, "DeepNesting", deepNesting);
+}
+void BM_DenseExclusions(benchmark::State &state)
+{
+    requests(state, "DenseExclusions", denseExclusions);
+}
+void BM_OverlappingMinMax(benchmark::State &state)
+{
+    requests(state, "OverlappingMinMax", overlappingMinMax);
+}
+void BM_ImplicationChains(benchmark::State &state)
+{
+    requests(state, "ImplicationChains", implicationChains);
+}
+void BM_Mixed(benchmark::State &state)
+{
+    requests(state, "Mixed", mixed);
+}
 
 // z3's optimum beside an enumeration of every state and this solver's proven answers, on small
 // projects of each shape (range(0) elements, few enough tracks to enumerate): the requests whose
@@ -585,8 +682,8 @@ void BM_LargeGame(benchmark::State &state)
 {
     const int rules = static_cast<int>(state.range(1));
     requests(
-        state, [rules](int n, Rng &rng) { return gameproject::make(n, rules, rng); }, gameSeeds,
-        rules);
+        state, "LargeGame", [rules](int n, Rng &rng) { return gameproject::make(n, rules, rng); },
+        gameSeeds, rules);
 }
 
 // The rule check after a structural edit on a large game's project (every grouped track asked
@@ -840,6 +937,7 @@ int main(int argc, char **argv)
     if (!std::freopen("/dev/null", "w", stderr))
         return 1;
     std::vector<char *> rest;
+    std::string named; // the earlier solvers asked, by commit, between commas; empty: every one
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--seeds=", 8) == 0)
             seeds = std::max(1, std::atoi(argv[i] + 8));
@@ -847,6 +945,10 @@ int main(int argc, char **argv)
             gameSeeds = std::max(1, std::atoi(argv[i] + 13));
         else if (std::strncmp(argv[i], "--seed_base=", 12) == 0)
             seedBase = static_cast<unsigned>(std::atoi(argv[i] + 12));
+        else if (std::strncmp(argv[i], "--earlier=", 10) == 0)
+            named = "," + std::string(argv[i] + 10) + ",";
+        else if (std::strncmp(argv[i], "--limit_ms=", 11) == 0)
+            limitMs = static_cast<unsigned long>(std::max(0, std::atoi(argv[i] + 11)));
         else if (std::strncmp(argv[i], "--fewest=", 9) == 0)
             fewestWith = std::clamp(std::atoi(argv[i] + 9), 0, 2);
         else if (std::strncmp(argv[i], "--reference_ms=", 15) == 0)
@@ -854,10 +956,14 @@ int main(int argc, char **argv)
         else
             rest.push_back(argv[i]);
     }
+    for (const comparedsolvers::Entry &e : comparedsolvers::entries())
+        if (named.empty() || named.find("," + e.label + ",") != std::string::npos)
+            earlier.push_back(e);
     int count = static_cast<int>(rest.size());
     benchmark::Initialize(&count, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printGrowth();
+    printSummary();
     return 0;
 }

@@ -1383,12 +1383,46 @@ struct RepairModel {
     std::unique_ptr<OSpace> unbranched;
     std::vector<int> was;
     std::vector<int> trackVars; // the status variable of each track, in creation order
+    // The tracks of each rule and the rules of each track, as indexes into trackVars and into
+    // rulesTracks: the tracks that a rule ties together.
+    std::vector<std::vector<int>> rulesTracks, tracksRules;
 };
 
+// Fills the repair's tracks of each rule and rules of each track, for the searched rules with
+// members.
+void tieTracksByRules(const ZarkWorkSpace &ws, RepairModel &repair)
+{
+    std::vector<int> trackOf(ws.varOf.size(), -1);
+    for (size_t t = 0; t < ws.indicatorElts.size(); ++t)
+        trackOf[static_cast<size_t>(ws.indicatorElts[t]->id)] = static_cast<int>(t);
+    repair.tracksRules.assign(ws.indicatorElts.size(), {});
+    for (KElement *e : ws.order) {
+        KGroupData *group = ruleOf(e);
+        if (!group)
+            continue;
+        std::vector<int> tied;
+        auto tie = [&](const KElement *member) {
+            const int t = trackOf[static_cast<size_t>(member->id)];
+            if (t >= 0)
+                tied.push_back(t);
+        };
+        for (KElement *member : membersOf(ws.file, group))
+            tie(member);
+        if (KElement *implying = implyingOf(ws.file, group))
+            tie(implying);
+        if (tied.size() < 2)
+            continue;
+        const int r = static_cast<int>(repair.rulesTracks.size());
+        for (int t : tied)
+            repair.tracksRules[static_cast<size_t>(t)].push_back(r);
+        repair.rulesTracks.push_back(std::move(tied));
+    }
+}
+
 // Neighbourhoods past the floor of the search in creation order: each frees this share of the
-// tracks, drawn at random, keeps every other track as the best state has it and looks for a
-// better state among the freed ones through at most a count of failures. After this many
-// neighbourhoods in a row without a better state, the share freed grows by a quarter.
+// tracks (drawn by drawNeighbourhood), keeps every other track as the best state has it and
+// looks for a better state among the freed ones through at most a count of failures. After this
+// many neighbourhoods in a row without a better state, the share freed grows by a quarter.
 enum { NEIGHBOURHOOD_PERCENT = 20, NEIGHBOURHOOD_FAILS = 200, NEIGHBOURHOOD_STALE = 20 };
 
 // Stops the search of one neighbourhood after its failures, at the request's time limit, or when
@@ -1404,6 +1438,43 @@ public:
 private:
     RequestClock &clock_;
 };
+
+// Marks `count` tracks of `repair` free, drawn by `draw`: the tracks of the rules around one
+// track drawn from all (its rules' tracks, then theirs, and so on), so that the freed tracks
+// share rules and can trade their changes, which tracks drawn one by one from the whole project
+// seldom can; another track drawn starts the walk again when the rules reached run out.
+void drawNeighbourhood(const RepairModel &repair, std::mt19937 &draw, int count,
+                       std::vector<char> &free)
+{
+    const size_t tracks = repair.trackVars.size();
+    std::fill(free.begin(), free.end(), 0);
+    std::vector<char> ruleSeen(repair.rulesTracks.size(), 0);
+    std::vector<int> reached;
+    // No more than there are tracks: the walk ends once every track is free.
+    int left = std::min(count, static_cast<int>(tracks));
+    while (left > 0) {
+        const int start = static_cast<int>(draw() % tracks);
+        if (!free[static_cast<size_t>(start)]) {
+            free[static_cast<size_t>(start)] = 1;
+            --left;
+        }
+        reached.assign(1, start);
+        for (size_t at = 0; at < reached.size() && left > 0; ++at) {
+            for (int r : repair.tracksRules[static_cast<size_t>(reached[at])]) {
+                if (ruleSeen[static_cast<size_t>(r)])
+                    continue;
+                ruleSeen[static_cast<size_t>(r)] = 1;
+                for (int t : repair.rulesTracks[static_cast<size_t>(r)]) {
+                    if (left == 0 || free[static_cast<size_t>(t)])
+                        continue;
+                    free[static_cast<size_t>(t)] = 1;
+                    --left;
+                    reached.push_back(t);
+                }
+            }
+        }
+    }
+}
 
 // Improves `best` (a state of the repair's model) until the time limit by searching around it:
 // a state that needs many changes differs from the fewest in tracks spread over the whole
@@ -1425,9 +1496,7 @@ std::unique_ptr<OSpace> improveAround(std::unique_ptr<OSpace> best, const Repair
     while (!cancelled() && !clock.pastLimit()) {
         std::unique_ptr<OSpace> space(static_cast<OSpace *>(repair.unbranched->clone()));
         rel(*space, space->cost, IRT_GR, best->cost.val());
-        std::fill(free.begin(), free.end(), 0);
-        for (int k = 0; k < freed; ++k)
-            free[draw() % free.size()] = 1;
+        drawNeighbourhood(repair, draw, freed, free);
         for (size_t t = 0; t < tracks.size(); ++t)
             if (!free[t])
                 rel(*space, space->statusVars[tracks[t]], IRT_EQ,
@@ -1607,6 +1676,7 @@ GSList *solveStatus(KFile *file, KElement *requested, bool noneBroken)
             repair.unbranched.reset(static_cast<OSpace *>(root.clone()));
         for (KElement *e : ws.order)
             repair.was.push_back(plays(e) ? 1 : 0);
+        tieTracksByRules(ws, repair);
         KeepOrderBrancher::post(root, &keepOrder);
     } else if (ws.indicators.size() > 0) {
         root.indicators = BoolVarArray(root, ws.indicators);

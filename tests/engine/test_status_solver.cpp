@@ -1371,6 +1371,73 @@ unsigned long stepForLooks(unsigned long looks)
 
 } // namespace
 
+namespace {
+
+// Groups of 5 to 9 random tracks over 3n/4 tracks, n/4 of them, each with a minimum of 0 to 2
+// and a maximum 1 to 3 above it, everything stopped: a first request there needs many changes,
+// and the search in creation order leaves some above the fewest at its floor.
+KFile *overlappingGroups(int n, std::mt19937 &rng)
+{
+    auto draw = [&rng](int k) { return static_cast<int>(rng() % static_cast<unsigned>(k)); };
+    const int tracks = 3 * n / 4;
+    KFile *f = newZark("Overlapping", 2.0);
+    for (int i = 0; i < tracks; ++i)
+        addTrack(f, createTrack(0, nullptr, 44100), gameproject::trackName(i).c_str());
+    for (int g = 0; g < n / 4; ++g) {
+        const std::string name = "G" + std::to_string(g);
+        const int min = draw(3);
+        createElt(f, KCONST_GROUP, name.c_str(), createDataGrp(min, min + 1 + draw(3)));
+        for (int m = 5 + draw(5); m > 0; --m)
+            addSubElt(f, name.c_str(), gameproject::trackName(draw(tracks)).c_str());
+    }
+    return f;
+}
+
+} // namespace
+
+// Past its floor of failures, a first request's search goes on through neighbourhoods of its
+// best state until the time limit. On a clock that leaves them the same count of looks, two runs
+// search the same neighbourhoods and answer alike; no answer changes more tracks than the one at
+// the floor (a clock past every limit at its first look), and the neighbourhoods find fewer
+// changes for some of the requests.
+TEST(StatusSolverUnderPressure, FirstRequestsNeighbourhoodsAnswerAlikeForTheSameLooks)
+{
+    auto others = [](KFile *f, const std::vector<std::string> &changed) {
+        return std::count_if(changed.begin(), changed.end(),
+                             [f](const std::string &n) { return isATrack(f, n.c_str()) == 1; });
+    };
+    std::mt19937 rng(7);
+    int improved = 0;
+    for (int project = 0; project < 3; ++project) {
+        SCOPED_TRACE("project " + std::to_string(project));
+        KFile *f = overlappingGroups(256, rng);
+        ASSERT_FALSE(solvercheck::statusViolations(f).empty()); // the request repairs too
+        const std::string name = gameproject::trackName(static_cast<int>(rng() % 192));
+        // The time limit in looks of the clock: 1 ms a look.
+        k_setStatusSolverTimeLimit(2000);
+        std::vector<std::string> answers[3];
+        const unsigned long steps[3] = {1000000, 1, 1};
+        for (int run = 0; run < 3; ++run) {
+            KFile *copy = KFile_clone(f);
+            ASSERT_NE(nullptr, copy);
+            k_setStatusSolverClockStep(steps[run]);
+            answers[run] = takeList(checkStatus(copy, name.c_str()));
+            k_setStatusSolverClockStep(0);
+            ASSERT_FALSE(answers[run].empty()) << name;
+            EXPECT_EQ(1, isPlaying(copy, name.c_str())) << name;
+            const std::vector<std::string> broken = solvercheck::statusViolations(copy);
+            EXPECT_TRUE(broken.empty()) << name << ": " << broken.front();
+            _freeZark(copy);
+        }
+        k_setStatusSolverTimeLimit(0);
+        EXPECT_EQ(answers[1], answers[2]) << name;
+        EXPECT_LE(others(f, answers[1]), others(f, answers[0])) << name;
+        improved += others(f, answers[1]) < others(f, answers[0]);
+        _freeZark(f);
+    }
+    EXPECT_GE(improved, 1);
+}
+
 // A first request that the search in creation order cannot answer within its floor of failures:
 // keeping A silent (created first) leaves three tracks pairwise exclusive to give a group its
 // minimum of two, which no propagation sees before every one of the thirteen free tracks between
