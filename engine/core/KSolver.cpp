@@ -590,14 +590,20 @@ private:
 // track together, a proof then takes a few restarts instead of seconds of the same failures.
 enum { ANY_STATE_NOGOODS = 256 };
 
+// Commits between the copies that a rule check's search for any state keeps along its path, and
+// the distance from a failure at which it makes a new one: on a model of a whole dense project a
+// copy costs more than recomputing these few commits, and which states are found in which order
+// does not change.
+enum { CHECK_COPY_DISTANCE = 32, CHECK_ADAPTIVE_DISTANCE = 8 };
+
 // Any state of `space` that meets every rule, for a request whose optimising search gave up before
 // finding one: a depth-first search on the statuses, the most constrained first, restarted on a
 // growing failure limit. Refuses only when no state exists, or at the request's safety limit once
 // `floor` failures are spent (`stopped` then says so). With `learn`, each restart keeps the
 // failures of the ones before as no-goods; which state is found may then differ, whether one
-// exists does not.
+// exists does not. `fewCopies` spaces the copies as a rule check's searches do.
 OSpace *anyState(OSpace &space, RequestClock &clock, bool *stopped = nullptr,
-                 unsigned long floor = 0, bool learn = false)
+                 unsigned long floor = 0, bool learn = false, bool fewCopies = false)
 {
     FloorThenSafetyStop stop(floor, clock);
     branch(space, space.statusVars, BOOL_VAR_AFC_MAX(0.99), BOOL_VAL_MIN());
@@ -605,6 +611,10 @@ OSpace *anyState(OSpace &space, RequestClock &clock, bool *stopped = nullptr,
     options.cutoff = Search::Cutoff::luby(64);
     if (learn)
         options.nogoods_limit = ANY_STATE_NOGOODS;
+    if (fewCopies) {
+        options.c_d = CHECK_COPY_DISTANCE;
+        options.a_d = CHECK_ADAPTIVE_DISTANCE;
+    }
     RBS<OSpace, DFS> engine(&space, options);
     OSpace *state = engine.next();
     if (stopped)
@@ -657,13 +667,16 @@ enum { GREEDY_FAIL_LIMIT = 8 };
 // whole project (`ws`, every rule posted, nothing requested). For each track not yet known to
 // play, a search for a state where it plays tries to play every other unanswered track too, so a
 // few states answer most tracks; when that greedy search gives up without proving that no state
-// exists, a complete search answers the track alone. Returns a flag per element id; `gaveUp`,
-// when given, tells whether a track was left silent because a search stopped before knowing.
-// `cutShort`, when given, ends the searches once some asked track is known to play and another
-// is left silent (and then says so): enough to know that some but not all of them play. Then,
-// once a greedy search has failed (the rules are hard to meet), a first look finds a track that
-// propagation alone keeps silent, and whether any state meets the rules at all: when none does,
-// `unsatisfiable` says so and no track plays.
+// exists, a complete search answers the track. Every asked track that plays in a state found is
+// answered by it. Returns a flag per element id;
+// `gaveUp`, when given, tells whether a track was left silent because a search stopped before
+// knowing. `cutShort`, when given, ends the searches once some asked track is known to play and
+// another is left silent (and then says so): enough to know that some but not all of them play.
+// Then, once a greedy search has failed (the rules are hard to meet), a first look finds whether
+// any state meets the rules at all (when none does, `unsatisfiable` says so and no track plays)
+// and a track that propagation alone keeps silent, and otherwise puts first the tracks whose
+// playing leaves the fewest statuses open: their searches, short, prove soonest that one cannot
+// play.
 std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *> &asked,
                                  bool *gaveUp = nullptr, bool *cutShort = nullptr,
                                  bool *unsatisfiable = nullptr)
@@ -671,46 +684,84 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
     std::vector<char> playable(ws.varOf.size(), 0);
     if (ws.root->status() == SS_FAILED)
         return playable;
-    auto withPlaying = [&ws](KElement *track) {
+    auto indexOf = [&ws](const KElement *track) {
+        return ws.varOf[static_cast<size_t>(track->id)];
+    };
+    auto withPlaying = [&](KElement *track) {
         OSpace *space = static_cast<OSpace *>(ws.root->clone());
-        rel(*space, space->statusVars[ws.varOf[static_cast<size_t>(track->id)]], IRT_EQ, 1);
+        rel(*space, space->statusVars[indexOf(track)], IRT_EQ, 1);
         return std::unique_ptr<OSpace>(space);
     };
-    auto statusOf = [&ws](OSpace &space, const KElement *track) {
-        return space.statusVars[ws.varOf[static_cast<size_t>(track->id)]];
+    auto statusOf = [&](OSpace &space, const KElement *track) {
+        return space.statusVars[indexOf(track)];
     };
     bool anyPlays = false, anySilent = false, looked = false;
-    // The first look of a count cut short; false when the root fails meanwhile.
-    auto look = [&]() {
-        looked = true;
-        // A track that the rules' propagation alone keeps silent once it plays is found without
-        // a search: the first such one is all that a count cut short needs. Each try copies the
-        // model, so only the first tracks are tried.
-        int tries = 0;
+    auto mark = [&](const OSpace &state) {
         for (KElement *track : asked) {
-            if (anySilent || ++tries > SILENT_PROBES)
-                break;
-            if (statusOf(*ws.root, track).zero() || withPlaying(track)->status() == SS_FAILED) {
-                rel(*ws.root, statusOf(*ws.root, track), IRT_EQ, 0);
-                anySilent = true;
+            BoolVar s = state.statusVars[indexOf(track)];
+            if (s.assigned() && s.val() == 1) {
+                playable[static_cast<size_t>(track->id)] = 1;
+                anyPlays = true;
             }
         }
-        if (ws.root->status() == SS_FAILED)
-            return false;
+    };
+    // The tracks in the order they are answered: creation order, until a look reorders the rest.
+    std::vector<KElement *> order(asked);
+    // The first look of a count cut short, over the tracks from order[from]; false when the root
+    // fails meanwhile.
+    auto look = [&](size_t from) {
+        looked = true;
         // Rules that no state meets decide the check at once, whatever the tracks: one search
         // proves it, instead of one search per track that each prove it again.
-        std::unique_ptr<OSpace> probe(static_cast<OSpace *>(ws.root->clone()));
-        RequestClock clock(k_getStatusSolverTimeLimit());
-        bool stopped = true;
-        std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped, 0, true));
-        if (!state && !stopped) {
-            if (unsatisfiable)
-                *unsatisfiable = true;
-            return false;
+        {
+            std::unique_ptr<OSpace> probe(static_cast<OSpace *>(ws.root->clone()));
+            RequestClock clock(k_getStatusSolverTimeLimit());
+            bool stopped = true;
+            std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped, 0, true, true));
+            if (!state && !stopped) {
+                if (unsatisfiable)
+                    *unsatisfiable = true;
+                return false;
+            }
+            if (state)
+                mark(*state);
         }
-        return true;
+        // A track that the rules' propagation alone keeps silent once it plays is found without
+        // a search: the first such one is all that a count cut short needs. Each try copies the
+        // model, so only the first unanswered tracks are tried; each one that plays there is
+        // ranked by the statuses its playing leaves open.
+        std::vector<int> openLeft(ws.varOf.size(), INT_MAX);
+        int tries = 0;
+        for (size_t i = from; i < order.size() && tries < SILENT_PROBES; ++i) {
+            KElement *track = order[i];
+            if (playable[static_cast<size_t>(track->id)])
+                continue;
+            BoolVar status = statusOf(*ws.root, track);
+            if (status.zero()) {
+                anySilent = true;
+                break;
+            }
+            ++tries;
+            std::unique_ptr<OSpace> space = withPlaying(track);
+            if (space->status() == SS_FAILED) {
+                rel(*ws.root, status, IRT_EQ, 0);
+                anySilent = true;
+                break;
+            }
+            int left = 0;
+            for (BoolVar v : space->statusVars)
+                left += v.assigned() ? 0 : 1;
+            openLeft[static_cast<size_t>(track->id)] = left;
+        }
+        std::stable_sort(order.begin() + static_cast<long>(from), order.end(),
+                         [&](const KElement *a, const KElement *b) {
+                             return openLeft[static_cast<size_t>(a->id)] <
+                                    openLeft[static_cast<size_t>(b->id)];
+                         });
+        return ws.root->status() != SS_FAILED;
     };
-    for (KElement *track : asked) {
+    for (size_t next = 0; next < order.size(); ++next) {
+        KElement *track = order[next];
         if (cutShort && anyPlays && anySilent) {
             *cutShort = true;
             break;
@@ -723,12 +774,12 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             continue;
         }
         std::unique_ptr<OSpace> space = withPlaying(track);
-        BoolVarArgs open;
+        BoolVarArgs unanswered;
         for (KElement *other : asked)
             if (!playable[static_cast<size_t>(other->id)] && other != track)
-                open << space->statusVars[ws.varOf[static_cast<size_t>(other->id)]];
-        if (open.size() > 0)
-            branch(*space, open, BOOL_VAR_NONE(), BOOL_VAL_MAX());
+                unanswered << space->statusVars[indexOf(other)];
+        if (unanswered.size() > 0)
+            branch(*space, unanswered, BOOL_VAR_NONE(), BOOL_VAL_MAX());
         branch(*space, space->statusVars, BOOL_VAR_NONE(), BOOL_VAL_MIN());
         RequestClock clock(k_getStatusSolverTimeLimit());
         FailStop greedyStop(GREEDY_FAIL_LIMIT, clock);
@@ -742,16 +793,16 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         std::unique_ptr<OSpace> state(greedy.next());
         bool proven = !state && !greedy.stopped();
         if (!state && greedy.stopped() && cutShort && !looked && !cancelled()) {
-            if (!look())
+            if (!look(next))
                 return std::vector<char>(ws.varOf.size(), 0);
-            if (anyPlays && anySilent) {
-                *cutShort = true;
-                break;
-            }
+            // The look may have answered every track it needs, or put another track first: this
+            // place is taken again (the loop's increment undoes the decrement, also from 0).
+            --next;
+            continue;
         }
         if (!state && greedy.stopped() && !cancelled()) {
             bool stopped = true;
-            state.reset(anyState(*withPlaying(track), clock, &stopped, 0, true));
+            state.reset(anyState(*withPlaying(track), clock, &stopped, 0, true, true));
             proven = !state && !stopped;
         }
         if (!state) {
@@ -767,11 +818,7 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             }
             continue;
         }
-        for (KElement *other : asked) {
-            BoolVar s = state->statusVars[ws.varOf[static_cast<size_t>(other->id)]];
-            if (s.assigned() && s.val() == 1)
-                playable[static_cast<size_t>(other->id)] = anyPlays = true;
-        }
+        mark(*state);
     }
     return playable;
 }
@@ -898,7 +945,7 @@ ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool 
     std::unique_ptr<OSpace> probe(static_cast<OSpace *>(ws.root->clone()));
     RequestClock clock(k_getStatusSolverTimeLimit());
     bool stopped = true;
-    std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped, 0, true));
+    std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped, 0, true, true));
     verdict.satisfiable = state != nullptr;
     verdict.keep = verdict.keep && (state || !stopped);
     return verdict;
