@@ -601,12 +601,20 @@ enum { CHECK_COPY_DISTANCE = 32, CHECK_ADAPTIVE_DISTANCE = 8 };
 // growing failure limit. Refuses only when no state exists, or at the request's safety limit once
 // `floor` failures are spent (`stopped` then says so). With `learn`, each restart keeps the
 // failures of the ones before as no-goods; which state is found may then differ, whether one
-// exists does not. `fewCopies` spaces the copies as a rule check's searches do.
+// exists does not. `fewCopies` spaces the copies as a rule check's searches do. Each status is
+// tried silent first, or with `phase` (a value per status variable) as it says.
 OSpace *anyState(OSpace &space, RequestClock &clock, bool *stopped = nullptr,
-                 unsigned long floor = 0, bool learn = false, bool fewCopies = false)
+                 unsigned long floor = 0, bool learn = false, bool fewCopies = false,
+                 const std::shared_ptr<const std::vector<char>> &phase = nullptr)
 {
     FloorThenSafetyStop stop(floor, clock);
-    branch(space, space.statusVars, BOOL_VAR_AFC_MAX(0.99), BOOL_VAL_MIN());
+    if (phase)
+        branch(space, space.statusVars, BOOL_VAR_AFC_MAX(0.99),
+               BOOL_VAL([phase](const Space &, BoolVar, int i) {
+                   return static_cast<int>((*phase)[static_cast<size_t>(i)]);
+               }));
+    else
+        branch(space, space.statusVars, BOOL_VAR_AFC_MAX(0.99), BOOL_VAL_MIN());
     Search::Options options = searchOptions(&stop);
     options.cutoff = Search::Cutoff::luby(64);
     if (learn)
@@ -652,9 +660,14 @@ private:
     RequestClock *clock_ = nullptr;
 };
 
-// Tracks of a component tried for one that propagation alone keeps silent, before a check that
-// needs no exact count searches them one by one.
-enum { SILENT_PROBES = 64 };
+// The statuses of the states that the rule checks on this thread found last, by element name.
+// An edit seldom moves the states that meet the rules far from those before it, so the next
+// check's searches try these values first: where the last state still meets every rule, they
+// find it without a failure. They change which state is found, never whether one exists.
+struct LastStates {
+    std::unordered_map<std::string, char> status;
+};
+thread_local LastStates t_lastStates;
 
 // Failures a greedy search for a state may meet before the complete search takes over. The
 // greedy search keeps no copy along its path, so each failure recomputes it from the root: on a
@@ -679,11 +692,22 @@ enum { GREEDY_FAIL_LIMIT = 8 };
 // play.
 std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *> &asked,
                                  bool *gaveUp = nullptr, bool *cutShort = nullptr,
-                                 bool *unsatisfiable = nullptr)
+                                 bool *unsatisfiable = nullptr, LastStates *last = nullptr)
 {
     std::vector<char> playable(ws.varOf.size(), 0);
     if (ws.root->status() == SS_FAILED)
         return playable;
+    // The value each complete search tries first per status variable (ws.order's element of the
+    // same index): the last state found, on this check or, before it finds one, on the last.
+    std::shared_ptr<std::vector<char>> phase;
+    if (last) {
+        phase = std::make_shared<std::vector<char>>(ws.order.size(), 0);
+        for (size_t i = 0; i < ws.order.size(); ++i) {
+            auto known = last->status.find(ws.order[i]->name);
+            if (known != last->status.end())
+                (*phase)[i] = known->second;
+        }
+    }
     auto indexOf = [&ws](const KElement *track) {
         return ws.varOf[static_cast<size_t>(track->id)];
     };
@@ -697,6 +721,15 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
     };
     bool anyPlays = false, anySilent = false, looked = false;
     auto mark = [&](const OSpace &state) {
+        if (last) {
+            for (size_t i = 0; i < ws.order.size(); ++i) {
+                BoolVar s = state.statusVars[static_cast<int>(i)];
+                if (s.assigned()) {
+                    (*phase)[i] = static_cast<char>(s.val());
+                    last->status[ws.order[i]->name] = static_cast<char>(s.val());
+                }
+            }
+        }
         for (KElement *track : asked) {
             BoolVar s = state.statusVars[indexOf(track)];
             if (s.assigned() && s.val() == 1) {
@@ -717,7 +750,7 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             std::unique_ptr<OSpace> probe(static_cast<OSpace *>(ws.root->clone()));
             RequestClock clock(k_getStatusSolverTimeLimit());
             bool stopped = true;
-            std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped, 0, true, true));
+            std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped, 0, true, true, phase));
             if (!state && !stopped) {
                 if (unsatisfiable)
                     *unsatisfiable = true;
@@ -727,12 +760,10 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
                 mark(*state);
         }
         // A track that the rules' propagation alone keeps silent once it plays is found without
-        // a search: the first such one is all that a count cut short needs. Each try copies the
-        // model, so only the first unanswered tracks are tried; each one that plays there is
-        // ranked by the statuses its playing leaves open.
+        // a search: the first such one is all that a count cut short needs. Each unanswered track
+        // that plays there is ranked by the statuses its playing leaves open.
         std::vector<int> openLeft(ws.varOf.size(), INT_MAX);
-        int tries = 0;
-        for (size_t i = from; i < order.size() && tries < SILENT_PROBES; ++i) {
+        for (size_t i = from; i < order.size(); ++i) {
             KElement *track = order[i];
             if (playable[static_cast<size_t>(track->id)])
                 continue;
@@ -741,7 +772,6 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
                 anySilent = true;
                 break;
             }
-            ++tries;
             std::unique_ptr<OSpace> space = withPlaying(track);
             if (space->status() == SS_FAILED) {
                 rel(*ws.root, status, IRT_EQ, 0);
@@ -802,7 +832,7 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         }
         if (!state && greedy.stopped() && !cancelled()) {
             bool stopped = true;
-            state.reset(anyState(*withPlaying(track), clock, &stopped, 0, true, true));
+            state.reset(anyState(*withPlaying(track), clock, &stopped, 0, true, true, phase));
             proven = !state && !stopped;
         }
         if (!state) {
@@ -923,7 +953,7 @@ ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool 
     ComponentVerdict verdict;
     bool gaveUp = false, cut = false, unsatisfiable = false;
     const std::vector<char> playable = playableTracks(ws, asked, &gaveUp, exact ? nullptr : &cut,
-                                                      &unsatisfiable);
+                                                      &unsatisfiable, &t_lastStates);
     if (unsatisfiable) {
         verdict.satisfiable = false;
         return verdict;
@@ -993,6 +1023,9 @@ int countPlayableTracks(KFile *file, bool orphans, bool exact)
             grouped[static_cast<size_t>(next[static_cast<size_t>(rootOf[i])]++)] = numbered[i];
     }
     VerdictCache &cache = t_verdicts;
+    // The names of elements removed since, or of other projects, are let go now and then.
+    if (t_lastStates.status.size() > 2 * static_cast<size_t>(n) + 1024)
+        t_lastStates.status.clear();
     std::unordered_map<std::string, ComponentVerdict> now;
     std::vector<int> position(static_cast<size_t>(n), -1);
     int playable = 0;
