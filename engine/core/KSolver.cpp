@@ -676,12 +676,16 @@ thread_local LastStates t_lastStates;
 // track for less than the failures it would still meet.
 enum { GREEDY_FAIL_LIMIT = 8 };
 
+// Failures the second greedy search, the most constrained status first, may meet before the
+// complete search takes over.
+enum { COVER_FAIL_LIMIT = 8 };
+
 // The tracks that some state meeting every rule lets play, asked for `asked`, on one model of the
 // whole project (`ws`, every rule posted, nothing requested). For each track not yet known to
 // play, a search for a state where it plays tries to play every other unanswered track too, so a
 // few states answer most tracks; when that greedy search gives up without proving that no state
-// exists, a complete search answers the track. Every asked track that plays in a state found is
-// answered by it. Returns a flag per element id;
+// exists, a second one tries again the most constrained status first, and then a complete search
+// answers the track. Every asked track that plays in a state found is answered by it. Returns a flag per element id;
 // `gaveUp`, when given, tells whether a track was left silent because a search stopped before
 // knowing. `cutShort`, when given, ends the searches once some asked track is known to play and
 // another is left silent (and then says so): enough to know that some but not all of them play.
@@ -698,10 +702,10 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
     if (ws.root->status() == SS_FAILED)
         return playable;
     // The value each complete search tries first per status variable (ws.order's element of the
-    // same index): the last state found, on this check or, before it finds one, on the last.
-    std::shared_ptr<std::vector<char>> phase;
+    // same index): the last state found, on this check or, before it finds one, on the last
+    // (silent where none is known).
+    auto phase = std::make_shared<std::vector<char>>(ws.order.size(), 0);
     if (last) {
-        phase = std::make_shared<std::vector<char>>(ws.order.size(), 0);
         for (size_t i = 0; i < ws.order.size(); ++i) {
             auto known = last->status.find(ws.order[i]->name);
             if (known != last->status.end())
@@ -721,14 +725,13 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
     };
     bool anyPlays = false, anySilent = false, looked = false;
     auto mark = [&](const OSpace &state) {
-        if (last) {
-            for (size_t i = 0; i < ws.order.size(); ++i) {
-                BoolVar s = state.statusVars[static_cast<int>(i)];
-                if (s.assigned()) {
-                    (*phase)[i] = static_cast<char>(s.val());
-                    last->status[ws.order[i]->name] = static_cast<char>(s.val());
-                }
-            }
+        for (size_t i = 0; i < ws.order.size(); ++i) {
+            BoolVar s = state.statusVars[static_cast<int>(i)];
+            if (!s.assigned())
+                continue;
+            (*phase)[i] = static_cast<char>(s.val());
+            if (last)
+                last->status[ws.order[i]->name] = static_cast<char>(s.val());
         }
         for (KElement *track : asked) {
             BoolVar s = state.statusVars[indexOf(track)];
@@ -831,6 +834,28 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             continue;
         }
         if (!state && greedy.stopped() && !cancelled()) {
+            // A second greedy search, the most constrained status first: the unanswered tracks
+            // tried playing, the others as in the last state found. Where the first one, in
+            // creation order, met failures, this one seldom does, and its state answers many
+            // tracks at once instead of the few that a complete search's would.
+            auto cover = std::make_shared<std::vector<char>>(*phase);
+            for (KElement *other : asked)
+                if (!playable[static_cast<size_t>(other->id)])
+                    (*cover)[static_cast<size_t>(indexOf(other))] = 1;
+            std::unique_ptr<OSpace> coverSpace = withPlaying(track);
+            branch(*coverSpace, coverSpace->statusVars, BOOL_VAR_AFC_MAX(0.99),
+                   BOOL_VAL([cover](const Space &, BoolVar, int i) {
+                       return static_cast<int>((*cover)[static_cast<size_t>(i)]);
+                   }));
+            FailStop coverStop(COVER_FAIL_LIMIT, clock);
+            Search::Options coverOptions = searchOptions(&coverStop);
+            coverOptions.c_d = CHECK_COPY_DISTANCE;
+            coverOptions.a_d = CHECK_ADAPTIVE_DISTANCE;
+            DFS<OSpace> covering(coverSpace.get(), coverOptions);
+            state.reset(covering.next());
+            proven = !state && !covering.stopped();
+        }
+        if (!state && !proven && greedy.stopped() && !cancelled()) {
             bool stopped = true;
             state.reset(anyState(*withPlaying(track), clock, &stopped, 0, true, true, phase));
             proven = !state && !stopped;
