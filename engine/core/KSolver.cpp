@@ -723,15 +723,13 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
     auto statusOf = [&](OSpace &space, const KElement *track) {
         return space.statusVars[indexOf(track)];
     };
-    bool anyPlays = false, anySilent = false, looked = false;
+    bool anyPlays = false, anySilent = false, looked = false, found = false;
     auto mark = [&](const OSpace &state) {
+        found = true;
         for (size_t i = 0; i < ws.order.size(); ++i) {
             BoolVar s = state.statusVars[static_cast<int>(i)];
-            if (!s.assigned())
-                continue;
-            (*phase)[i] = static_cast<char>(s.val());
-            if (last)
-                last->status[ws.order[i]->name] = static_cast<char>(s.val());
+            if (s.assigned())
+                (*phase)[i] = static_cast<char>(s.val());
         }
         for (KElement *track : asked) {
             BoolVar s = state.statusVars[indexOf(track)];
@@ -740,6 +738,12 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
                 anyPlays = true;
             }
         }
+    };
+    // The last state found, for the next check's searches.
+    auto remember = [&]() {
+        if (last && found)
+            for (size_t i = 0; i < ws.order.size(); ++i)
+                last->status[ws.order[i]->name] = (*phase)[i];
     };
     // The tracks in the order they are answered: creation order, until a look reorders the rest.
     std::vector<KElement *> order(asked);
@@ -826,8 +830,10 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         std::unique_ptr<OSpace> state(greedy.next());
         bool proven = !state && !greedy.stopped();
         if (!state && greedy.stopped() && cutShort && !looked && !cancelled()) {
-            if (!look(next))
+            if (!look(next)) {
+                remember();
                 return std::vector<char>(ws.varOf.size(), 0);
+            }
             // The look may have answered every track it needs, or put another track first: this
             // place is taken again (the loop's increment undoes the decrement, also from 0).
             --next;
@@ -875,6 +881,7 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         }
         mark(*state);
     }
+    remember();
     return playable;
 }
 
