@@ -590,21 +590,39 @@ private:
 // track together, a proof then takes a few restarts instead of seconds of the same failures.
 enum { ANY_STATE_NOGOODS = 256 };
 
+// Commits between the copies that a rule check's search for any state keeps along its path, and
+// the distance from a failure at which it makes a new one: on a model of a whole dense project a
+// copy costs more than recomputing these few commits, and which states are found in which order
+// does not change.
+enum { CHECK_COPY_DISTANCE = 32, CHECK_ADAPTIVE_DISTANCE = 8 };
+
 // Any state of `space` that meets every rule, for a request whose optimising search gave up before
 // finding one: a depth-first search on the statuses, the most constrained first, restarted on a
 // growing failure limit. Refuses only when no state exists, or at the request's safety limit once
 // `floor` failures are spent (`stopped` then says so). With `learn`, each restart keeps the
 // failures of the ones before as no-goods; which state is found may then differ, whether one
-// exists does not.
+// exists does not. `fewCopies` spaces the copies as a rule check's searches do. Each status is
+// tried silent first, or with `phase` (a value per status variable) as it says.
 OSpace *anyState(OSpace &space, RequestClock &clock, bool *stopped = nullptr,
-                 unsigned long floor = 0, bool learn = false)
+                 unsigned long floor = 0, bool learn = false, bool fewCopies = false,
+                 const std::shared_ptr<const std::vector<char>> &phase = nullptr)
 {
     FloorThenSafetyStop stop(floor, clock);
-    branch(space, space.statusVars, BOOL_VAR_AFC_MAX(0.99), BOOL_VAL_MIN());
+    if (phase)
+        branch(space, space.statusVars, BOOL_VAR_AFC_MAX(0.99),
+               BOOL_VAL([phase](const Space &, BoolVar, int i) {
+                   return static_cast<int>((*phase)[static_cast<size_t>(i)]);
+               }));
+    else
+        branch(space, space.statusVars, BOOL_VAR_AFC_MAX(0.99), BOOL_VAL_MIN());
     Search::Options options = searchOptions(&stop);
     options.cutoff = Search::Cutoff::luby(64);
     if (learn)
         options.nogoods_limit = ANY_STATE_NOGOODS;
+    if (fewCopies) {
+        options.c_d = CHECK_COPY_DISTANCE;
+        options.a_d = CHECK_ADAPTIVE_DISTANCE;
+    }
     RBS<OSpace, DFS> engine(&space, options);
     OSpace *state = engine.next();
     if (stopped)
@@ -642,9 +660,14 @@ private:
     RequestClock *clock_ = nullptr;
 };
 
-// Tracks of a component tried for one that propagation alone keeps silent, before a check that
-// needs no exact count searches them one by one.
-enum { SILENT_PROBES = 64 };
+// The statuses of the states that the rule checks on this thread found last, by element name.
+// An edit seldom moves the states that meet the rules far from those before it, so the next
+// check's searches try these values first: where the last state still meets every rule, they
+// find it without a failure. They change which state is found, never whether one exists.
+struct LastStates {
+    std::unordered_map<std::string, char> status;
+};
+thread_local LastStates t_lastStates;
 
 // Failures a greedy search for a state may meet before the complete search takes over. The
 // greedy search keeps no copy along its path, so each failure recomputes it from the root: on a
@@ -653,64 +676,129 @@ enum { SILENT_PROBES = 64 };
 // track for less than the failures it would still meet.
 enum { GREEDY_FAIL_LIMIT = 8 };
 
+// Failures the second greedy search, the most constrained status first, may meet before the
+// complete search takes over.
+enum { COVER_FAIL_LIMIT = 8 };
+
 // The tracks that some state meeting every rule lets play, asked for `asked`, on one model of the
 // whole project (`ws`, every rule posted, nothing requested). For each track not yet known to
 // play, a search for a state where it plays tries to play every other unanswered track too, so a
 // few states answer most tracks; when that greedy search gives up without proving that no state
-// exists, a complete search answers the track alone. Returns a flag per element id; `gaveUp`,
-// when given, tells whether a track was left silent because a search stopped before knowing.
-// `cutShort`, when given, ends the searches once some asked track is known to play and another
-// is left silent (and then says so): enough to know that some but not all of them play. Then,
-// once a greedy search has failed (the rules are hard to meet), a first look finds a track that
-// propagation alone keeps silent, and whether any state meets the rules at all: when none does,
-// `unsatisfiable` says so and no track plays.
+// exists, a second one tries again the most constrained status first, and then a complete search
+// answers the track. Every asked track that plays in a state found is answered by it. Returns a flag per element id;
+// `gaveUp`, when given, tells whether a track was left silent because a search stopped before
+// knowing. `cutShort`, when given, ends the searches once some asked track is known to play and
+// another is left silent (and then says so): enough to know that some but not all of them play.
+// Then, once a greedy search has failed (the rules are hard to meet), a first look finds whether
+// any state meets the rules at all (when none does, `unsatisfiable` says so and no track plays)
+// and a track that propagation alone keeps silent, and otherwise puts first the tracks whose
+// playing leaves the fewest statuses open: their searches, short, prove soonest that one cannot
+// play.
 std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *> &asked,
                                  bool *gaveUp = nullptr, bool *cutShort = nullptr,
-                                 bool *unsatisfiable = nullptr)
+                                 bool *unsatisfiable = nullptr, LastStates *last = nullptr)
 {
     std::vector<char> playable(ws.varOf.size(), 0);
     if (ws.root->status() == SS_FAILED)
         return playable;
-    auto withPlaying = [&ws](KElement *track) {
+    // The value each complete search tries first per status variable (ws.order's element of the
+    // same index): the last state found, on this check or, before it finds one, on the last
+    // (silent where none is known).
+    auto phase = std::make_shared<std::vector<char>>(ws.order.size(), 0);
+    if (last) {
+        for (size_t i = 0; i < ws.order.size(); ++i) {
+            auto known = last->status.find(ws.order[i]->name);
+            if (known != last->status.end())
+                (*phase)[i] = known->second;
+        }
+    }
+    auto indexOf = [&ws](const KElement *track) {
+        return ws.varOf[static_cast<size_t>(track->id)];
+    };
+    auto withPlaying = [&](KElement *track) {
         OSpace *space = static_cast<OSpace *>(ws.root->clone());
-        rel(*space, space->statusVars[ws.varOf[static_cast<size_t>(track->id)]], IRT_EQ, 1);
+        rel(*space, space->statusVars[indexOf(track)], IRT_EQ, 1);
         return std::unique_ptr<OSpace>(space);
     };
-    auto statusOf = [&ws](OSpace &space, const KElement *track) {
-        return space.statusVars[ws.varOf[static_cast<size_t>(track->id)]];
+    auto statusOf = [&](OSpace &space, const KElement *track) {
+        return space.statusVars[indexOf(track)];
     };
-    bool anyPlays = false, anySilent = false, looked = false;
-    // The first look of a count cut short; false when the root fails meanwhile.
-    auto look = [&]() {
-        looked = true;
-        // A track that the rules' propagation alone keeps silent once it plays is found without
-        // a search: the first such one is all that a count cut short needs. Each try copies the
-        // model, so only the first tracks are tried.
-        int tries = 0;
+    bool anyPlays = false, anySilent = false, looked = false, found = false;
+    auto mark = [&](const OSpace &state) {
+        found = true;
+        for (size_t i = 0; i < ws.order.size(); ++i) {
+            BoolVar s = state.statusVars[static_cast<int>(i)];
+            if (s.assigned())
+                (*phase)[i] = static_cast<char>(s.val());
+        }
         for (KElement *track : asked) {
-            if (anySilent || ++tries > SILENT_PROBES)
-                break;
-            if (statusOf(*ws.root, track).zero() || withPlaying(track)->status() == SS_FAILED) {
-                rel(*ws.root, statusOf(*ws.root, track), IRT_EQ, 0);
-                anySilent = true;
+            BoolVar s = state.statusVars[indexOf(track)];
+            if (s.assigned() && s.val() == 1) {
+                playable[static_cast<size_t>(track->id)] = 1;
+                anyPlays = true;
             }
         }
-        if (ws.root->status() == SS_FAILED)
-            return false;
+    };
+    // The last state found, for the next check's searches.
+    auto remember = [&]() {
+        if (last && found)
+            for (size_t i = 0; i < ws.order.size(); ++i)
+                last->status[ws.order[i]->name] = (*phase)[i];
+    };
+    // The tracks in the order they are answered: creation order, until a look reorders the rest.
+    std::vector<KElement *> order(asked);
+    // The first look of a count cut short, over the tracks from order[from]; false when the root
+    // fails meanwhile.
+    auto look = [&](size_t from) {
+        looked = true;
         // Rules that no state meets decide the check at once, whatever the tracks: one search
         // proves it, instead of one search per track that each prove it again.
-        std::unique_ptr<OSpace> probe(static_cast<OSpace *>(ws.root->clone()));
-        RequestClock clock(k_getStatusSolverTimeLimit());
-        bool stopped = true;
-        std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped, 0, true));
-        if (!state && !stopped) {
-            if (unsatisfiable)
-                *unsatisfiable = true;
-            return false;
+        {
+            std::unique_ptr<OSpace> probe(static_cast<OSpace *>(ws.root->clone()));
+            RequestClock clock(k_getStatusSolverTimeLimit());
+            bool stopped = true;
+            std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped, 0, true, true, phase));
+            if (!state && !stopped) {
+                if (unsatisfiable)
+                    *unsatisfiable = true;
+                return false;
+            }
+            if (state)
+                mark(*state);
         }
-        return true;
+        // A track that the rules' propagation alone keeps silent once it plays is found without
+        // a search: the first such one is all that a count cut short needs. Each unanswered track
+        // that plays there is ranked by the statuses its playing leaves open.
+        std::vector<int> openLeft(ws.varOf.size(), INT_MAX);
+        for (size_t i = from; i < order.size(); ++i) {
+            KElement *track = order[i];
+            if (playable[static_cast<size_t>(track->id)])
+                continue;
+            BoolVar status = statusOf(*ws.root, track);
+            if (status.zero()) {
+                anySilent = true;
+                break;
+            }
+            std::unique_ptr<OSpace> space = withPlaying(track);
+            if (space->status() == SS_FAILED) {
+                rel(*ws.root, status, IRT_EQ, 0);
+                anySilent = true;
+                break;
+            }
+            int left = 0;
+            for (BoolVar v : space->statusVars)
+                left += v.assigned() ? 0 : 1;
+            openLeft[static_cast<size_t>(track->id)] = left;
+        }
+        std::stable_sort(order.begin() + static_cast<long>(from), order.end(),
+                         [&](const KElement *a, const KElement *b) {
+                             return openLeft[static_cast<size_t>(a->id)] <
+                                    openLeft[static_cast<size_t>(b->id)];
+                         });
+        return ws.root->status() != SS_FAILED;
     };
-    for (KElement *track : asked) {
+    for (size_t next = 0; next < order.size(); ++next) {
+        KElement *track = order[next];
         if (cutShort && anyPlays && anySilent) {
             *cutShort = true;
             break;
@@ -723,12 +811,12 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             continue;
         }
         std::unique_ptr<OSpace> space = withPlaying(track);
-        BoolVarArgs open;
+        BoolVarArgs unanswered;
         for (KElement *other : asked)
             if (!playable[static_cast<size_t>(other->id)] && other != track)
-                open << space->statusVars[ws.varOf[static_cast<size_t>(other->id)]];
-        if (open.size() > 0)
-            branch(*space, open, BOOL_VAR_NONE(), BOOL_VAL_MAX());
+                unanswered << space->statusVars[indexOf(other)];
+        if (unanswered.size() > 0)
+            branch(*space, unanswered, BOOL_VAR_NONE(), BOOL_VAL_MAX());
         branch(*space, space->statusVars, BOOL_VAR_NONE(), BOOL_VAL_MIN());
         RequestClock clock(k_getStatusSolverTimeLimit());
         FailStop greedyStop(GREEDY_FAIL_LIMIT, clock);
@@ -742,16 +830,40 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         std::unique_ptr<OSpace> state(greedy.next());
         bool proven = !state && !greedy.stopped();
         if (!state && greedy.stopped() && cutShort && !looked && !cancelled()) {
-            if (!look())
+            if (!look(next)) {
+                remember();
                 return std::vector<char>(ws.varOf.size(), 0);
-            if (anyPlays && anySilent) {
-                *cutShort = true;
-                break;
             }
+            // The look may have answered every track it needs, or put another track first: this
+            // place is taken again (the loop's increment undoes the decrement, also from 0).
+            --next;
+            continue;
         }
         if (!state && greedy.stopped() && !cancelled()) {
+            // A second greedy search, the most constrained status first: the unanswered tracks
+            // tried playing, the others as in the last state found. Where the first one, in
+            // creation order, met failures, this one seldom does, and its state answers many
+            // tracks at once instead of the few that a complete search's would.
+            auto cover = std::make_shared<std::vector<char>>(*phase);
+            for (KElement *other : asked)
+                if (!playable[static_cast<size_t>(other->id)])
+                    (*cover)[static_cast<size_t>(indexOf(other))] = 1;
+            std::unique_ptr<OSpace> coverSpace = withPlaying(track);
+            branch(*coverSpace, coverSpace->statusVars, BOOL_VAR_AFC_MAX(0.99),
+                   BOOL_VAL([cover](const Space &, BoolVar, int i) {
+                       return static_cast<int>((*cover)[static_cast<size_t>(i)]);
+                   }));
+            FailStop coverStop(COVER_FAIL_LIMIT, clock);
+            Search::Options coverOptions = searchOptions(&coverStop);
+            coverOptions.c_d = CHECK_COPY_DISTANCE;
+            coverOptions.a_d = CHECK_ADAPTIVE_DISTANCE;
+            DFS<OSpace> covering(coverSpace.get(), coverOptions);
+            state.reset(covering.next());
+            proven = !state && !covering.stopped();
+        }
+        if (!state && !proven && greedy.stopped() && !cancelled()) {
             bool stopped = true;
-            state.reset(anyState(*withPlaying(track), clock, &stopped, 0, true));
+            state.reset(anyState(*withPlaying(track), clock, &stopped, 0, true, true, phase));
             proven = !state && !stopped;
         }
         if (!state) {
@@ -767,12 +879,9 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             }
             continue;
         }
-        for (KElement *other : asked) {
-            BoolVar s = state->statusVars[ws.varOf[static_cast<size_t>(other->id)]];
-            if (s.assigned() && s.val() == 1)
-                playable[static_cast<size_t>(other->id)] = anyPlays = true;
-        }
+        mark(*state);
     }
+    remember();
     return playable;
 }
 
@@ -876,7 +985,7 @@ ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool 
     ComponentVerdict verdict;
     bool gaveUp = false, cut = false, unsatisfiable = false;
     const std::vector<char> playable = playableTracks(ws, asked, &gaveUp, exact ? nullptr : &cut,
-                                                      &unsatisfiable);
+                                                      &unsatisfiable, &t_lastStates);
     if (unsatisfiable) {
         verdict.satisfiable = false;
         return verdict;
@@ -898,7 +1007,7 @@ ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool 
     std::unique_ptr<OSpace> probe(static_cast<OSpace *>(ws.root->clone()));
     RequestClock clock(k_getStatusSolverTimeLimit());
     bool stopped = true;
-    std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped, 0, true));
+    std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped, 0, true, true));
     verdict.satisfiable = state != nullptr;
     verdict.keep = verdict.keep && (state || !stopped);
     return verdict;
@@ -946,6 +1055,9 @@ int countPlayableTracks(KFile *file, bool orphans, bool exact)
             grouped[static_cast<size_t>(next[static_cast<size_t>(rootOf[i])]++)] = numbered[i];
     }
     VerdictCache &cache = t_verdicts;
+    // The names of elements removed since, or of other projects, are let go now and then.
+    if (t_lastStates.status.size() > 2 * static_cast<size_t>(n) + 1024)
+        t_lastStates.status.clear();
     std::unordered_map<std::string, ComponentVerdict> now;
     std::vector<int> position(static_cast<size_t>(n), -1);
     int playable = 0;

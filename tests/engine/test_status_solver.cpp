@@ -1248,50 +1248,105 @@ TEST_F(StatusSolverTest, RuleCheckOnDenseGameProjectsAgreesWithEnumeration)
 }
 
 // One component holding every track: overlapping groups of 4 to 6 random tracks with a minimum
-// of 0 to 2 and a maximum at most 2 above it, and implications chaining them. The check against
-// the grouped tracks' count (every one plays, some do, none does) and the count of one model of
-// the whole project are those an enumeration of every state finds.
+// of 0 to 2 and a maximum at most 2 above it (of 4 to 7 with a maximum 1 above it when tight),
+// and implications chaining them. The check against the grouped tracks' count (every one plays,
+// some do, none does) and the count of one model of the whole project are those an enumeration of
+// every state finds.
 TEST_F(StatusSolverTest, RuleCheckOnOneDenseComponentAgreesWithEnumeration)
 {
-    int answers[3] = {0, 0, 0};
-    for (unsigned seed = 1; seed <= 40; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        std::mt19937 rng(seed * 7 + 3);
-        auto draw = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-        const int tracks = 14;
-        KFile *f = newZark("Dense", 2.0);
-        for (int t = 0; t < tracks; ++t)
-            addTrack(f, createTrack(0, nullptr, 44100), gameproject::trackName(t).c_str());
-        const int rules = 4 + static_cast<int>(seed % 8);
-        for (int r = 0; r < rules; ++r) {
-            const std::string name = "R" + std::to_string(r);
-            if (r % 4 == 3) {
-                const std::string implying = gameproject::trackName(draw(tracks));
-                createElt(f, KCONST_IMPLY, name.c_str(), const_cast<char *>(implying.c_str()));
-                addSubElt(f, name.c_str(), gameproject::trackName(draw(tracks)).c_str());
-                continue;
+    // Loose groups leave most tracks free; tight ones (a maximum one above the minimum, more of
+    // them over more tracks) leave few states, so that finding one takes the check's searches
+    // many failures and most tracks cannot play.
+    struct Shape {
+        const char *name;
+        int tracks;
+        int rules;      // at least; up to 7 more
+        int aboveMin;   // the maximum is 0 to aboveMin - 1 above the minimum, 1 when 0
+        int maxMembers; // each group has 4 to maxMembers members
+    };
+    const Shape shapes[] = {{"loose", 14, 4, 3, 6}, {"tight", 16, 10, 0, 7}};
+    for (const Shape &shape : shapes) {
+        int answers[3] = {0, 0, 0};
+        for (unsigned seed = 1; seed <= 40; ++seed) {
+            SCOPED_TRACE(std::string(shape.name) + " seed " + std::to_string(seed));
+            std::mt19937 rng(seed * 7 + 3);
+            auto draw = [&rng](int n) {
+                return static_cast<int>(rng() % static_cast<unsigned>(n));
+            };
+            const int tracks = shape.tracks;
+            KFile *f = newZark("Dense", 2.0);
+            for (int t = 0; t < tracks; ++t)
+                addTrack(f, createTrack(0, nullptr, 44100), gameproject::trackName(t).c_str());
+            const int rules = shape.rules + static_cast<int>(seed % 8);
+            for (int r = 0; r < rules; ++r) {
+                const std::string name = "R" + std::to_string(r);
+                if (r % 4 == 3) {
+                    const std::string implying = gameproject::trackName(draw(tracks));
+                    createElt(f, KCONST_IMPLY, name.c_str(), const_cast<char *>(implying.c_str()));
+                    addSubElt(f, name.c_str(), gameproject::trackName(draw(tracks)).c_str());
+                    continue;
+                }
+                const int min = draw(3);
+                const int max = min + (shape.aboveMin > 0 ? draw(shape.aboveMin) : 1);
+                createElt(f, KCONST_GROUP, name.c_str(), createDataGrp(min, max));
+                for (int m = 4 + draw(shape.maxMembers - 3); m > 0; --m)
+                    addSubElt(f, name.c_str(), gameproject::trackName(draw(tracks)).c_str());
             }
-            const int min = draw(3);
-            createElt(f, KCONST_GROUP, name.c_str(), createDataGrp(min, min + draw(3)));
-            for (int m = 4 + draw(3); m > 0; --m)
-                addSubElt(f, name.c_str(), gameproject::trackName(draw(tracks)).c_str());
+            const auto [playableAll, grouped, playable] = solvercheck::enumeratePlayable(f);
+            const int expected = playable == grouped ? 0 : playable > 0 ? 1 : 2;
+            ++answers[expected];
+            EXPECT_EQ(expected, checkConstraintsWF(f, notOrphanCanPlay, grouped));
+            EXPECT_EQ(playable, k_countPlayableTracksOneModel(f, 0));
+            if (playable > 0) {
+                EXPECT_EQ(0, checkConstraintsWF(f, notOrphanCanPlay, playable));
+            }
+            _freeZark(f);
+            if (HasFailure())
+                return;
         }
-        const auto [playableAll, grouped, playable] = solvercheck::enumeratePlayable(f);
-        const int expected = playable == grouped ? 0 : playable > 0 ? 1 : 2;
-        ++answers[expected];
-        EXPECT_EQ(expected, checkConstraintsWF(f, notOrphanCanPlay, grouped));
-        EXPECT_EQ(playable, k_countPlayableTracksOneModel(f, 0));
-        if (playable > 0) {
-            EXPECT_EQ(0, checkConstraintsWF(f, notOrphanCanPlay, playable));
-        }
-        _freeZark(f);
-        if (HasFailure())
-            return;
+        SCOPED_TRACE(shape.name);
+        // Each answer is met.
+        EXPECT_GT(answers[0], 0);
+        EXPECT_GT(answers[1], 0);
+        EXPECT_GT(answers[2], 0);
     }
-    // Each answer is met.
-    EXPECT_GT(answers[0], 0);
-    EXPECT_GT(answers[1], 0);
-    EXPECT_GT(answers[2], 0);
+}
+
+// A check whose first search for a state gives up: with T0 playing, the search that tries every
+// other track playing plays A, which leaves the group Need two of three pairwise exclusive
+// tracks to find; no propagation sees that before the twelve free tracks created between them
+// are decided, so the search meets their 2^12 combinations. Every track still plays in some
+// state (A with T0 silent); U, when added, plays in none (it silences both Q and Q2, which again
+// takes a search to see), and only U.
+TEST_F(StatusSolverTest, RuleCheckPastAGivingUpSearchAnswersEveryTrack)
+{
+    struct Case {
+        const char *name;
+        bool silentU;
+        int expected; // against the grouped tracks' count: every one plays, some do
+    };
+    for (const Case &c : {Case{"every track plays", false, 0}, Case{"U cannot play", true, 1}}) {
+        SCOPED_TRACE(c.name);
+        ProjectBuilder p;
+        p.track("T0").track("A");
+        for (int i = 1; i <= 12; ++i)
+            p.track(("X" + std::to_string(i)).c_str());
+        p.track("Q").track("Q2").track("P1").track("P2").track("P3");
+        p.group("Free",
+                {"A", "X1", "X2", "X3", "X4", "X5", "X6", "X7", "X8", "X9", "X10", "X11", "X12"}, 0,
+                100);
+        p.group("AQ", {"A", "Q"}, 0, 1).group("TQ", {"T0", "Q2"}, 0, 1);
+        p.group("Need", {"P1", "P2", "P3", "Q", "Q2"}, 2, 5);
+        p.group("P12", {"P1", "P2"}, 0, 1).group("P13", {"P1", "P3"}, 0, 1);
+        p.group("P23", {"P2", "P3"}, 0, 1);
+        if (c.silentU)
+            p.track("U").group("UQ", {"U", "Q", "Q2"}, 0, 1);
+        const int grouped = c.silentU ? 20 : 19;
+        const int playable = 19;
+        EXPECT_EQ(c.expected, checkConstraintsWF(p.file(), notOrphanCanPlay, grouped));
+        EXPECT_EQ(playable, k_countPlayableTracksOneModel(p.file(), 0));
+        EXPECT_EQ(0, checkConstraintsWF(p.file(), notOrphanCanPlay, playable));
+    }
 }
 
 // On a game project after a walk of rule edits (rules created, removed, grown, one-of pairs
