@@ -5,26 +5,14 @@
 #include "../WebServer.h"
 #include "MainWindowFixture.h"
 #include "UpdateLauncher.h"
+#include "../LoadedLibraries.h"
 
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 
-#include <fstream>
-#include <string>
 
 namespace {
-
-bool mapped(const char* library)
-{
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        if (line.find(library) != std::string::npos)
-            return true;
-    }
-    return false;
-}
 
 class NetworkOnDemandTest : public MainWindowTest
 {

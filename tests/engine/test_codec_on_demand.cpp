@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,19 +12,9 @@
 #include "KAudioConvert.h"
 #include "KAudioFile.h"
 #include "KTypes.h"
+#include "../LoadedLibraries.h"
 
 namespace {
-
-bool mapped(const char *library)
-{
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        if (line.find(library) != std::string::npos)
-            return true;
-    }
-    return false;
-}
 
 const char *const CodecLibraries[] = {"libsndfile", "libvorbis", "libogg",
                                       "libFLAC",    "libmpg123", "libopus"};

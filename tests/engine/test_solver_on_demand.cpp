@@ -3,24 +3,12 @@
 // and the first request opens them and answers as the solvers do.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <string>
 
 #include "KSolver.h"
 #include "ProjectBuilder.h"
+#include "../LoadedLibraries.h"
 
 namespace {
-
-bool mapped(const char *library)
-{
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        if (line.find(library) != std::string::npos)
-            return true;
-    }
-    return false;
-}
 
 TEST(SolverOnDemand, OpenedByTheFirstRequestAndAnswering)
 {
