@@ -297,15 +297,28 @@ DlgNewGroupUI::Choice DlgNewGroupUI::chosen() const
 void DlgNewGroupUI::okCreate_clicked()
 {
     const Choice c = chosen();
+    // What the edit touches: the group, its members, the groups they leave and the one it goes
+    // into, so that the views change those rows alone.
+    QStringList reach{c.name};
+    if (m_document)
+        for (const QString& member : c.members)
+            reach << member << m_document->getParent(member);
+    if (c.location != RootName())
+        reach << c.location;
     // Creation, placing and the always-on rule are one edit: a refusal of any step leaves no
     // half-made group behind.
-    const bool created = m_document && m_document->checkedEdits(KCtrlFile::ActCreateGroup, [&] {
-        return m_document->KObjFile::createGroupWithRemovingElements(c.name, c.members, c.min,
-                                                                     c.max)
-               && (c.location == RootName()
-                   || m_document->KObjFile::addEltInGroup(c.location, c.name))
-               && (!c.alwaysOn || m_document->KObjFile::setEltNotMute(c.name, true));
-    });
+    const bool created =
+        m_document
+        && m_document->checkedEdits(
+            KCtrlFile::ActCreateGroup,
+            [&] {
+                return m_document->KObjFile::createGroupWithRemovingElements(c.name, c.members,
+                                                                             c.min, c.max)
+                       && (c.location == RootName()
+                           || m_document->KObjFile::addEltInGroup(c.location, c.name))
+                       && (!c.alwaysOn || m_document->KObjFile::setEltNotMute(c.name, true));
+            },
+            reach);
     // A refusal keeps the dialog open with what was typed and chosen, so that the author can
     // mend the choice (the document has already said why).
     if (!created) {
