@@ -17,6 +17,10 @@
 // the editor's delete does it (removeElement; the rule created untimed), 3 the current mix (a
 // track of each group playing) stored under a new name (removed untimed). Goal for each: under
 // 50 ms at 20,000 tracks. Counters: the median and the p95 of one edit in milliseconds.
+// GroupWithModels/T: the same project and views; a new top-level group of three tracks taken out
+// of their group, made as the group dialog makes it (one checked edit of its steps, naming what
+// they touch). Each iteration takes three other tracks; the groups stay. Goal: under 50 ms at
+// 20,000 tracks.
 //
 // GameEdit/E/N/R/D: the same road on a large game's project (the status solver benchmark's
 // shape, made denser by D rules), CPU per edit; described above the function.
@@ -278,6 +282,39 @@ void EditWithModels(benchmark::State& state)
     }
 }
 
+void GroupWithModels(benchmark::State& state)
+{
+    const int tracks = static_cast<int>(state.range(0));
+    EditedWithModels bench(state, tracks);
+    KCtrlFile* doc = bench.doc.get();
+    std::vector<double>& times = bench.times;
+    int n = 0;
+    for (auto _ : state) {
+        // Three tracks of a group of the second half, a different group each time.
+        const int first = (tracks / 16 + n) * 8;
+        const QStringList members{track(first), track(first + 1), track(first + 2)};
+        const QString name = QString("New group %1").arg(n++);
+        QStringList reach{name};
+        for (const QString& member : members)
+            reach << member << doc->getParent(member);
+        QCoreApplication::processEvents();
+        const auto start = std::chrono::steady_clock::now();
+        const bool done = doc->checkedEdits(
+            KCtrlFile::ActCreateGroup,
+            [&] { return doc->KObjFile::createGroupWithRemovingElements(name, members, 0, -1); },
+            reach);
+        QCoreApplication::processEvents();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        times.push_back(seconds * 1000.0);
+        if (!done) {
+            state.SkipWithError("edit failed");
+            break;
+        }
+    }
+}
+
 void editSizes(benchmark::internal::Benchmark* b)
 {
     for (int edit : {1, 2, 3})
@@ -442,3 +479,5 @@ BENCHMARK(Unchecked)->Apply(shapes);
 BENCHMARK(RuleWithModels)->Arg(1000)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->UseManualTime()->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(EditWithModels)->Apply(editSizes);
+BENCHMARK(GroupWithModels)->Arg(10000)->Arg(20000)->UseManualTime()->Iterations(20)->Unit(
+    benchmark::kMillisecond);

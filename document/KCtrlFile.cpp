@@ -314,23 +314,42 @@ template <typename Emits> void KCtrlFile::announceEdit(Emits emits)
         emit editAnnounced();
 }
 
+// Announces a group just made: the group, then its members (their place and colour follow it)
+// and the groups they left, as one edit.
+void KCtrlFile::announceNewGroup(const QString& name, const QStringList& members,
+                                 const QStringList& formerParents)
+{
+    announceEdit([&] {
+        emit addedGroup(name);
+        for (const QString& member : members)
+            if (contains(member))
+                emit modifiedElement(member);
+        for (const QString& parent : formerParents)
+            if (!parent.isEmpty() && contains(parent))
+                emit modifiedElement(parent);
+    });
+}
+
 bool KCtrlFile::createGroup(const QString& name, const QStringList& members, int min, int max)
 {
     if (!checkedEdit(ActCreateGroup,
                      [&] { return KObjFile::createGroup(name, members, min, max); }))
         return false;
-    emit addedGroup(name);
+    announceNewGroup(name, members, {});
     return true;
 }
 
 bool KCtrlFile::createGroupWithRemovingElements(const QString& name, const QStringList& members,
                                                 int min, int max)
 {
+    QStringList formerParents;
+    for (const QString& member : members)
+        formerParents << getParent(member);
     if (!checkedEdit(ActCreateGroup, [&] {
             return KObjFile::createGroupWithRemovingElements(name, members, min, max);
         }))
         return false;
-    emit addedGroup(name);
+    announceNewGroup(name, members, formerParents);
     return true;
 }
 
@@ -381,6 +400,7 @@ bool KCtrlFile::addEltInGroup(const QString& group, const QString& element)
     m_reloadAnnounced = false;
     m_refusalExplained = false;
     recordElts();
+    bool opened = false;
     if (isGroup(group) && getGroupMaxPlay(group) == 0) {
         if (!KObjFile::setGroupMinMaxPlay(group, getGroupMinPlay(group), 1)) {
             resetElts();
@@ -388,7 +408,7 @@ bool KCtrlFile::addEltInGroup(const QString& group, const QString& element)
         }
         if (!checkConstt(ActModifyGroup))
             return false;
-        emit modifiedElement(group);
+        opened = true;
     }
     if (!KObjFile::addEltInGroup(group, element)) {
         resetElts();
@@ -397,7 +417,12 @@ bool KCtrlFile::addEltInGroup(const QString& group, const QString& element)
     if (!checkConstt(ActModifyGroup))
         return false;
     dropRecord();
-    emit modifiedElement(element);
+    // Told once the whole edit stays: a refusal of the second step reloads the project instead.
+    announceEdit([&] {
+        if (opened)
+            emit modifiedElement(group);
+        emit modifiedElement(element);
+    });
     return true;
 }
 
@@ -523,13 +548,38 @@ bool KCtrlFile::setEltNotMute(const QString& element, bool on)
     return true;
 }
 
-bool KCtrlFile::checkedEdits(EActCnst act, const std::function<bool()>& edits)
+bool KCtrlFile::checkedEdits(EActCnst act, const std::function<bool()>& edits,
+                             const QStringList& reach)
 {
     // The steps may free elements (an always-on rule cleared, members moved): playback ends first.
     stopPlaybackBeforeFreeing();
+    QStringList named;
+    QSet<QString> existed;
+    for (const QString& name : reach)
+        if (!named.contains(name)) {
+            named.append(name);
+            if (contains(name))
+                existed.insert(name);
+        }
     if (!checkedEdit(act, edits))
         return false;
+    if (named.isEmpty()) {
+        emit reloaded();
+        return true;
+    }
+    announceEdit([&] {
+        for (const QString& name : named)
+            if (existed.contains(name) && !contains(name))
+                emit removedElement(name);
+        for (const QString& name : named)
+            if (contains(name))
+                emit modifiedElement(name);
+    });
+    // The views that reread the whole project on a reload still do; the element models already
+    // followed the signals above.
+    m_reloadAnnounced = true;
     emit reloaded();
+    m_reloadAnnounced = false;
     return true;
 }
 

@@ -69,9 +69,14 @@ public:
     bool removeEltFromGroup(const QString& group, const QString& element);
     bool setEltNotMute(const QString& element, bool on);
     // Several of KObjFile's own edits under one checkpoint and one rule check, as one edit of a
-    // dialog: a failed step or a refusal brings the whole project back. Announced by reloaded().
-    // The steps add no track (an edit record cannot take a new track back).
-    bool checkedEdits(EActCnst act, const std::function<bool()>& edits);
+    // dialog: a failed step or a refusal brings the whole project back. The steps add no track
+    // (an edit record cannot take a new track back). With `reach` empty the edit is announced by
+    // reloaded() alone. Otherwise `reach` names every visible element the steps may create,
+    // change or remove (a moved element, the groups it left and went into): each is announced
+    // as one edit (modifiedElement, or removedElement for one that went), so that the element
+    // models change only those rows, then reloaded() with reloadAnnounced() true.
+    bool checkedEdits(EActCnst act, const std::function<bool()>& edits,
+                      const QStringList& reach = {});
     // True when the last checked edit was refused after the user was told why (a contradiction)
     // or chose to abort it; false when it succeeded or the edit itself failed without a word.
     bool lastRefusalExplained() const { return m_refusalExplained; }
@@ -203,6 +208,9 @@ private:
     template <typename Edit> QString checkedRule(EActCnst act, Edit edit);
     // Emits the signals of one finished edit, then editAnnounced.
     template <typename Emits> void announceEdit(Emits emits);
+    // Announces a new group, its members and the groups they left as one edit.
+    void announceNewGroup(const QString& name, const QStringList& members,
+                          const QStringList& formerParents);
 
     // Frees a checkpoint no longer needed on a worker thread, so that an edit does not wait for
     // the release of a whole project; the previous release is waited for first.

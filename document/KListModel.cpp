@@ -63,7 +63,7 @@ void KListModel::setKFile(KCtrlFile* document)
     reset(document != nullptr);
     if (!document)
         return;
-    connect(document, &KCtrlFile::addedGroup, this, &KListModel::layoutChanged_slot);
+    connect(document, &KCtrlFile::addedGroup, this, &KListModel::elementChanged);
     connect(document, &KCtrlFile::addedTrack, this, &KListModel::trackAdded);
     connect(document, &KCtrlFile::removedElement, this, &KListModel::elementRemoved);
     for (auto changed : {&KCtrlFile::modifiedElement, &KCtrlFile::removedEltFromGroup})

@@ -128,7 +128,7 @@ void KTreeModel::setKFile(KCtrlFile* document)
     m_replacing = false;
     if (!document)
         return;
-    connect(document, &KCtrlFile::addedGroup, this, &KTreeModel::refresh);
+    connect(document, &KCtrlFile::addedGroup, this, &KTreeModel::elementChanged);
     connect(document, &KCtrlFile::addedTrack, this, &KTreeModel::trackAdded);
     connect(document, &KCtrlFile::removedElement, this, &KTreeModel::elementRemoved);
     for (auto changed : {&KCtrlFile::modifiedElement, &KCtrlFile::removedEltFromGroup})
@@ -235,6 +235,19 @@ void KTreeModel::elementRemoved(const QString& name)
     refresh();
 }
 
+// True when no element after `elt` in the project's order (its ids, which order the top rows)
+// is shown on top: a new top element that is the last one gets its row after the others.
+static bool lastOnTop(const _KFile* file, const KElement* elt, const KElement* excluded)
+{
+    for (int id = file->eltCount - 1; id > elt->id; --id) {
+        KElement* after = file->eltsById[id];
+        if (after && after->visible && !KElement_hasVisibleParent(after)
+            && !(excluded && KElement_isAncestor(excluded, after)))
+            return false;
+    }
+    return true;
+}
+
 void KTreeModel::refreshTouched()
 {
     const QStringList touched = std::exchange(m_touched, {});
@@ -250,6 +263,7 @@ void KTreeModel::refreshTouched()
         return;
     }
     std::vector<const KElement*> groups;
+    QStringList appended;
     {
         const KProjectLock lock;
         _KFile* file = m_doc->getKFile();
@@ -268,7 +282,12 @@ void KTreeModel::refreshTouched()
             bool shownOnTop = false;
             for (const KNameTree::Node* n : m_tree.nodes(name))
                 shownOnTop = shownOnTop || n->parent == m_tree.root();
-            if (top != shownOnTop) {
+            // A new element shown on top after every other one (a group just made) is appended
+            // to the top rows.
+            if (top && !shownOnTop && m_tree.nodes(name).isEmpty() && appended.isEmpty()
+                && lastOnTop(file, elt, excluded)) {
+                appended.append(name);
+            } else if (top != shownOnTop && !appended.contains(name)) {
                 m_tree.sync(projectTree(), *this);
                 return;
             }
@@ -284,6 +303,8 @@ void KTreeModel::refreshTouched()
                 resync(static_cast<const KElement*>(l->data));
         }
     }
+    for (const QString& name : appended)
+        m_tree.appendTop(name, *this);
     // Only the members of these groups can differ, wherever the groups are shown.
     for (const KElement* group : groups) {
         const QString name = EngineText::fromEngine(group->name);

@@ -135,14 +135,15 @@ private:
     // A track added: one only in the import group is no row (an import adds tracks one by one
     // from its worker), so nothing is read; any other brings the rows in line.
     void trackAdded(const QString& name);
-    // An element changed in place during an edit announced by several signals: kept for
+    // An element changed in place or made during an edit announced by several signals: kept for
     // refreshTouched.
     void elementChanged(const QString& name);
     // An element went: during an announced edit its rows are removed at its end.
     void elementRemoved(const QString& name);
     // Removes the rows of the elements an announced edit removed and brings in line the rows
-    // below the groups it changed in place; every row when an element came to or left the top
-    // level.
+    // below the groups it changed in place. A new element shown on top after every other one (a
+    // group just made) is appended to the top rows; when another element came to or left the top
+    // level, every row is brought in line.
     void refreshTouched();
     // The visible members of a group, each with its own, as projectTree lists them below it,
     // noting whether each takes drops; `onPath` holds the group and the groups above it, and

@@ -299,13 +299,23 @@ void DlgNewGroupUI::okCreate_clicked()
     const Choice c = chosen();
     // Creation, placing and the always-on rule are one edit: a refusal of any step leaves no
     // half-made group behind.
-    const bool created = m_document && m_document->checkedEdits(KCtrlFile::ActCreateGroup, [&] {
+    const auto steps = [&] {
         return m_document->KObjFile::createGroupWithRemovingElements(c.name, c.members, c.min,
                                                                      c.max)
                && (c.location == RootName()
                    || m_document->KObjFile::addEltInGroup(c.location, c.name))
                && (!c.alwaysOn || m_document->KObjFile::setEltNotMute(c.name, true));
-    });
+    };
+    // What the edit touches: the group, its members, the groups they leave and the one it goes
+    // into, so that the views change those rows alone.
+    QStringList reach{c.name};
+    if (m_document)
+        for (const QString& member : c.members)
+            reach << member << m_document->getParent(member);
+    if (c.location != RootName())
+        reach << c.location;
+    const bool created = m_document
+                         && m_document->checkedEdits(KCtrlFile::ActCreateGroup, steps, reach);
     // A refusal keeps the dialog open with what was typed and chosen, so that the author can
     // mend the choice (the document has already said why).
     if (!created) {
@@ -323,7 +333,7 @@ void DlgNewGroupUI::okModify_clicked()
     sortedInit.sort();
     // Every step under one checkpoint and one rule check: a failure anywhere restores the group
     // as it was, and the rename comes last.
-    const bool done = m_document && m_document->checkedEdits(KCtrlFile::ActModifyGroup, [&] {
+    const auto steps = [&] {
         KObjFile* file = m_document;
         bool success = true;
         if (c.min != m_initMin || c.max != m_initMax)
@@ -359,7 +369,21 @@ void DlgNewGroupUI::okModify_clicked()
             return false;
         }
         return c.name == m_initName || file->renameElt(m_initName, c.name);
-    });
+    };
+    // What the edit touches: the group, its always-on rule, the groups it leaves and goes into,
+    // its members old and new and the groups they leave, so that the views change those rows
+    // alone. A rename is announced by a reload of the project instead.
+    QStringList reach;
+    if (m_document && c.name == m_initName) {
+        reach << m_initName << KObjFile::NotMutePrefix + m_initName;
+        for (const QString& group : {m_initParent, c.location})
+            if (group != RootName())
+                reach << group;
+        for (const QString& member : m_initElts + c.members)
+            reach << member << m_document->getParent(member);
+    }
+    const bool done = m_document
+                      && m_document->checkedEdits(KCtrlFile::ActModifyGroup, steps, reach);
     if (!done && alwaysOnRefused) {
         cancel_clicked();
         return;

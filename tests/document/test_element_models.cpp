@@ -536,6 +536,94 @@ TEST_F(ElementModels, AnEditMakingTheImportGroupAnnouncesOnlyTheRowsItChanges)
     }
 }
 
+// A group made as the group dialog makes it (one checked edit naming what it touches) or by the
+// document's own group edits, and a track put into a group: the list appends the rows of the
+// elements made and announces the rows whose place changed and no other; the tree inserts and
+// removes the rows below the groups touched. Nothing is reset, and the lists and the tree end as
+// models built afresh on the project do.
+TEST_F(ElementModels, GroupEditsAnnounceOnlyTheRowsTheyAddOrChange)
+{
+    struct Case {
+        QString what;
+        std::function<bool(Document&)> edit;
+        QStringList listChanges;
+        QStringList treeChanges;
+        QString after;
+    };
+    // The group dialog's edit: the group made with its members taken out of their groups, then
+    // placed into `location` unless it stays on top.
+    auto dialog = [](const QString& name, const QStringList& members, const QString& location) {
+        return [=](Document& d) {
+            QStringList reach{name};
+            for (const QString& member : members)
+                reach << member << d.getParent(member);
+            if (!location.isEmpty())
+                reach << location;
+            return d.checkedEdits(
+                KCtrlFile::ActCreateGroup,
+                [&] {
+                    return d.KObjFile::createGroupWithRemovingElements(name, members, 0, -1)
+                           && (location.isEmpty() || d.KObjFile::addEltInGroup(location, name));
+                },
+                reach);
+        };
+    };
+    const QString import = KObjFile::ImportAudioGrpName;
+    const std::vector<Case> cases = {
+        {"the dialog's group on top, a track from each group",
+         dialog("New", {"snare", "pad"}, QString()),
+         {"+" + import + ",New", "data snare", "data pad"},
+         {"+3-3", "+0-0", "+1-1", "-1-1", "-0-0"},
+         "bass,Drums(kick),Keys,New(snare,pad)"},
+        {"the dialog's group inside a group",
+         dialog("New", {"kick"}, "Keys"),
+         {"+" + import + ",New", "data kick"},
+         {"+1-1", "+0-0", "-0-0"},
+         "bass,Drums(snare),Keys(pad,New(kick))"},
+        {"the document's group made of members taken out of their groups",
+         [](Document& d) { return d.createGroupWithRemovingElements("New", {"kick"}, 0, -1); },
+         {"+" + import + ",New", "data kick"},
+         {"+3-3", "+0-0", "-0-0"},
+         "bass,Drums(snare),Keys(pad),New(kick)"},
+        {"the document's group of a member kept where it was",
+         [](Document& d) { return d.createGroup("New", {"pad"}, 0, -1); },
+         {"+New"},
+         {"+3-3", "+0-0"},
+         "bass,Drums(kick,snare),Keys(pad),New(pad)"},
+        {"a track put into a group",
+         [](Document& d) { return d.addEltInGroup("Drums", "pad"); },
+         {},
+         {"+2-2"},
+         "bass,Drums(kick,snare,pad),Keys(pad)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what.toStdString());
+        TesterComplaints complaints;
+        // Drums {kick, snare} and Keys {pad}, bass at the top; no track was imported.
+        Document d;
+        for (const char* name : {"kick", "snare", "bass", "pad"})
+            ASSERT_EQ(addBitstreamTrack(d.getKFile(), name, 0, nullptr, 44100, 0), 1);
+        ASSERT_TRUE(d.KObjFile::createGroup("Drums", {"kick", "snare"}, 0, -1));
+        ASSERT_TRUE(d.KObjFile::createGroup("Keys", {"pad"}, 0, -1));
+        KTreeModel tree(&d);
+        KListModel list(&d);
+        KTracksModel trackList(&d);
+        const auto mode = QAbstractItemModelTester::FailureReportingMode::Warning;
+        QAbstractItemModelTester t1(&list, mode), t2(&trackList, mode), t3(&tree, mode);
+        QStringList listLog, treeLog;
+        recordNamedModelChanges(&list, &listLog);
+        recordModelChanges(&tree, &treeLog);
+        ASSERT_TRUE(c.edit(d));
+        EXPECT_EQ(listLog, c.listChanges);
+        EXPECT_EQ(treeLog, c.treeChanges);
+        EXPECT_EQ(rows(tree), c.after);
+        EXPECT_EQ(listedRows(list), listedRows(KListModel(&d)));
+        EXPECT_EQ(listedRows(trackList), listedRows(KTracksModel(&d)));
+        EXPECT_EQ(rows(tree), rows(KTreeModel(&d)));
+        EXPECT_EQ(complaints.count(), 0);
+    }
+}
+
 // Neighbouring rows changing place in one plain change of their group (no edit announced): each
 // of their rows shows its new place.
 TEST_F(ElementModels, NeighbouringRowsChangedTogetherAreEachAnnounced)

@@ -340,12 +340,13 @@ TEST_F(Checked, EveryEditAcceptsAsksOrRefusesAndRestoresExactly)
     const Edit edits[] = {
         {"group", KCtrlFile::ActCreateGroup,
          [&](Document& d, const QString&) { return ok(d.createGroup("N", {"a", "b"}, 0, -1)); },
-         {"addedGroup(N)"}},
+         {"addedGroup(N)", "modifiedElement(a)", "modifiedElement(b)"}},
         {"group taking members", KCtrlFile::ActCreateGroup,
          [&](Document& d, const QString&) {
              return ok(d.createGroupWithRemovingElements("N", {"c"}, 0, -1));
          },
-         {"addedGroup(N)"}},
+         // The member and the group it left.
+         {"addedGroup(N)", "modifiedElement(c)", "modifiedElement(G)"}},
         {"exclusion", KCtrlFile::ActCreateExclu,
          [](Document& d, const QString&) { return d.createExclu({"b", "c"}, "why"); },
          {"addedConstraint(%1,1)"}},
@@ -508,8 +509,9 @@ TEST_F(Checked, AddingToAClosedGroupIsOneEdit)
         QStringList sent;
     } cases[] = {
         {"opening aborted", {QMessageBox::Abort}, 1, false, {"destroyKFile()", "reloaded()"}},
+        // The opening is told only with the edit it belongs to: refused, the project reloads.
         {"adding aborted", {QMessageBox::Ignore, QMessageBox::Abort}, 2, false,
-         {"modifiedElement(Z)", "destroyKFile()", "reloaded()"}},
+         {"destroyKFile()", "reloaded()"}},
         {"both kept", {QMessageBox::Ignore, QMessageBox::Ignore}, 2, true,
          {"modifiedElement(Z)", "modifiedElement(a)"}},
     };

@@ -5,7 +5,9 @@
 #include "../widgets/WidgetTestEnv.h"
 #include "DlgNewGroupUI.h"
 #include "KCtrlFile.h"
+#include "KListModel.h"
 #include "KPrompt.h"
+#include "KTreeModel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +17,7 @@
 #include <QListView>
 #include <QMap>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 
@@ -40,6 +43,28 @@ void selectRows(QListView* list, const QStringList& wanted)
         if (wanted.contains(index.data().toString()))
             list->selectionModel()->select(index, QItemSelectionModel::Select);
     }
+}
+
+// The rows below `parent` as "a,b(c,d)".
+QString treeRows(const QAbstractItemModel& model, const QModelIndex& parent = {})
+{
+    QStringList shown;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        const QString below = treeRows(model, index);
+        shown << index.data().toString() + (below.isEmpty() ? QString() : "(" + below + ")");
+    }
+    return shown.join(",");
+}
+
+// Every row of a list: its name and its place.
+QStringList listRows(const QAbstractItemModel& model)
+{
+    QStringList shown;
+    for (int row = 0; row < model.rowCount(); ++row)
+        shown << model.index(row, 1).data().toString() + " "
+                     + model.index(row, 2).data().toString();
+    return shown;
 }
 
 void click(QPushButton* button)
@@ -110,6 +135,69 @@ TEST_F(GroupDialog, CreatesAGroupFromTheSelectionWithItsCountsLocationAndAlwaysO
     EXPECT_EQ(doc.getGroupMaxPlay("N"), 2);
     EXPECT_TRUE(doc.isNotMute("N"));
     EXPECT_TRUE(prompts.boxes.isEmpty()) << prompts.boxes.join("|").toStdString();
+}
+
+// The dialog's edits with the element tree and list following the project: each group made or
+// modified changes the rows it touches, nothing is reset, and the views end as models built
+// afresh on the project.
+TEST_F(GroupDialog, ItsEditsChangeTheViewsRowsWithoutAReset)
+{
+    KTreeModel tree(&doc);
+    KListModel list(&doc);
+    QSignalSpy treeResets(&tree, &QAbstractItemModel::modelReset);
+    QSignalSpy listResets(&list, &QAbstractItemModel::modelReset);
+    auto create = [this](const QString& name, const QStringList& members, const QString& location) {
+        Prompts prompts([&](QDialog* shown) {
+            const Ui_Dialog& form = static_cast<DlgNewGroupUI*>(shown)->form();
+            QTest::keyClicks(form.nameLineEdit, name);
+            if (!location.isEmpty())
+                form.comboBox->setCurrentText(location);
+            click(form.okButton);
+        });
+        return DlgNewGroupUI::openCreateDlg(&doc, nullptr, members) == 1;
+    };
+    // N {t1, t2} loses t1, gains t4, may let both play and is always on.
+    auto modify = [this] {
+        DlgNewGroupUI dialog(&doc, DlgNewGroupUI::Modify);
+        dialog.setName("N");
+        dialog.setParent(doc.getParent("N"));
+        dialog.setEltInGrp(doc.getSubElt("N"));
+        dialog.setMinMaxPlay(doc.getGroupMinPlay("N"), doc.getGroupMaxPlay("N"));
+        dialog.show();
+        selectRows(ui(dialog).eltList, {"t1"});
+        click(ui(dialog).removeEltButton);
+        selectRows(ui(dialog).trackList, {"t4"});
+        click(ui(dialog).addTrackButton);
+        ui(dialog).minSpinBox->setValue(1);
+        ui(dialog).maxSpinBox->setValue(2);
+        ui(dialog).checkBox->setChecked(true);
+        Prompts prompts;
+        click(ui(dialog).okButton);
+        return dialog.result() == 1 && prompts.boxes.isEmpty();
+    };
+    const struct {
+        const char* what;
+        std::function<bool()> edit;
+        QString after;
+    } edits[] = {
+        {"a group made on top",
+         [&] {
+             return create("N", {"t1", "t2"}, QString());
+         },
+         "N(t1,t2)"},
+        {"a group made inside it", [&] { return create("M", {"t3"}, "N"); }, "N(t1,t2,M(t3))"},
+        {"its members, counts and always-on changed", modify, "N(t2,M(t3),t4)"},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.what);
+        ASSERT_TRUE(e.edit());
+        EXPECT_EQ(treeRows(tree), e.after);
+        EXPECT_EQ(treeRows(tree), treeRows(KTreeModel(&doc)));
+        EXPECT_EQ(listRows(list), listRows(KListModel(&doc)));
+        EXPECT_EQ(treeResets.count(), 0);
+        EXPECT_EQ(listResets.count(), 0);
+    }
+    EXPECT_TRUE(doc.isNotMute("N"));
 }
 
 // From the keyboard: Tab walks the fields and buttons and each shows that it has the focus, and
