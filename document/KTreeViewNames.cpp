@@ -15,6 +15,34 @@ KTreeViewNames::KTreeViewNames(QTreeView* view, KTreeModel* model)
     view->setModel(m_proxy);
     QObject::connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, view, [this] { save(); });
     QObject::connect(m_proxy, &QAbstractItemModel::modelReset, view, [this] { restore(); });
+    QObject::connect(m_proxy, &QAbstractItemModel::rowsInserted, view,
+                     [this](const QModelIndex& parent, int first, int last) {
+                         expandInserted(parent, first, last);
+                     });
+}
+
+// A branch that an edit brings in (a new group, a group moved under another, a group given its
+// first members) opens with every branch inside it, as a view built afresh shows it; nothing is
+// announced.
+void KTreeViewNames::expandInserted(const QModelIndex& parent, int first, int last)
+{
+    m_quiet = true;
+    // A branch whose first members these are (a group just made, then filled) opens too.
+    if (parent.isValid() && m_proxy->rowCount(parent) == last - first + 1)
+        m_view->setExpanded(parent, true);
+    QModelIndexList work;
+    for (int row = first; row <= last; ++row)
+        work.append(m_proxy->index(row, 0, parent));
+    while (!work.isEmpty()) {
+        const QModelIndex index = work.takeLast();
+        const int rows = m_proxy->rowCount(index);
+        if (rows == 0)
+            continue;
+        m_view->setExpanded(index, true);
+        for (int row = 0; row < rows; ++row)
+            work.append(m_proxy->index(row, 0, index));
+    }
+    m_quiet = false;
 }
 
 QString KTreeViewNames::name(const QModelIndex& viewIndex) const

@@ -38,6 +38,7 @@ public:
 private:
     void save();
     void restore();
+    void expandInserted(const QModelIndex& parent, int first, int last);
 
     QTreeView* m_view;
     KTreeModel* m_model;
