@@ -826,7 +826,9 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         Search::Options greedyOptions = searchOptions(&greedyStop);
         greedyOptions.c_d = 2048;
         greedyOptions.a_d = 2048;
-        DFS<OSpace> greedy(space.get(), greedyOptions);
+        // The space was made for this search alone: the search takes it instead of a copy.
+        greedyOptions.clone = false;
+        DFS<OSpace> greedy(space.release(), greedyOptions);
         std::unique_ptr<OSpace> state(greedy.next());
         bool proven = !state && !greedy.stopped();
         if (!state && greedy.stopped() && cutShort && !looked && !cancelled()) {
@@ -857,7 +859,8 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             Search::Options coverOptions = searchOptions(&coverStop);
             coverOptions.c_d = CHECK_COPY_DISTANCE;
             coverOptions.a_d = CHECK_ADAPTIVE_DISTANCE;
-            DFS<OSpace> covering(coverSpace.get(), coverOptions);
+            coverOptions.clone = false;
+            DFS<OSpace> covering(coverSpace.release(), coverOptions);
             state.reset(covering.next());
             proven = !state && !covering.stopped();
         }
