@@ -602,10 +602,11 @@ enum { CHECK_COPY_DISTANCE = 32, CHECK_ADAPTIVE_DISTANCE = 8 };
 // `floor` failures are spent (`stopped` then says so). With `learn`, each restart keeps the
 // failures of the ones before as no-goods; which state is found may then differ, whether one
 // exists does not. `fewCopies` spaces the copies as a rule check's searches do. Each status is
-// tried silent first, or with `phase` (a value per status variable) as it says.
+// tried silent first, or with `phase` (a value per status variable) as it says. With `take`, the
+// search takes `space` (made for it alone, on the heap) instead of a copy, and deletes it.
 OSpace *anyState(OSpace &space, RequestClock &clock, bool *stopped = nullptr,
                  unsigned long floor = 0, bool learn = false, bool fewCopies = false,
-                 const std::shared_ptr<const std::vector<char>> &phase = nullptr)
+                 const std::shared_ptr<const std::vector<char>> &phase = nullptr, bool take = false)
 {
     FloorThenSafetyStop stop(floor, clock);
     if (phase)
@@ -623,6 +624,7 @@ OSpace *anyState(OSpace &space, RequestClock &clock, bool *stopped = nullptr,
         options.c_d = CHECK_COPY_DISTANCE;
         options.a_d = CHECK_ADAPTIVE_DISTANCE;
     }
+    options.clone = !take;
     RBS<OSpace, DFS> engine(&space, options);
     OSpace *state = engine.next();
     if (stopped)
@@ -754,10 +756,11 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         // Rules that no state meets decide the check at once, whatever the tracks: one search
         // proves it, instead of one search per track that each prove it again.
         {
-            std::unique_ptr<OSpace> probe(static_cast<OSpace *>(ws.root->clone()));
+            OSpace *probe = static_cast<OSpace *>(ws.root->clone());
             RequestClock clock(k_getStatusSolverTimeLimit());
             bool stopped = true;
-            std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped, 0, true, true, phase));
+            std::unique_ptr<OSpace> state(
+                anyState(*probe, clock, &stopped, 0, true, true, phase, true));
             if (!state && !stopped) {
                 if (unsatisfiable)
                     *unsatisfiable = true;
@@ -826,7 +829,9 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         Search::Options greedyOptions = searchOptions(&greedyStop);
         greedyOptions.c_d = 2048;
         greedyOptions.a_d = 2048;
-        DFS<OSpace> greedy(space.get(), greedyOptions);
+        // The space was made for this search alone: the search takes it instead of a copy.
+        greedyOptions.clone = false;
+        DFS<OSpace> greedy(space.release(), greedyOptions);
         std::unique_ptr<OSpace> state(greedy.next());
         bool proven = !state && !greedy.stopped();
         if (!state && greedy.stopped() && cutShort && !looked && !cancelled()) {
@@ -857,13 +862,15 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             Search::Options coverOptions = searchOptions(&coverStop);
             coverOptions.c_d = CHECK_COPY_DISTANCE;
             coverOptions.a_d = CHECK_ADAPTIVE_DISTANCE;
-            DFS<OSpace> covering(coverSpace.get(), coverOptions);
+            coverOptions.clone = false;
+            DFS<OSpace> covering(coverSpace.release(), coverOptions);
             state.reset(covering.next());
             proven = !state && !covering.stopped();
         }
         if (!state && !proven && greedy.stopped() && !cancelled()) {
             bool stopped = true;
-            state.reset(anyState(*withPlaying(track), clock, &stopped, 0, true, true, phase));
+            state.reset(anyState(*withPlaying(track).release(), clock, &stopped, 0, true, true,
+                                 phase, true));
             proven = !state && !stopped;
         }
         if (!state) {
@@ -1004,10 +1011,10 @@ ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool 
         verdict.satisfiable = false;
         return verdict;
     }
-    std::unique_ptr<OSpace> probe(static_cast<OSpace *>(ws.root->clone()));
+    OSpace *probe = static_cast<OSpace *>(ws.root->clone());
     RequestClock clock(k_getStatusSolverTimeLimit());
     bool stopped = true;
-    std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped, 0, true, true));
+    std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped, 0, true, true, nullptr, true));
     verdict.satisfiable = state != nullptr;
     verdict.keep = verdict.keep && (state || !stopped);
     return verdict;
