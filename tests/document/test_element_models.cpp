@@ -479,6 +479,15 @@ TEST_F(ElementModels, RemovalsEndAsModelsBuiltAfresh)
     });
 }
 
+// Drums {kick, snare} and Keys {pad}, bass at the top; no track was imported.
+void buildDrumsAndKeys(Document& d)
+{
+    for (const char* name : {"kick", "snare", "bass", "pad"})
+        ASSERT_EQ(addBitstreamTrack(d.getKFile(), name, 0, nullptr, 44100, 0), 1);
+    ASSERT_TRUE(d.KObjFile::createGroup("Drums", {"kick", "snare"}, 0, -1));
+    ASSERT_TRUE(d.KObjFile::createGroup("Keys", {"pad"}, 0, -1));
+}
+
 // A project whose tracks were never imported has no import group until a track leaves its last
 // group: the edit that makes it, whether it leaves the group empty or puts the track in it,
 // inserts that group's row alone after the last one and announces the rows whose place changed
@@ -510,12 +519,8 @@ TEST_F(ElementModels, AnEditMakingTheImportGroupAnnouncesOnlyTheRowsItChanges)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what.toStdString());
         TesterComplaints complaints;
-        // Drums {kick, snare} and Keys {pad}, bass at the top; no track was imported.
         Document d;
-        for (const char* name : {"kick", "snare", "bass", "pad"})
-            ASSERT_EQ(addBitstreamTrack(d.getKFile(), name, 0, nullptr, 44100, 0), 1);
-        ASSERT_TRUE(d.KObjFile::createGroup("Drums", {"kick", "snare"}, 0, -1));
-        ASSERT_TRUE(d.KObjFile::createGroup("Keys", {"pad"}, 0, -1));
+        ASSERT_NO_FATAL_FAILURE(buildDrumsAndKeys(d));
         ASSERT_FALSE(d.contains(KObjFile::ImportAudioGrpName));
         KTreeModel tree(&d);
         KListModel list(&d);
@@ -599,12 +604,8 @@ TEST_F(ElementModels, GroupEditsAnnounceOnlyTheRowsTheyAddOrChange)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what.toStdString());
         TesterComplaints complaints;
-        // Drums {kick, snare} and Keys {pad}, bass at the top; no track was imported.
         Document d;
-        for (const char* name : {"kick", "snare", "bass", "pad"})
-            ASSERT_EQ(addBitstreamTrack(d.getKFile(), name, 0, nullptr, 44100, 0), 1);
-        ASSERT_TRUE(d.KObjFile::createGroup("Drums", {"kick", "snare"}, 0, -1));
-        ASSERT_TRUE(d.KObjFile::createGroup("Keys", {"pad"}, 0, -1));
+        ASSERT_NO_FATAL_FAILURE(buildDrumsAndKeys(d));
         KTreeModel tree(&d);
         KListModel list(&d);
         KTracksModel trackList(&d);
