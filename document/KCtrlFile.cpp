@@ -553,10 +553,13 @@ bool KCtrlFile::checkedEdits(EActCnst act, const std::function<bool()>& edits,
 {
     // The steps may free elements (an always-on rule cleared, members moved): playback ends first.
     stopPlaybackBeforeFreeing();
+    // Each name once, in the order given: a group's members all name the same former parent.
     QStringList named;
+    QSet<QString> seen;
     QSet<QString> existed;
     for (const QString& name : reach)
-        if (!named.contains(name)) {
+        if (!seen.contains(name)) {
+            seen.insert(name);
             named.append(name);
             if (contains(name))
                 existed.insert(name);
