@@ -662,12 +662,42 @@ private:
     RequestClock *clock_ = nullptr;
 };
 
-// The statuses of the states that the rule checks on this thread found last, by element name.
-// An edit seldom moves the states that meet the rules far from those before it, so the next
-// check's searches try these values first: where the last state still meets every rule, they
-// find it without a failure. They change which state is found, never whether one exists.
+// The states that the rule checks on this thread found lately, each a status per element name.
+// An edit seldom moves the states that meet the rules far from those before it. A check first
+// tries again each state that the check before it kept: one that still meets every rule answers
+// its playing tracks without a search. Its searches then try the last state's values first: where
+// that state still meets every rule, they find it without a failure. Both change which states are
+// found, never whether one exists.
 struct LastStates {
-    std::unordered_map<std::string, char> status;
+    // Statuses by column: 0 silent, 1 playing, UNKNOWN for an element the state had no status for.
+    enum { UNKNOWN = 2 };
+    // The column of each element name seen.
+    std::unordered_map<std::string, int> column;
+    // The last status found of each element, by column.
+    std::vector<char> latest;
+    // The states that answered tracks in the check before this one, and in this one.
+    std::vector<std::vector<char>> kept, found;
+
+    int columnOf(const std::string &name)
+    {
+        auto at = column.emplace(name, static_cast<int>(column.size())).first;
+        if (latest.size() < column.size())
+            latest.resize(column.size(), UNKNOWN);
+        return at->second;
+    }
+    // A new check keeps the states of the last check that found any. The names of elements
+    // removed since, or of other projects, are let go now and then, with every state.
+    void beginCheck(size_t elements)
+    {
+        if (!found.empty())
+            kept = std::move(found);
+        found.clear();
+        if (column.size() > 2 * elements + 1024) {
+            column.clear();
+            latest.clear();
+            kept.clear();
+        }
+    }
 };
 thread_local LastStates t_lastStates;
 
@@ -681,6 +711,40 @@ enum { GREEDY_FAIL_LIMIT = 8 };
 // Failures the second greedy search, the most constrained status first, may meet before the
 // complete search takes over.
 enum { COVER_FAIL_LIMIT = 8 };
+
+// The states a check keeps for the next one (each answered a track no state before it did), and
+// the elements a kept state may have no status for and still be tried again: those an edit
+// added, whose statuses a short search finds.
+enum { KEPT_STATES = 64, KEPT_STATE_NEW_ELEMENTS = 16, KEPT_STATE_FAIL_LIMIT = 8 };
+
+// Branches on `space`'s statuses in the order of their failure counts when the branching is
+// posted, the most constrained first, each tried first with its `value` (by status index). Unlike
+// AFC-max, which looks over every status at each choice, this costs a step per choice: on a
+// model of a whole dense project, the choices made anew at each choice took a third of a rule
+// check. A search that must prove that no state exists keeps AFC-max, which learns as it fails.
+void branchMostConstrainedFirst(OSpace &space, const std::shared_ptr<std::vector<char>> &value)
+{
+    const int n = space.statusVars.size();
+    std::vector<std::pair<double, int>> byFailures;
+    byFailures.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        if (!space.statusVars[i].assigned())
+            byFailures.emplace_back(space.statusVars[i].afc(), i);
+    std::stable_sort(byFailures.begin(), byFailures.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    BoolVarArgs ordered;
+    auto orderedValue = std::make_shared<std::vector<char>>();
+    orderedValue->reserve(byFailures.size());
+    for (const auto &[failures, i] : byFailures) {
+        ordered << space.statusVars[i];
+        orderedValue->push_back((*value)[static_cast<size_t>(i)]);
+    }
+    if (ordered.size() > 0)
+        branch(space, ordered, BOOL_VAR_NONE(),
+               BOOL_VAL([orderedValue](const Space &, BoolVar, int i) {
+                   return static_cast<int>((*orderedValue)[static_cast<size_t>(i)]);
+               }));
+}
 
 // The tracks that some state meeting every rule lets play, asked for `asked`, on one model of the
 // whole project (`ws`, every rule posted, nothing requested). For each track not yet known to
@@ -707,12 +771,13 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
     // same index): the last state found, on this check or, before it finds one, on the last
     // (silent where none is known).
     auto phase = std::make_shared<std::vector<char>>(ws.order.size(), 0);
-    if (last) {
-        for (size_t i = 0; i < ws.order.size(); ++i) {
-            auto known = last->status.find(ws.order[i]->name);
-            if (known != last->status.end())
-                (*phase)[i] = known->second;
-        }
+    // The column of each element of ws.order in the states kept.
+    std::vector<int> column(last ? ws.order.size() : 0);
+    for (size_t i = 0; i < column.size(); ++i) {
+        column[i] = last->columnOf(ws.order[i]->name);
+        const char known = last->latest[static_cast<size_t>(column[i])];
+        if (known != LastStates::UNKNOWN)
+            (*phase)[i] = known;
     }
     auto indexOf = [&ws](const KElement *track) {
         return ws.varOf[static_cast<size_t>(track->id)];
@@ -733,20 +798,82 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             if (s.assigned())
                 (*phase)[i] = static_cast<char>(s.val());
         }
+        bool answers = false;
         for (KElement *track : asked) {
             BoolVar s = state.statusVars[indexOf(track)];
             if (s.assigned() && s.val() == 1) {
+                answers = answers || !playable[static_cast<size_t>(track->id)];
                 playable[static_cast<size_t>(track->id)] = 1;
                 anyPlays = true;
             }
+        }
+        // Kept for the next check when it answered a track: the states kept then answer every
+        // track that the states found here did.
+        if (last && answers && last->found.size() < KEPT_STATES) {
+            std::vector<char> kept(last->column.size(), LastStates::UNKNOWN);
+            for (size_t i = 0; i < ws.order.size(); ++i)
+                kept[static_cast<size_t>(column[i])] = (*phase)[i];
+            last->found.push_back(std::move(kept));
         }
     };
     // The last state found, for the next check's searches.
     auto remember = [&]() {
         if (last && found)
             for (size_t i = 0; i < ws.order.size(); ++i)
-                last->status[ws.order[i]->name] = (*phase)[i];
+                last->latest[static_cast<size_t>(column[i])] = (*phase)[i];
     };
+    // Each state the last check kept that still meets every rule answers its playing tracks. A
+    // state is tried when it has a status for all but a few of the elements (new ones, whose
+    // statuses a short search finds), and only while it may answer a track. Those that no longer
+    // meet the rules are kept aside, a status per status variable: the search for a track that
+    // one of them lets play tries its statuses first, and so answers its other tracks again.
+    std::vector<std::shared_ptr<std::vector<char>>> nearStates;
+    if (last) {
+        for (const std::vector<char> &state : last->kept) {
+            if (cancelled() || std::all_of(asked.begin(), asked.end(), [&](KElement *e) {
+                    return playable[static_cast<size_t>(e->id)];
+                }))
+                break;
+            size_t unknown = 0;
+            for (int c : column)
+                unknown += static_cast<size_t>(c) >= state.size() ||
+                           state[static_cast<size_t>(c)] == LastStates::UNKNOWN;
+            bool answersMore = false;
+            for (KElement *track : asked) {
+                const size_t c = static_cast<size_t>(column[static_cast<size_t>(indexOf(track))]);
+                answersMore = answersMore || (c < state.size() && state[c] == 1 &&
+                                              !playable[static_cast<size_t>(track->id)]);
+            }
+            if (unknown > KEPT_STATE_NEW_ELEMENTS || !answersMore)
+                continue;
+            // Silent where the state has no status.
+            auto value = std::make_shared<std::vector<char>>(ws.order.size(), 0);
+            std::unique_ptr<OSpace> space(static_cast<OSpace *>(ws.root->clone()));
+            for (size_t i = 0; i < column.size(); ++i) {
+                const size_t c = static_cast<size_t>(column[i]);
+                if (c < state.size() && state[c] != LastStates::UNKNOWN) {
+                    (*value)[i] = state[c];
+                    rel(*space, space->statusVars[static_cast<int>(i)], IRT_EQ, state[c]);
+                }
+            }
+            if (space->status() != SS_FAILED) {
+                if (unknown == 0) {
+                    mark(*space);
+                    continue;
+                }
+                branch(*space, space->statusVars, BOOL_VAR_NONE(), BOOL_VAL_MIN());
+                FailStop stop(KEPT_STATE_FAIL_LIMIT);
+                Search::Options options = searchOptions(&stop);
+                options.clone = false;
+                DFS<OSpace> completing(space.release(), options);
+                if (std::unique_ptr<OSpace> completed{completing.next()}) {
+                    mark(*completed);
+                    continue;
+                }
+            }
+            nearStates.push_back(std::move(value));
+        }
+    }
     // The tracks in the order they are answered: creation order, until a look reorders the rest.
     std::vector<KElement *> order(asked);
     // The first look of a count cut short, over the tracks from order[from]; false when the root
@@ -845,6 +972,26 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             continue;
         }
         if (!state && greedy.stopped() && !cancelled()) {
+            // A kept state that let the track play and no longer meets the rules: a short search
+            // where the track plays tries its statuses first.
+            auto near = std::find_if(nearStates.begin(), nearStates.end(), [&](const auto &value) {
+                return (*value)[static_cast<size_t>(indexOf(track))] == 1;
+            });
+            if (near != nearStates.end()) {
+                std::shared_ptr<std::vector<char>> value = std::move(*near);
+                nearStates.erase(near);
+                std::unique_ptr<OSpace> nearSpace = withPlaying(track);
+                branchMostConstrainedFirst(*nearSpace, value);
+                FailStop nearStop(COVER_FAIL_LIMIT, clock);
+                Search::Options nearOptions = searchOptions(&nearStop);
+                nearOptions.c_d = CHECK_COPY_DISTANCE;
+                nearOptions.a_d = CHECK_ADAPTIVE_DISTANCE;
+                nearOptions.clone = false;
+                DFS<OSpace> nearSearch(nearSpace.release(), nearOptions);
+                state.reset(nearSearch.next());
+            }
+        }
+        if (!state && greedy.stopped() && !cancelled()) {
             // A second greedy search, the most constrained status first: the unanswered tracks
             // tried playing, the others as in the last state found. Where the first one, in
             // creation order, met failures, this one seldom does, and its state answers many
@@ -854,10 +1001,7 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
                 if (!playable[static_cast<size_t>(other->id)])
                     (*cover)[static_cast<size_t>(indexOf(other))] = 1;
             std::unique_ptr<OSpace> coverSpace = withPlaying(track);
-            branch(*coverSpace, coverSpace->statusVars, BOOL_VAR_AFC_MAX(0.99),
-                   BOOL_VAL([cover](const Space &, BoolVar, int i) {
-                       return static_cast<int>((*cover)[static_cast<size_t>(i)]);
-                   }));
+            branchMostConstrainedFirst(*coverSpace, cover);
             FailStop coverStop(COVER_FAIL_LIMIT, clock);
             Search::Options coverOptions = searchOptions(&coverStop);
             coverOptions.c_d = CHECK_COPY_DISTANCE;
@@ -1062,9 +1206,7 @@ int countPlayableTracks(KFile *file, bool orphans, bool exact)
             grouped[static_cast<size_t>(next[static_cast<size_t>(rootOf[i])]++)] = numbered[i];
     }
     VerdictCache &cache = t_verdicts;
-    // The names of elements removed since, or of other projects, are let go now and then.
-    if (t_lastStates.status.size() > 2 * static_cast<size_t>(n) + 1024)
-        t_lastStates.status.clear();
+    t_lastStates.beginCheck(static_cast<size_t>(n));
     std::unordered_map<std::string, ComponentVerdict> now;
     std::vector<int> position(static_cast<size_t>(n), -1);
     int playable = 0;

@@ -402,8 +402,8 @@ void checkSwitch(KFile *f, KElement *elt)
     // The same request on a copy of the project gives the same answer.
     KFile *twin = KFile_clone(f);
     ASSERT_NE(nullptr, twin);
-    std::vector<std::string> twinChanged
-        = takeList(changeEltStatusWithCnsttControl(twin, elt->name, 1));
+    std::vector<std::string> twinChanged = takeList(
+        changeEltStatusWithCnsttControl(twin, elt->name, 1));
     _freeZark(twin);
     GSList *list = changeEltStatusWithCnsttControl(f, elt->name, 1);
     if (!list) {
@@ -483,8 +483,7 @@ TEST_F(StatusSolverTest, GeneratedWholeProjectChecksAgreeWithEnumeration)
             if (e->type != KELT_TRACK)
                 continue;
             const bool feasible =
-                solvercheck::bestPlay(stopped, e, true, solvercheck::currentPlay(stopped))
-                    .feasible;
+                solvercheck::bestPlay(stopped, e, true, solvercheck::currentPlay(stopped)).feasible;
             ++tracks;
             playableAll += feasible;
             if (!e->parents.head)
@@ -537,7 +536,9 @@ void pressureProject(ProjectBuilder &p, std::mt19937 &rng)
 // minimum is broken.
 void overlappingProject(ProjectBuilder &p, std::mt19937 &rng, int tracks, int groups)
 {
-    auto track = [&rng, tracks] { return "T" + std::to_string(rng() % static_cast<unsigned>(tracks)); };
+    auto track = [&rng, tracks] {
+        return "T" + std::to_string(rng() % static_cast<unsigned>(tracks));
+    };
     for (int i = 0; i < tracks; ++i)
         p.track(("T" + std::to_string(i)).c_str());
     for (int g = 0; g < groups; ++g) {
@@ -751,7 +752,6 @@ TEST_F(StatusSolverTest, SwitchingManyElementsAnswersAsSwitchingEachInTurn)
     }
 }
 
-
 // On projects too large to enumerate, every answer changes the fewest tracks: a state that
 // breaks no rule, the requested track switched, and no state with fewer other tracks switched
 // (every smaller set of switched tracks tried); the same answer on a copy of the project.
@@ -869,9 +869,9 @@ TEST(StatusSolverFirstRequest, StoppedProjectIsRepairedWithFewChangesAtTheDefaul
     ASSERT_FALSE(changed.empty());
     EXPECT_EQ("T152", changed.front());
     EXPECT_TRUE(solvercheck::statusViolations(f).empty());
-    const long others = std::count_if(changed.begin() + 1, changed.end(), [f](const std::string &n) {
-        return isATrack(f, n.c_str()) == 1;
-    });
+    const long others = std::count_if(
+        changed.begin() + 1, changed.end(),
+        [f](const std::string &n) { return isATrack(f, n.c_str()) == 1; });
     EXPECT_LE(others, 30);
     _freeZark(f);
 }
@@ -899,8 +899,8 @@ TEST(StatusSolverUnderPressure, StarvedFirstRequestIsAnsweredWithItsGreedyRepair
                              [f](const std::string &n) { return isATrack(f, n.c_str()) == 1; });
     };
     int answered = 0;
-    for (const StarvedCase &c : {StarvedCase{120, 40, 1}, StarvedCase{200, 60, 2},
-                                 StarvedCase{300, 100, 3}}) {
+    for (const StarvedCase &c :
+         {StarvedCase{120, 40, 1}, StarvedCase{200, 60, 2}, StarvedCase{300, 100, 3}}) {
         SCOPED_TRACE("elements " + std::to_string(c.elements));
         std::mt19937 rng(c.seed);
         KFile *f = gameproject::make(c.elements, c.rules, rng);
@@ -1095,8 +1095,8 @@ TEST_F(StatusSolverTest, RuleCheckThroughEditsAgreesWithOneModel)
                 break;
             case 3:
                 if (rule && rule->type == KELT_GROUP && solvercheck::rule(rule)->members.head) {
-                    auto *member =
-                        static_cast<KElement *>(solvercheck::rule(rule)->members.head->data);
+                    auto *member = static_cast<KElement *>(
+                        solvercheck::rule(rule)->members.head->data);
                     delSubElt(f, rule->name, std::string(member->name).c_str());
                 }
                 break;
@@ -1247,59 +1247,74 @@ TEST_F(StatusSolverTest, RuleCheckOnDenseGameProjectsAgreesWithEnumeration)
     EXPECT_GE(partly, 8); // tracks that no state lets play, beside tracks that play
 }
 
-// One component holding every track: overlapping groups of 4 to 6 random tracks with a minimum
-// of 0 to 2 and a maximum at most 2 above it (of 4 to 7 with a maximum 1 above it when tight),
-// and implications chaining them. The check against the grouped tracks' count (every one plays,
-// some do, none does) and the count of one model of the whole project are those an enumeration of
-// every state finds.
+namespace {
+
+// The shapes of one component holding every track. Loose groups leave most tracks free; tight
+// ones (a maximum one above the minimum, more of them over more tracks) leave few states, so that
+// finding one takes the check's searches many failures and most tracks cannot play.
+struct DenseShape {
+    const char *name;
+    int tracks;
+    int rules;      // at least; up to 7 more
+    int aboveMin;   // the maximum is 0 to aboveMin - 1 above the minimum, 1 when 0
+    int maxMembers; // each group has 4 to maxMembers members
+};
+const DenseShape denseShapes[] = {{"loose", 14, 4, 3, 6}, {"tight", 16, 10, 0, 7}};
+
+// Overlapping groups of random tracks with a minimum of 0 to 2, and implications chaining them.
+KFile *denseComponent(const DenseShape &shape, unsigned seed, std::mt19937 &rng)
+{
+    auto draw = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const int tracks = shape.tracks;
+    KFile *f = newZark("Dense", 2.0);
+    for (int t = 0; t < tracks; ++t)
+        addTrack(f, createTrack(0, nullptr, 44100), gameproject::trackName(t).c_str());
+    const int rules = shape.rules + static_cast<int>(seed % 8);
+    for (int r = 0; r < rules; ++r) {
+        const std::string name = "R" + std::to_string(r);
+        if (r % 4 == 3) {
+            const std::string implying = gameproject::trackName(draw(tracks));
+            createElt(f, KCONST_IMPLY, name.c_str(), const_cast<char *>(implying.c_str()));
+            addSubElt(f, name.c_str(), gameproject::trackName(draw(tracks)).c_str());
+            continue;
+        }
+        const int min = draw(3);
+        const int max = min + (shape.aboveMin > 0 ? draw(shape.aboveMin) : 1);
+        createElt(f, KCONST_GROUP, name.c_str(), createDataGrp(min, max));
+        for (int m = 4 + draw(shape.maxMembers - 3); m > 0; --m)
+            addSubElt(f, name.c_str(), gameproject::trackName(draw(tracks)).c_str());
+    }
+    return f;
+}
+
+// The check against the grouped tracks' count (every one plays, some do, none does), the exact
+// count's check and the count of one model of the whole project, against an enumeration of every
+// state. Returns the answer expected against the grouped tracks' count.
+int expectChecksAgreeWithEnumeration(KFile *f)
+{
+    const auto [playableAll, grouped, playable] = solvercheck::enumeratePlayable(f);
+    const int expected = playable == grouped ? 0 : playable > 0 ? 1 : 2;
+    EXPECT_EQ(expected, checkConstraintsWF(f, notOrphanCanPlay, grouped));
+    EXPECT_EQ(playable, k_countPlayableTracksOneModel(f, 0));
+    if (playable > 0) {
+        EXPECT_EQ(0, checkConstraintsWF(f, notOrphanCanPlay, playable));
+    }
+    return expected;
+}
+
+} // namespace
+
+// One component holding every track: the rule check's answers are those an enumeration of every
+// state finds.
 TEST_F(StatusSolverTest, RuleCheckOnOneDenseComponentAgreesWithEnumeration)
 {
-    // Loose groups leave most tracks free; tight ones (a maximum one above the minimum, more of
-    // them over more tracks) leave few states, so that finding one takes the check's searches
-    // many failures and most tracks cannot play.
-    struct Shape {
-        const char *name;
-        int tracks;
-        int rules;      // at least; up to 7 more
-        int aboveMin;   // the maximum is 0 to aboveMin - 1 above the minimum, 1 when 0
-        int maxMembers; // each group has 4 to maxMembers members
-    };
-    const Shape shapes[] = {{"loose", 14, 4, 3, 6}, {"tight", 16, 10, 0, 7}};
-    for (const Shape &shape : shapes) {
+    for (const DenseShape &shape : denseShapes) {
         int answers[3] = {0, 0, 0};
         for (unsigned seed = 1; seed <= 40; ++seed) {
             SCOPED_TRACE(std::string(shape.name) + " seed " + std::to_string(seed));
             std::mt19937 rng(seed * 7 + 3);
-            auto draw = [&rng](int n) {
-                return static_cast<int>(rng() % static_cast<unsigned>(n));
-            };
-            const int tracks = shape.tracks;
-            KFile *f = newZark("Dense", 2.0);
-            for (int t = 0; t < tracks; ++t)
-                addTrack(f, createTrack(0, nullptr, 44100), gameproject::trackName(t).c_str());
-            const int rules = shape.rules + static_cast<int>(seed % 8);
-            for (int r = 0; r < rules; ++r) {
-                const std::string name = "R" + std::to_string(r);
-                if (r % 4 == 3) {
-                    const std::string implying = gameproject::trackName(draw(tracks));
-                    createElt(f, KCONST_IMPLY, name.c_str(), const_cast<char *>(implying.c_str()));
-                    addSubElt(f, name.c_str(), gameproject::trackName(draw(tracks)).c_str());
-                    continue;
-                }
-                const int min = draw(3);
-                const int max = min + (shape.aboveMin > 0 ? draw(shape.aboveMin) : 1);
-                createElt(f, KCONST_GROUP, name.c_str(), createDataGrp(min, max));
-                for (int m = 4 + draw(shape.maxMembers - 3); m > 0; --m)
-                    addSubElt(f, name.c_str(), gameproject::trackName(draw(tracks)).c_str());
-            }
-            const auto [playableAll, grouped, playable] = solvercheck::enumeratePlayable(f);
-            const int expected = playable == grouped ? 0 : playable > 0 ? 1 : 2;
-            ++answers[expected];
-            EXPECT_EQ(expected, checkConstraintsWF(f, notOrphanCanPlay, grouped));
-            EXPECT_EQ(playable, k_countPlayableTracksOneModel(f, 0));
-            if (playable > 0) {
-                EXPECT_EQ(0, checkConstraintsWF(f, notOrphanCanPlay, playable));
-            }
+            KFile *f = denseComponent(shape, seed, rng);
+            ++answers[expectChecksAgreeWithEnumeration(f)];
             _freeZark(f);
             if (HasFailure())
                 return;
@@ -1309,6 +1324,71 @@ TEST_F(StatusSolverTest, RuleCheckOnOneDenseComponentAgreesWithEnumeration)
         EXPECT_GT(answers[0], 0);
         EXPECT_GT(answers[1], 0);
         EXPECT_GT(answers[2], 0);
+    }
+}
+
+// The checks after each of a walk of edits on one dense component, each on the project as the
+// edit left it, as an author's edits are checked one after the other: a state that met the rules
+// before an edit may meet them no longer (a member added to a full group, a one-of pair, an
+// implication, a group's bounds raised), and the answers are still an enumeration's.
+TEST_F(StatusSolverTest, RuleChecksAfterEachEditAgreeWithEnumeration)
+{
+    for (const DenseShape &shape : denseShapes) {
+        for (unsigned seed = 1; seed <= 8; ++seed) {
+            std::mt19937 rng(seed * 13 + 5);
+            auto draw = [&rng](int n) {
+                return static_cast<int>(rng() % static_cast<unsigned>(n));
+            };
+            KFile *f = denseComponent(shape, seed, rng);
+            for (int step = 0; step <= 12; ++step) {
+                SCOPED_TRACE(std::string(shape.name) + " seed " + std::to_string(seed) + " step " +
+                             std::to_string(step));
+                if (step > 0) {
+                    const std::string name = "E" + std::to_string(step);
+                    const std::string a = gameproject::trackName(draw(shape.tracks));
+                    const std::string b = gameproject::trackName(draw(shape.tracks));
+                    std::vector<KElement *> rules;
+                    for (KElement *e : solvercheck::elements(f))
+                        if (solvercheck::rule(e))
+                            rules.push_back(e);
+                    KElement *rule =
+                        rules.empty()
+                            ? nullptr
+                            : rules[static_cast<size_t>(draw(static_cast<int>(rules.size())))];
+                    switch (draw(5)) {
+                    case 0:
+                        if (rule)
+                            addSubElt(f, rule->name, a.c_str());
+                        break;
+                    case 1:
+                        createElt(f, KCONST_ONE, name.c_str(), createDataGrp(draw(2), 1));
+                        addSubElt(f, name.c_str(), a.c_str());
+                        addSubElt(f, name.c_str(), b.c_str());
+                        break;
+                    case 2:
+                        createElt(f, KCONST_IMPLY, name.c_str(), const_cast<char *>(a.c_str()));
+                        addSubElt(f, name.c_str(), b.c_str());
+                        break;
+                    case 3:
+                        if (rule && solvercheck::rule(rule)->kind == KCONST_GROUP) {
+                            int *bounds = static_cast<int *>(solvercheck::rule(rule)->kindData);
+                            bounds[0] = std::min(bounds[1], bounds[0] + 1);
+                        }
+                        break;
+                    default:
+                        if (rule)
+                            deleteElt(f, std::string(rule->name).c_str());
+                        break;
+                    }
+                }
+                expectChecksAgreeWithEnumeration(f);
+                if (HasFailure()) {
+                    _freeZark(f);
+                    return;
+                }
+            }
+            _freeZark(f);
+        }
     }
 }
 
@@ -1697,10 +1777,10 @@ TEST_F(StatusSolverTest, OpenedGroupPlaysItsFirstMemberOnlyWhenItDoesNotPlay)
             ASSERT_EQ(0, isPlaying(p.file(), "G"));
         }
         const char *names[] = {"G"};
-        const std::vector<std::string> changed =
-            takeList(playEltsAndFirstMembers(p.file(), names, 1));
-        const std::vector<std::string> expected =
-            firstPlays ? std::vector<std::string>{"G"} : std::vector<std::string>{"G", "A"};
+        const std::vector<std::string> changed = takeList(
+            playEltsAndFirstMembers(p.file(), names, 1));
+        const std::vector<std::string> expected = firstPlays ? std::vector<std::string>{"G"}
+                                                             : std::vector<std::string>{"G", "A"};
         EXPECT_EQ(expected, changed);
         EXPECT_EQ(1, isPlaying(p.file(), "G"));
         EXPECT_EQ(1, isPlaying(p.file(), "A"));
