@@ -26,7 +26,7 @@
 // enumeration of every state (and this solver's proven answers) on small projects of each shape.
 //
 // BM_DenseRuleCheck: the rule check on dense projects where one component holds nearly every
-// track, fresh and after each of 40 structural edits.
+// track, fresh and after each of 40 structural edits (edit_check_*: those after an edit alone).
 //
 // Usage: bench_status_requests [--seeds=N] [--game_seeds=G] [--reference_ms=M] [--seed_base=B]
 //   [--fewest=F] [--limit_ms=L] [--earlier=C,...] [Google Benchmark flags]: N projects per shape
@@ -134,9 +134,9 @@ KFile *deepNesting(int n, Rng &rng)
         std::vector<std::string> up;
         for (size_t i = 0; i < level.size(); i += 4) {
             const std::string name = "N" + std::to_string(made++);
-            const std::vector<std::string> members(level.begin() + static_cast<long>(i),
-                                                   level.begin() +
-                                                       static_cast<long>(std::min(level.size(), i + 4)));
+            const std::vector<std::string> members(
+                level.begin() + static_cast<long>(i),
+                level.begin() + static_cast<long>(std::min(level.size(), i + 4)));
             const bool leaf = made <= (tracks + 3) / 4;
             const int min = leaf ? draw(rng, 3) == 0 : draw(rng, 2);
             const int max = leaf ? 1 + draw(rng, 3) : 2 + draw(rng, 3);
@@ -180,9 +180,8 @@ KFile *overlappingMinMax(int n, Rng &rng)
     KFile *f = tracksOnly(tracks);
     for (int g = 0; g < n / 4; ++g) {
         const int min = draw(rng, 3);
-        rule(f, KCONST_GROUP, "G" + std::to_string(g),
-             createDataGrp(min, min + 1 + draw(rng, 3)), false,
-             randomTracks(rng, tracks, 5 + draw(rng, 5)));
+        rule(f, KCONST_GROUP, "G" + std::to_string(g), createDataGrp(min, min + 1 + draw(rng, 3)),
+             false, randomTracks(rng, tracks, 5 + draw(rng, 5)));
     }
     return f;
 }
@@ -370,8 +369,8 @@ Answer ask(const Solver &solver, KFile *f, const std::string &name, unsigned lon
     Answer a;
     a.cpuMs = threadCpuMs() - cpuStart;
     a.memMb = static_cast<double>(std::max(0L, statusKb("VmHWM") - heldKb)) / 1024.0;
-    a.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-               .count();
+    a.ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     a.limit = solver.limitHits() != before;
     solver.setLimit(0);
     if (!changed)
@@ -534,8 +533,9 @@ void putFigures(benchmark::State &state, const char *prefix, Figures &f)
     state.counters[p + "_mem_p50_mb"] = percentileOf(f.memMb, 50);
     state.counters[p + "_mem_max_mb"] = percentileOf(f.memMb, 100);
     state.counters[p + "_proven"] = f.proven;
-    state.counters[p + "_limit_pct"] =
-        f.ms.empty() ? 0 : 100.0 * f.atLimit / static_cast<double>(f.ms.size());
+    state.counters[p + "_limit_pct"] = f.ms.empty()
+                                           ? 0
+                                           : 100.0 * f.atLimit / static_cast<double>(f.ms.size());
     state.counters[p + "_above_best"] = static_cast<double>(f.aboveBest);
     state.counters[p + "_worst"] = f.worstAbove;
     if (f.fewestKnown > 0) {
@@ -652,8 +652,8 @@ void BM_FewestCrossCheck(benchmark::State &state)
                     const std::string name = trackName(draw(rng, tracks));
                     KElement *requested = giveElt(f, name.c_str());
                     const solvercheck::PlayState before = solvercheck::currentPlay(f);
-                    const solvercheck::PlayOptimum best =
-                        solvercheck::bestPlay(f, requested, requested->status <= 0, before);
+                    const solvercheck::PlayOptimum best = solvercheck::bestPlay(
+                        f, requested, requested->status <= 0, before);
                     const int enumerated = best.feasible ? tracks - best.kept : -1;
                     bool optimal = false;
                     const int z3 = z3fewest::fewestChanges(f, name, 60000, &optimal);
@@ -825,7 +825,9 @@ void BM_DenseRuleCheck(benchmark::State &state)
     const int rules = static_cast<int>(state.range(1));
     const int tight = static_cast<int>(state.range(2));
     const int tracks = std::max(2, n - rules);
-    std::vector<double> cpu;
+    // Every check's CPU, and those of the checks after an edit alone: the editor checks a
+    // project as it opens it, and then after each of the author's edits.
+    std::vector<double> cpu, afterEdit;
     int differ = 0, compared = 0, answers[3] = {0, 0, 0};
     for (auto _ : state) {
         for (int seed = 1; seed <= gameSeeds; ++seed) {
@@ -852,10 +854,11 @@ void BM_DenseRuleCheck(benchmark::State &state)
                                       a.c_str());
                         break;
                     case 1:
-                        deleteElt(f, std::string(all[static_cast<size_t>(draw(
-                                                         rng, static_cast<int>(all.size())))]
-                                                     ->name)
-                                         .c_str());
+                        deleteElt(
+                            f, std::string(
+                                   all[static_cast<size_t>(draw(rng, static_cast<int>(all.size())))]
+                                       ->name)
+                                   .c_str());
                         break;
                     case 2:
                         createElt(f, KCONST_ONE, name.c_str(), createDataGrp(step % 2, 1));
@@ -877,6 +880,8 @@ void BM_DenseRuleCheck(benchmark::State &state)
                 const double start = threadCpuMs();
                 const int a1 = checkConstraintsWF(f, notOrphanCanPlay, grouped);
                 cpu.push_back(threadCpuMs() - start);
+                if (step > 0)
+                    afterEdit.push_back(cpu.back());
                 // One model of the whole project takes seconds here: every tenth check.
                 if (step % 10 == 0) {
                     const int whole = k_countPlayableTracksOneModel(f, 0);
@@ -892,6 +897,8 @@ void BM_DenseRuleCheck(benchmark::State &state)
     state.counters["check_cpu_p50_ms"] = percentileOf(cpu, 50);
     state.counters["check_cpu_p99_ms"] = percentileOf(cpu, 99);
     state.counters["check_cpu_max_ms"] = percentileOf(cpu, 100);
+    state.counters["edit_check_cpu_p99_ms"] = percentileOf(afterEdit, 99);
+    state.counters["edit_check_cpu_max_ms"] = percentileOf(afterEdit, 100);
     state.counters["check_answers_differ"] = differ;
     state.counters["checks_compared"] = compared;
     state.counters["check_all"] = answers[0];
@@ -902,7 +909,7 @@ void BM_DenseRuleCheck(benchmark::State &state)
 
 } // namespace
 
-#define REQUEST_SIZES(bm) \
+#define REQUEST_SIZES(bm)                                                                          \
     BENCHMARK(bm)->Arg(128)->Arg(256)->Iterations(1)->Unit(benchmark::kMillisecond)
 REQUEST_SIZES(BM_DeepNesting);
 REQUEST_SIZES(BM_DenseExclusions);
