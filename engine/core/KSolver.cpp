@@ -712,10 +712,17 @@ enum { GREEDY_FAIL_LIMIT = 8 };
 // complete search takes over.
 enum { COVER_FAIL_LIMIT = 8 };
 
-// The states a check keeps for the next one (each answered a track no state before it did), and
-// the elements a kept state may have no status for and still be tried again: those an edit
-// added, whose statuses a short search finds.
-enum { KEPT_STATES = 64, KEPT_STATE_NEW_ELEMENTS = 16, KEPT_STATE_FAIL_LIMIT = 8 };
+// The states a check keeps for the next one (each answered a track no state before it did), the
+// elements a component needs for its states to be kept (a smaller one costs a search less than
+// trying its states again, and would leave no room for a large one's), and the elements a kept
+// state may have no status for and still be tried again: those an edit added, whose statuses a
+// short search finds.
+enum {
+    KEPT_STATES = 64,
+    KEPT_STATE_MIN_ELEMENTS = 16,
+    KEPT_STATE_NEW_ELEMENTS = 16,
+    KEPT_STATE_FAIL_LIMIT = 8
+};
 
 // Branches on `space`'s statuses in the order of their failure counts when the branching is
 // posted, the most constrained first, each tried first with its `value` (by status index). Unlike
@@ -809,7 +816,8 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         }
         // Kept for the next check when it answered a track: the states kept then answer every
         // track that the states found here did.
-        if (last && answers && last->found.size() < KEPT_STATES) {
+        if (last && answers && ws.order.size() >= KEPT_STATE_MIN_ELEMENTS &&
+            last->found.size() < KEPT_STATES) {
             std::vector<char> kept(last->column.size(), LastStates::UNKNOWN);
             for (size_t i = 0; i < ws.order.size(); ++i)
                 kept[static_cast<size_t>(column[i])] = (*phase)[i];
