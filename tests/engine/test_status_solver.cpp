@@ -1684,11 +1684,15 @@ TEST(StatusSolverUnderPressure, LaterRequestsSearchesStopAtTheSafetyLimit)
 // look, so that some of a component's tracks are answered and others given up: a verdict partly
 // decided so is not kept, and the next check with a real clock counts what one model of the
 // whole project counts. Between clocks, two checks of another project push every kept verdict
-// out, so that each hurried check searches.
+// and every kept state out, so that each hurried check searches.
 TEST_F(StatusSolverTest, RuleCheckKeepsNoVerdictTheClockPartlyDecided)
 {
     ProjectBuilder other;
-    other.track("A").track("B").group("G", {"A", "B"}, 1, 1);
+    other.group("G", {}, 1, 1);
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "O" + std::to_string(i);
+        other.track(name.c_str()).link("G", {name.c_str()});
+    }
     int partly = 0;
     for (unsigned seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -1699,7 +1703,7 @@ TEST_F(StatusSolverTest, RuleCheckKeepsNoVerdictTheClockPartlyDecided)
         for (const unsigned long looks : {2ul, 4ul, 8ul, 16ul, 32ul}) {
             SCOPED_TRACE("safety limit at look " + std::to_string(looks));
             for (int i = 0; i < 2; ++i)
-                (void)checkConstraintsWF(other.file(), notOrphanCanPlay, 2);
+                (void)checkConstraintsWF(other.file(), notOrphanCanPlay, 20);
             k_setStatusSolverTimeLimit(0);
             k_setStatusSolverClockStep(stepForLooks(looks));
             const int hurried = checkConstraintsWF(f, notOrphanCanPlay, whole);
