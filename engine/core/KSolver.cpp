@@ -889,8 +889,9 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
     auto look = [&](size_t from) {
         looked = true;
         // Rules that no state meets decide the check at once, whatever the tracks: one search
-        // proves it, instead of one search per track that each prove it again.
-        {
+        // proves it, instead of one search per track that each prove it again. A state found
+        // already (one the last check kept) shows that some state meets them.
+        if (!found) {
             OSpace *probe = static_cast<OSpace *>(ws.root->clone());
             RequestClock clock(k_getStatusSolverTimeLimit());
             bool stopped = true;
