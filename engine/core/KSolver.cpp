@@ -1173,6 +1173,51 @@ ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool 
     return verdict;
 }
 
+// What one rule posts, by the names of the elements it ties: its kind, its bounds, its implying
+// element and its members (in name order: their order posts nothing). Two rules of the same
+// signature post the same constraints on the statuses of the same names, in any project.
+std::string ruleSignature(KFile *file, KElement *e)
+{
+    KGroupData *group = ruleOf(e);
+    std::string signature(e->name);
+    signature += '\0';
+    appendInt(signature, group->kind);
+    if (hasMinMax(group->kind) && group->kindData) {
+        const int *bounds = static_cast<const int *>(group->kindData);
+        appendInt(signature, bounds[0]);
+        appendInt(signature, bounds[1]);
+    }
+    if (KElement *implying = implyingOf(file, group))
+        signature.append(implying->name);
+    signature += '\0';
+    std::vector<std::string> members;
+    for (KElement *member : membersOf(file, group))
+        members.emplace_back(member->name);
+    std::sort(members.begin(), members.end());
+    for (const std::string &member : members) {
+        signature += member;
+        signature += '\0';
+    }
+    return signature;
+}
+
+// The rules of the last component that no state met, found on this thread, by signature. Every
+// constraint of the model is one rule's, on the statuses of the elements it names: a project
+// holding each of these rules unchanged (beside any others) holds every constraint that no state
+// met, and no state meets its rules either. An author's edit that breaks every state is checked
+// after each try to mend it; the tries that only add rules are answered without a search.
+thread_local std::vector<std::string> t_unsatisfiableRules;
+
+bool holdsUnsatisfiableRules(KFile *file)
+{
+    for (const std::string &signature : t_unsatisfiableRules) {
+        KElement *e = giveElt(file, signature.c_str());
+        if (!isNumbered(file, e) || !ruleOf(e) || ruleSignature(file, e) != signature)
+            return false;
+    }
+    return !t_unsatisfiableRules.empty();
+}
+
 // How many tracks of the project (only those with a parent unless `orphans`) some state meeting
 // every rule lets play: the sum over the components of the rule graph when every component has
 // a state meeting its rules, else none. The same answer as one model of the whole project when
@@ -1180,6 +1225,11 @@ ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool 
 // asked tracks less one (all that a check against the asked tracks' count needs).
 int countPlayableTracks(KFile *file, bool orphans, bool exact)
 {
+    if (!t_unsatisfiableRules.empty()) {
+        if (holdsUnsatisfiableRules(file))
+            return 0;
+        t_unsatisfiableRules.clear();
+    }
     const int n = file->eltCount;
     Components components(n);
     std::vector<KElement *> numbered;
@@ -1244,9 +1294,16 @@ int countPlayableTracks(KFile *file, bool orphans, bool exact)
                 verdict = *kept;
                 known = true;
             }
-            if (!known)
+            if (!known) {
                 verdict = solveComponent(file, std::vector<KElement *>(elts, elts + count), orphans,
                                          exact);
+                if (!verdict.satisfiable && verdict.keep) {
+                    t_unsatisfiableRules.clear();
+                    for (int i = 0; i < count; ++i)
+                        if (ruleOf(elts[i]))
+                            t_unsatisfiableRules.push_back(ruleSignature(file, elts[i]));
+                }
+            }
             if (verdict.keep)
                 now.emplace(std::move(key), verdict);
         }
