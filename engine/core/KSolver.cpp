@@ -882,6 +882,23 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             nearStates.push_back(std::move(value));
         }
     }
+    // A short search for a state where `track` plays, the most constrained statuses first, each
+    // tried first with its `value`: at most COVER_FAIL_LIMIT failures (`stopped` then says so).
+    auto searchPlayingNear = [&](KElement *track, const std::shared_ptr<std::vector<char>> &value,
+                                 RequestClock &clock, bool &stopped) {
+        std::unique_ptr<OSpace> space = withPlaying(track);
+        branchMostConstrainedFirst(*space, value);
+        FailStop stop(COVER_FAIL_LIMIT, clock);
+        Search::Options options = searchOptions(&stop);
+        options.c_d = CHECK_COPY_DISTANCE;
+        options.a_d = CHECK_ADAPTIVE_DISTANCE;
+        // The space was made for this search alone: the search takes it instead of a copy.
+        options.clone = false;
+        DFS<OSpace> search(space.release(), options);
+        std::unique_ptr<OSpace> state(search.next());
+        stopped = search.stopped();
+        return state;
+    };
     // The tracks in the order they are answered: creation order, until a look reorders the rest.
     std::vector<KElement *> order(asked);
     // The first look of a count cut short, over the tracks from order[from]; false when the root
@@ -989,15 +1006,8 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             if (near != nearStates.end()) {
                 std::shared_ptr<std::vector<char>> value = std::move(*near);
                 nearStates.erase(near);
-                std::unique_ptr<OSpace> nearSpace = withPlaying(track);
-                branchMostConstrainedFirst(*nearSpace, value);
-                FailStop nearStop(COVER_FAIL_LIMIT, clock);
-                Search::Options nearOptions = searchOptions(&nearStop);
-                nearOptions.c_d = CHECK_COPY_DISTANCE;
-                nearOptions.a_d = CHECK_ADAPTIVE_DISTANCE;
-                nearOptions.clone = false;
-                DFS<OSpace> nearSearch(nearSpace.release(), nearOptions);
-                state.reset(nearSearch.next());
+                bool stopped = true;
+                state = searchPlayingNear(track, value, clock, stopped);
             }
         }
         if (!state && greedy.stopped() && !cancelled()) {
@@ -1009,16 +1019,9 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             for (KElement *other : asked)
                 if (!playable[static_cast<size_t>(other->id)])
                     (*cover)[static_cast<size_t>(indexOf(other))] = 1;
-            std::unique_ptr<OSpace> coverSpace = withPlaying(track);
-            branchMostConstrainedFirst(*coverSpace, cover);
-            FailStop coverStop(COVER_FAIL_LIMIT, clock);
-            Search::Options coverOptions = searchOptions(&coverStop);
-            coverOptions.c_d = CHECK_COPY_DISTANCE;
-            coverOptions.a_d = CHECK_ADAPTIVE_DISTANCE;
-            coverOptions.clone = false;
-            DFS<OSpace> covering(coverSpace.release(), coverOptions);
-            state.reset(covering.next());
-            proven = !state && !covering.stopped();
+            bool stopped = true;
+            state = searchPlayingNear(track, cover, clock, stopped);
+            proven = !state && !stopped;
         }
         if (!state && !proven && greedy.stopped() && !cancelled()) {
             bool stopped = true;
