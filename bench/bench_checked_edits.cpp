@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,8 +46,7 @@
 #include "KSolver.h"
 #include "KTreeModel.h"
 
-namespace
-{
+namespace {
 
 QString track(int t)
 {
@@ -164,7 +164,10 @@ void shapes(benchmark::internal::Benchmark* b)
         for (int tracks : {16, 64, 256})
             for (int rules : {10, 50, 200})
                 b->Args({tracks, rules, edit});
-    b->ArgNames({"tracks", "rules", "edit"})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+    b->ArgNames({"tracks", "rules", "edit"})
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
 }
 
 void ensureApplication()
@@ -199,6 +202,24 @@ struct EditedWithModels {
             state.counters["p50_ms"] = times[times.size() / 2];
         if (!times.empty())
             state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
+    }
+
+    // Times one edit with the events it posts delivered inside the time, as the window's event
+    // loop delivers them (those posted before it are delivered first, outside it). False, and the
+    // run ends with an error, when the edit failed.
+    bool timed(const std::function<bool()>& edit)
+    {
+        QCoreApplication::processEvents();
+        const auto start = std::chrono::steady_clock::now();
+        const bool done = edit();
+        QCoreApplication::processEvents();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        times.push_back(seconds * 1000.0);
+        if (!done)
+            state.SkipWithError("edit failed");
+        return done;
     }
 
     benchmark::State& state;
@@ -243,7 +264,6 @@ void EditWithModels(benchmark::State& state)
             groups << QString("Group %1").arg(g);
         doc->playElementsAndFirstMembers(groups);
     }
-    std::vector<double>& times = bench.times;
     int n = 0;
     for (auto _ : state) {
         // A track of the first half into a group of the second half; a rule over far tracks.
@@ -254,24 +274,15 @@ void EditWithModels(benchmark::State& state)
         QString rule;
         if (edit == 2)
             rule = doc->createExclu({track(n % 8), track(tracks - 1 - n % 8)}, QString());
-        QCoreApplication::processEvents();
-        const auto start = std::chrono::steady_clock::now();
-        bool done = false;
-        if (edit == 1)
-            done = doc->moveEltToGroup(moved, to);
-        else if (edit == 2)
-            done = !rule.isEmpty() && doc->removeElement(rule);
-        else
-            done = doc->saveCurrentMix("Stored mix");
-        QCoreApplication::processEvents();
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        times.push_back(seconds * 1000.0);
-        if (!done) {
-            state.SkipWithError("edit failed");
+        const bool done = bench.timed([&] {
+            if (edit == 1)
+                return doc->moveEltToGroup(moved, to);
+            if (edit == 2)
+                return !rule.isEmpty() && doc->removeElement(rule);
+            return doc->saveCurrentMix("Stored mix");
+        });
+        if (!done)
             break;
-        }
         if (edit == 1 && !doc->moveEltToGroup(moved, from)) {
             state.SkipWithError("move back refused");
             break;
@@ -287,7 +298,6 @@ void GroupWithModels(benchmark::State& state)
     const int tracks = static_cast<int>(state.range(0));
     EditedWithModels bench(state, tracks);
     KCtrlFile* doc = bench.doc.get();
-    std::vector<double>& times = bench.times;
     int n = 0;
     for (auto _ : state) {
         // Three tracks of a group of the second half, a different group each time.
@@ -297,21 +307,16 @@ void GroupWithModels(benchmark::State& state)
         QStringList reach{name};
         for (const QString& member : members)
             reach << member << doc->getParent(member);
-        QCoreApplication::processEvents();
-        const auto start = std::chrono::steady_clock::now();
-        const bool done = doc->checkedEdits(
-            KCtrlFile::ActCreateGroup,
-            [&] { return doc->KObjFile::createGroupWithRemovingElements(name, members, 0, -1); },
-            reach);
-        QCoreApplication::processEvents();
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        times.push_back(seconds * 1000.0);
-        if (!done) {
-            state.SkipWithError("edit failed");
+        const bool done = bench.timed([&] {
+            return doc->checkedEdits(
+                KCtrlFile::ActCreateGroup,
+                [&] {
+                    return doc->KObjFile::createGroupWithRemovingElements(name, members, 0, -1);
+                },
+                reach);
+        });
+        if (!done)
             break;
-        }
     }
 }
 
@@ -476,8 +481,19 @@ BENCHMARK(GameEdit)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Checked)->Apply(shapes);
 BENCHMARK(Unchecked)->Apply(shapes);
-BENCHMARK(RuleWithModels)->Arg(1000)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->UseManualTime()->Iterations(20)
+BENCHMARK(RuleWithModels)
+    ->Arg(1000)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(EditWithModels)->Apply(editSizes);
-BENCHMARK(GroupWithModels)->Arg(10000)->Arg(20000)->UseManualTime()->Iterations(20)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(GroupWithModels)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);

@@ -31,6 +31,21 @@ std::unique_ptr<QMimeData> payload(const QByteArray& bytes,
     return data;
 }
 
+// The tree, the element list and the track list on one document, each watched by a model tester
+// that reports a broken model contract as a warning (TesterComplaints counts them).
+struct WatchedModels {
+    static constexpr auto warn = QAbstractItemModelTester::FailureReportingMode::Warning;
+    explicit WatchedModels(KCtrlFile* document)
+        : tree(document), list(document), trackList(document)
+    {
+    }
+    KTreeModel tree;
+    KListModel list;
+    KTracksModel trackList;
+    QAbstractItemModelTester listTester{&list, warn}, trackTester{&trackList, warn},
+        treeTester{&tree, warn};
+};
+
 class ElementModels : public ::testing::Test
 {
 protected:
@@ -375,11 +390,10 @@ TEST_F(ElementModels, ANewRuleAddsItsRowAndChangesNoPlace)
 {
     TesterComplaints complaints;
     arrange();
-    KTreeModel tree(&doc);
-    KListModel list(&doc);
-    KTracksModel trackList(&doc);
-    const auto mode = QAbstractItemModelTester::FailureReportingMode::Warning;
-    QAbstractItemModelTester t1(&list, mode), t2(&trackList, mode), t3(&tree, mode);
+    WatchedModels views(&doc);
+    KTreeModel& tree = views.tree;
+    KListModel& list = views.list;
+    KTracksModel& trackList = views.trackList;
     QSignalSpy changes(&list, &QAbstractItemModel::dataChanged);
     auto table = [](const KListModel& model) {
         QStringList shown;
@@ -522,11 +536,10 @@ TEST_F(ElementModels, AnEditMakingTheImportGroupAnnouncesOnlyTheRowsItChanges)
         Document d;
         ASSERT_NO_FATAL_FAILURE(buildDrumsAndKeys(d));
         ASSERT_FALSE(d.contains(KObjFile::ImportAudioGrpName));
-        KTreeModel tree(&d);
-        KListModel list(&d);
-        KTracksModel trackList(&d);
-        const auto mode = QAbstractItemModelTester::FailureReportingMode::Warning;
-        QAbstractItemModelTester t1(&list, mode), t2(&trackList, mode), t3(&tree, mode);
+        WatchedModels views(&d);
+        KTreeModel& tree = views.tree;
+        KListModel& list = views.list;
+        KTracksModel& trackList = views.trackList;
         QStringList listLog, trackLog;
         recordNamedModelChanges(&list, &listLog);
         recordNamedModelChanges(&trackList, &trackLog);
@@ -606,11 +619,10 @@ TEST_F(ElementModels, GroupEditsAnnounceOnlyTheRowsTheyAddOrChange)
         TesterComplaints complaints;
         Document d;
         ASSERT_NO_FATAL_FAILURE(buildDrumsAndKeys(d));
-        KTreeModel tree(&d);
-        KListModel list(&d);
-        KTracksModel trackList(&d);
-        const auto mode = QAbstractItemModelTester::FailureReportingMode::Warning;
-        QAbstractItemModelTester t1(&list, mode), t2(&trackList, mode), t3(&tree, mode);
+        WatchedModels views(&d);
+        KTreeModel& tree = views.tree;
+        KListModel& list = views.list;
+        KTracksModel& trackList = views.trackList;
         QStringList listLog, treeLog;
         recordNamedModelChanges(&list, &listLog);
         recordModelChanges(&tree, &treeLog);
@@ -663,11 +675,10 @@ TEST_F(ElementModels, AddedTracksAppendTheirRowsAndEndAsModelsBuiltAfresh)
 {
     TesterComplaints complaints;
     arrange();
-    KTreeModel tree(&doc);
-    KListModel list(&doc);
-    KTracksModel trackList(&doc);
-    const auto mode = QAbstractItemModelTester::FailureReportingMode::Warning;
-    QAbstractItemModelTester t1(&list, mode), t2(&trackList, mode), t3(&tree, mode);
+    WatchedModels views(&doc);
+    KTreeModel& tree = views.tree;
+    KListModel& list = views.list;
+    KTracksModel& trackList = views.trackList;
     const auto table = listedRows;
     const auto record = recordModelChanges;
     QStringList listLog, trackLog, treeLog;
