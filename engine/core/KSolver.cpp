@@ -2,6 +2,8 @@
 // finds, for one switched element, the state that breaks no rule and keeps the most other tracks.
 #include "KSolver.h"
 
+#include "KLearningSearch.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -632,6 +634,89 @@ OSpace *anyState(OSpace &space, RequestClock &clock, bool *stopped = nullptr,
     return state;
 }
 
+// The rules of `ws`'s elements as postRule posts them (no element requested), as at-least
+// constraints on the same status variables: a rule plays while a member plays, its playing count
+// keeps its bounds, an implying element that plays makes every member play, and a rule without
+// members stays silent.
+std::unique_ptr<KLearningSearch> learningModel(const ZarkWorkSpace &ws)
+{
+    using L = KLearningSearch;
+    auto search = std::make_unique<L>(static_cast<int>(ws.order.size()));
+    for (KElement *elt : ws.order) {
+        KGroupData *group = ruleOf(elt);
+        if (!group)
+            continue;
+        const int self = ws.varOf[static_cast<size_t>(elt->id)];
+        std::vector<int> members;
+        for (KElement *member : membersOf(ws.file, group))
+            members.push_back(ws.varOf[static_cast<size_t>(member->id)]);
+        if (members.empty()) {
+            search->fix(L::silent(self));
+            continue;
+        }
+        std::vector<int> someMember{L::silent(self)}, playing, silent;
+        for (int m : members) {
+            search->atLeast(1, {L::silent(m), L::playing(self)});
+            someMember.push_back(L::playing(m));
+            playing.push_back(L::playing(m));
+            silent.push_back(L::silent(m));
+        }
+        search->atLeast(1, std::move(someMember));
+        const int n = static_cast<int>(members.size());
+        if (hasMinMax(group->kind)) {
+            if (const int *bounds = static_cast<const int *>(group->kindData)) {
+                search->atLeast(std::clamp(bounds[0], 0, n + 1), std::move(playing));
+                search->atLeast(n - std::clamp(bounds[1], -1, n), std::move(silent));
+            }
+        } else if (group->kind == KCONST_IMPLY) {
+            if (KElement *implying = implyingOf(ws.file, group)) {
+                const int i = ws.varOf[static_cast<size_t>(implying->id)];
+                for (int m : members)
+                    search->atLeast(1, {L::silent(i), L::playing(m)});
+            }
+        }
+    }
+    return search;
+}
+
+// A state that meets every rule of `ws` (with `track` playing, when given), found by `learning`
+// (made by learningModel on the same work space) and checked on the root's model, or null when
+// none exists or the search stopped at the safety limit (`stopped` then says so). The statuses
+// that the root holds are facts of the rules; each other status is tried first with its `phase`.
+std::unique_ptr<OSpace> learnedState(ZarkWorkSpace &ws, KLearningSearch &learning,
+                                     const KElement *track, RequestClock &clock, bool &stopped,
+                                     const std::vector<char> &phase)
+{
+    using L = KLearningSearch;
+    OSpace &root = *ws.root;
+    for (int i = 0; i < root.statusVars.size(); ++i) {
+        BoolVar status = root.statusVars[i];
+        if (status.assigned())
+            learning.fix(status.val() ? L::playing(i) : L::silent(i));
+        else
+            learning.prefer(i, phase[static_cast<size_t>(i)] != 0);
+    }
+    std::vector<int> assumed;
+    if (track)
+        assumed.push_back(L::playing(ws.varOf[static_cast<size_t>(track->id)]));
+    const L::Result result = learning.solve(
+        assumed, [&clock]() { return clock.pastSafety() || cancelled(); });
+    stopped = result == L::STOPPED;
+    if (result != L::FOUND)
+        return nullptr;
+    std::unique_ptr<OSpace> state(static_cast<OSpace *>(root.clone()));
+    for (int i = 0; i < state->statusVars.size(); ++i)
+        rel(*state, state->statusVars[i], IRT_EQ, learning.value(i) ? 1 : 0);
+    if (state->status() != SS_FAILED)
+        return state;
+    // The two models disagree: the rules' own model decides.
+    state.reset(static_cast<OSpace *>(root.clone()));
+    if (track)
+        rel(*state, state->statusVars[ws.varOf[static_cast<size_t>(track->id)]], IRT_EQ, 1);
+    return std::unique_ptr<OSpace>(
+        anyState(*state.release(), clock, &stopped, 0, true, true, nullptr, true));
+}
+
 unsigned long inOrderFailFloor(int searched);
 
 // Any state that meets every rule with the requested element switched; `searched` as the
@@ -766,10 +851,12 @@ void branchMostConstrainedFirst(OSpace &space, const std::shared_ptr<std::vector
 // any state meets the rules at all (when none does, `unsatisfiable` says so and no track plays)
 // and a track that propagation alone keeps silent, and otherwise puts first the tracks whose
 // playing leaves the fewest statuses open: their searches, short, prove soonest that one cannot
-// play.
+// play. With `learn`, the complete searches are the learning search's (KLearningSearch) on one
+// model of the rules for the whole check: what one proof learns shortens every later one.
 std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *> &asked,
                                  bool *gaveUp = nullptr, bool *cutShort = nullptr,
-                                 bool *unsatisfiable = nullptr, LastStates *last = nullptr)
+                                 bool *unsatisfiable = nullptr, LastStates *last = nullptr,
+                                 bool learn = false)
 {
     std::vector<char> playable(ws.varOf.size(), 0);
     if (ws.root->status() == SS_FAILED)
@@ -899,6 +986,22 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         stopped = search.stopped();
         return state;
     };
+    // The complete search: a state where `track` plays (any state, without one), or a proof
+    // that none exists; null also when it stopped at the safety limit (`stopped` then says so).
+    // With `learn`, the learning search, whose clauses serve each later track of the check.
+    std::unique_ptr<KLearningSearch> learning;
+    auto completeSearch = [&](KElement *track, RequestClock &clock, bool &stopped) {
+        if (learn) {
+            if (!learning)
+                learning = learningModel(ws);
+            return learnedState(ws, *learning, track, clock, stopped, *phase);
+        }
+        std::unique_ptr<OSpace> space = track ? withPlaying(track)
+                                              : std::unique_ptr<OSpace>(
+                                                    static_cast<OSpace *>(ws.root->clone()));
+        return std::unique_ptr<OSpace>(
+            anyState(*space.release(), clock, &stopped, 0, true, true, phase, true));
+    };
     // The tracks in the order they are answered: creation order, until a look reorders the rest.
     std::vector<KElement *> order(asked);
     // The first look of a count cut short, over the tracks from order[from]; false when the root
@@ -909,11 +1012,9 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         // proves it, instead of one search per track that each prove it again. A state found
         // already (one the last check kept) shows that some state meets them.
         if (!found) {
-            OSpace *probe = static_cast<OSpace *>(ws.root->clone());
             RequestClock clock(k_getStatusSolverTimeLimit());
             bool stopped = true;
-            std::unique_ptr<OSpace> state(
-                anyState(*probe, clock, &stopped, 0, true, true, phase, true));
+            std::unique_ptr<OSpace> state = completeSearch(nullptr, clock, stopped);
             if (!state && !stopped) {
                 if (unsatisfiable)
                     *unsatisfiable = true;
@@ -1025,8 +1126,7 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         }
         if (!state && !proven && greedy.stopped() && !cancelled()) {
             bool stopped = true;
-            state.reset(anyState(*withPlaying(track).release(), clock, &stopped, 0, true, true,
-                                 phase, true));
+            state = completeSearch(track, clock, stopped);
             proven = !state && !stopped;
         }
         if (!state) {
@@ -1148,7 +1248,7 @@ ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool 
     ComponentVerdict verdict;
     bool gaveUp = false, cut = false, unsatisfiable = false;
     const std::vector<char> playable = playableTracks(ws, asked, &gaveUp, exact ? nullptr : &cut,
-                                                      &unsatisfiable, &t_lastStates);
+                                                      &unsatisfiable, &t_lastStates, true);
     if (unsatisfiable) {
         verdict.satisfiable = false;
         return verdict;

@@ -1,0 +1,98 @@
+// A search for 0/1 statuses that meet "at least k of these literals hold" constraints, which
+// learns a clause from each failure (conflict-driven clause learning): the rule check's proofs
+// that no state lets a track play. A depth-first search fails again on every branch that repeats
+// a contradiction among a few overlapping count rules; a learnt clause rules the contradiction
+// out once, for every later branch and for every later search on the same rules.
+//
+// A literal is 2·v for "status v is 1" and 2·v + 1 for "status v is 0". The search is
+// deterministic: the same constraints, facts and calls give the same states on any machine.
+//
+// Threads: one object per thread; it takes no lock.
+#ifndef KLEARNINGSEARCH_H
+#define KLEARNINGSEARCH_H
+
+#include <functional>
+#include <vector>
+
+class KLearningSearch {
+public:
+    enum Result { FOUND, NONE, STOPPED };
+
+    explicit KLearningSearch(int variables);
+
+    static int playing(int variable) { return 2 * variable; }
+    static int silent(int variable) { return 2 * variable + 1; }
+
+    // At least `k` of `literals` hold (a literal listed twice counts twice). A constraint that
+    // cannot hold makes every later search answer NONE.
+    void atLeast(int k, std::vector<int> literals);
+    // A literal that holds in every state: a fact of the rules, kept for every later search.
+    void fix(int literal);
+    // The value a status is first tried with, until a search finds it otherwise.
+    void prefer(int variable, bool value) { saved_[static_cast<size_t>(variable)] = value; }
+    // A state where every `assumed` literal holds (FOUND; its statuses by value()), none (NONE),
+    // or STOPPED when `stop`, asked after every few failures, said so. Clauses learnt here hold
+    // without the assumptions and serve every later search.
+    Result solve(const std::vector<int> &assumed, const std::function<bool()> &stop);
+    // A status of the state found by the last solve() that answered FOUND.
+    bool value(int variable) const { return model_[static_cast<size_t>(variable)] != 0; }
+    unsigned long failures() const { return failures_; }
+
+private:
+    struct Constraint {
+        int k;
+        std::vector<int> literals;
+        // A count constraint's literals made false, counted as the queue passes them.
+        int falsified = 0;
+        bool learnt = false;
+        double activity = 0;
+    };
+    // -1 unknown, 0 false, 1 true.
+    int valueOf(int literal) const;
+    void assign(int literal, int reason);
+    // The constraint left with too few literals that can hold, or -1.
+    int propagate();
+    void backtrack(int level);
+    int decisionLevel() const { return static_cast<int>(levelStarts_.size()); }
+    // The learnt clause (asserting literal first) and the level to go back to.
+    int analyze(int conflict, std::vector<int> &learnt);
+    void addLearnt(std::vector<int> &learnt);
+    // Makes a clause watch its first two literals.
+    void watch(int clause);
+    // Drops the least active half of the learnt clauses, at level 0 only.
+    void reduceLearnt();
+    void bumpVariable(int variable);
+    void bumpConstraint(int constraint);
+    // The unassigned status of highest activity, or -1.
+    int nextDecision();
+    void heapInsert(int variable);
+    void heapUp(size_t at);
+    void heapDown(size_t at);
+    bool before(int a, int b) const;
+
+    int variables_;
+    bool contradicted_ = false;
+    std::vector<Constraint> constraints_;
+    std::vector<int> pending_; // constraints added since the last search
+    // A clause that watches a literal, and one of its other literals: while that one holds, the
+    // clause is met and need not be read.
+    struct Watch {
+        int constraint;
+        int blocker;
+    };
+    // Per literal: the count constraints (k > 1) that hold it, and the clauses that watch it.
+    std::vector<std::vector<int>> occurrences_;
+    std::vector<std::vector<Watch>> watches_;
+    std::vector<signed char> value_;
+    std::vector<int> level_, reason_, trailPosition_;
+    std::vector<int> trail_, levelStarts_;
+    size_t propagated_ = 0;
+    std::vector<double> activity_;
+    double variableIncrement_ = 1, constraintIncrement_ = 1;
+    std::vector<char> saved_, model_, seen_;
+    std::vector<int> heap_, heapIndex_;
+    size_t learntCount_ = 0, learntLimit_;
+    unsigned long failures_ = 0;
+};
+
+#endif

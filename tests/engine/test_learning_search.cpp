@@ -1,0 +1,181 @@
+// The conflict-learning search of the rule check: its states against an enumeration of every
+// state on generated constraints, with assumptions and facts that change between searches on the
+// same object (what it learns must hold for all of them), a proof it must learn its way through,
+// its stop, and the same states on two runs.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "KLearningSearch.h"
+
+namespace {
+
+using L = KLearningSearch;
+
+struct AtLeast {
+    int k;
+    std::vector<int> literals;
+};
+
+bool holds(int literal, uint32_t state)
+{
+    const bool playing = (state >> (literal / 2)) & 1u;
+    return (literal & 1) ? !playing : playing;
+}
+
+bool meets(const std::vector<AtLeast> &constraints, const std::vector<int> &alsoTrue,
+           uint32_t state)
+{
+    for (const AtLeast &c : constraints) {
+        int count = 0;
+        for (int literal : c.literals)
+            count += holds(literal, state);
+        if (count < c.k)
+            return false;
+    }
+    for (int literal : alsoTrue)
+        if (!holds(literal, state))
+            return false;
+    return true;
+}
+
+bool anyStateMeets(int variables, const std::vector<AtLeast> &constraints,
+                   const std::vector<int> &alsoTrue)
+{
+    for (uint32_t state = 0; state < (1u << variables); ++state)
+        if (meets(constraints, alsoTrue, state))
+            return true;
+    return false;
+}
+
+uint32_t stateFound(const L &search, int variables)
+{
+    uint32_t state = 0;
+    for (int v = 0; v < variables; ++v)
+        state |= search.value(v) ? 1u << v : 0u;
+    return state;
+}
+
+// At least k of m+1 pigeons' holes: each of m+1 pigeons sits in one of m holes, at most one per
+// hole. No state exists, and every proof by clauses alone is long.
+void pigeons(L &search, int holes)
+{
+    const int birds = holes + 1;
+    auto at = [holes](int bird, int hole) { return bird * holes + hole; };
+    for (int b = 0; b < birds; ++b) {
+        std::vector<int> somewhere;
+        for (int h = 0; h < holes; ++h)
+            somewhere.push_back(L::playing(at(b, h)));
+        search.atLeast(1, somewhere);
+    }
+    for (int h = 0; h < holes; ++h) {
+        std::vector<int> empty;
+        for (int b = 0; b < birds; ++b)
+            empty.push_back(L::silent(at(b, h)));
+        search.atLeast(birds - 1, empty);
+    }
+}
+
+TEST(LearningSearch, StatesAndProofsAgreeWithEnumerationAcrossSearches)
+{
+    std::mt19937 draw(7);
+    int found = 0, none = 0;
+    for (int instance = 0; instance < 400; ++instance) {
+        const int variables = 6 + static_cast<int>(draw() % 9);
+        std::vector<AtLeast> constraints;
+        L search(variables);
+        const int count = 4 + static_cast<int>(draw() % 14);
+        for (int i = 0; i < count; ++i) {
+            AtLeast c;
+            const int size = 1 + static_cast<int>(draw() % 6);
+            for (int j = 0; j < size; ++j) // a literal may come twice, and then counts twice
+                c.literals.push_back(static_cast<int>(draw() % (2 * variables)));
+            // Now and then one more than the literals: a constraint no state meets.
+            c.k = static_cast<int>(draw() % (size + 1));
+            c.k += draw() % 8 == 0 ? 1 : 0;
+            constraints.push_back(c);
+            search.atLeast(c.k, c.literals);
+        }
+        std::vector<int> facts;
+        for (int query = 0; query < 6; ++query) {
+            std::vector<int> assumed;
+            for (int a = static_cast<int>(draw() % 3); a > 0; --a)
+                assumed.push_back(static_cast<int>(draw() % (2 * variables)));
+            if (query == 3) { // a fact between searches, kept for the later ones
+                facts.push_back(static_cast<int>(draw() % (2 * variables)));
+                search.fix(facts.back());
+            }
+            std::vector<int> alsoTrue = facts;
+            alsoTrue.insert(alsoTrue.end(), assumed.begin(), assumed.end());
+            const bool exists = anyStateMeets(variables, constraints, alsoTrue);
+            const L::Result result = search.solve(assumed, nullptr);
+            ASSERT_NE(L::STOPPED, result);
+            ASSERT_EQ(exists, result == L::FOUND) << "instance " << instance << " query " << query;
+            if (result == L::FOUND) {
+                ASSERT_TRUE(meets(constraints, alsoTrue, stateFound(search, variables)))
+                    << "instance " << instance << " query " << query;
+                ++found;
+            } else {
+                ++none;
+            }
+        }
+    }
+    // The instances cover both answers.
+    EXPECT_GT(found, 300);
+    EXPECT_GT(none, 300);
+}
+
+TEST(LearningSearch, ProvesThatNoStateExistsByLearning)
+{
+    // Thousands of failures: the proof restarts, and drops learnt clauses on the way.
+    L search(8 * 7);
+    pigeons(search, 7);
+    EXPECT_EQ(L::NONE, search.solve({}, nullptr));
+    EXPECT_GT(search.failures(), 2000u);
+    // Once proved, every later search answers at once.
+    const unsigned long failures = search.failures();
+    EXPECT_EQ(L::NONE, search.solve({L::playing(0)}, nullptr));
+    EXPECT_EQ(failures, search.failures());
+}
+
+TEST(LearningSearch, StopsWhenAskedAndAnswersLater)
+{
+    L search(7 * 6);
+    pigeons(search, 6);
+    int asked = 0;
+    EXPECT_EQ(L::STOPPED, search.solve({}, [&asked]() { return ++asked >= 2; }));
+    EXPECT_EQ(2, asked);
+    EXPECT_EQ(L::NONE, search.solve({}, nullptr));
+}
+
+TEST(LearningSearch, SameCallsFindTheSameStates)
+{
+    auto run = []() {
+        std::mt19937 draw(11);
+        const int variables = 60;
+        L search(variables);
+        for (int i = 0; i < 120; ++i) {
+            std::vector<int> literals;
+            for (int j = 0; j < 5; ++j)
+                literals.push_back(static_cast<int>(draw() % (2 * variables)));
+            search.atLeast(1 + static_cast<int>(draw() % 2), literals);
+        }
+        std::vector<std::vector<bool>> states;
+        for (int v = 0; v < variables; v += 3) {
+            if (search.solve({L::playing(v)}, nullptr) != L::FOUND)
+                continue;
+            std::vector<bool> state;
+            for (int u = 0; u < variables; ++u)
+                state.push_back(search.value(u));
+            states.push_back(state);
+        }
+        return states;
+    };
+    const auto first = run();
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(first, run());
+}
+
+} // namespace
