@@ -6,8 +6,6 @@ namespace {
 
 // Failures between restarts: this unit times the Luby sequence (1 1 2 1 1 2 4 ...).
 enum { RESTART_UNIT = 100 };
-// Failures between two looks at `stop`.
-enum { STOP_EVERY = 64 };
 // Learnt clauses kept before the least active half is dropped, at least; the limit grows by a
 // tenth at each drop, so that a long proof keeps more of what it learnt.
 enum { LEARNT_LIMIT = 2000 };
@@ -453,11 +451,13 @@ KLearningSearch::Result KLearningSearch::solve(const std::vector<int> &assumed,
                 if (learntCount_ > learntLimit_)
                     reduceLearnt();
             }
-            if (failures_ % STOP_EVERY == 0 && stop && stop()) {
-                backtrack(0);
-                return STOPPED;
-            }
             continue;
+        }
+        // Before each decision, as a search of the rules' own model looks at its stop before
+        // each node: the same clock ends both.
+        if (stop && stop()) {
+            backtrack(0);
+            return STOPPED;
         }
         int decision = -1;
         while (decision < 0 && static_cast<size_t>(decisionLevel()) < assumed.size()) {

@@ -31,7 +31,7 @@ public:
     // The value a status is first tried with, until a search finds it otherwise.
     void prefer(int variable, bool value) { saved_[static_cast<size_t>(variable)] = value; }
     // A state where every `assumed` literal holds (FOUND; its statuses by value()), none (NONE),
-    // or STOPPED when `stop`, asked after every few failures, said so. Clauses learnt here hold
+    // or STOPPED when `stop`, asked before each decision, said so. Clauses learnt here hold
     // without the assumptions and serve every later search.
     Result solve(const std::vector<int> &assumed, const std::function<bool()> &stop);
     // A status of the state found by the last solve() that answered FOUND.
