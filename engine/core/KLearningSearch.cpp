@@ -397,8 +397,7 @@ int KLearningSearch::nextDecision()
     return -1;
 }
 
-KLearningSearch::Result KLearningSearch::solve(const std::vector<int> &assumed,
-                                               const std::function<bool()> &stop)
+bool KLearningSearch::settle()
 {
     backtrack(0);
     // Constraints added since the last search that facts already force or contradict.
@@ -427,10 +426,34 @@ KLearningSearch::Result KLearningSearch::solve(const std::vector<int> &assumed,
                     assign(literal, c);
     }
     pending_.clear();
-    if (contradicted_ || propagate() >= 0) {
+    if (contradicted_ || propagate() >= 0)
         contradicted_ = true;
-        return NONE;
+    return !contradicted_;
+}
+
+int KLearningSearch::openAfter(int literal)
+{
+    if (!settle() || valueOf(literal) == 0)
+        return -1;
+    if (valueOf(literal) < 0) {
+        levelStarts_.push_back(static_cast<int>(trail_.size()));
+        assign(literal, -1);
     }
+    const bool failed = propagate() >= 0;
+    const int open = variables_ - static_cast<int>(trail_.size());
+    backtrack(0);
+    return failed ? -1 : open;
+}
+
+KLearningSearch::Result KLearningSearch::solve(const std::vector<int> &assumed,
+                                               const std::function<bool()> &stop,
+                                               const std::vector<int> &tryFirst)
+{
+    // The first of `tryFirst` that may still be open; every one before it is decided.
+    size_t firstOpen = 0;
+    unsigned long failed = 0;
+    if (!settle())
+        return NONE;
     unsigned long restarts = 0, budget = RESTART_UNIT * luby(0);
     std::vector<int> learnt;
     for (;;) {
@@ -443,6 +466,7 @@ KLearningSearch::Result KLearningSearch::solve(const std::vector<int> &assumed,
             }
             backtrack(analyze(conflict, learnt));
             addLearnt(learnt);
+            firstOpen = ++failed < TRY_FIRST_FAILURES ? 0 : tryFirst.size();
             variableIncrement_ /= 0.95;
             constraintIncrement_ /= 0.999;
             if (--budget == 0) {
@@ -472,6 +496,9 @@ KLearningSearch::Result KLearningSearch::solve(const std::vector<int> &assumed,
             else
                 decision = literal;
         }
+        for (; decision < 0 && firstOpen < tryFirst.size(); ++firstOpen)
+            if (valueOf(tryFirst[firstOpen]) < 0)
+                decision = tryFirst[firstOpen];
         if (decision < 0) {
             const int v = nextDecision();
             if (v < 0) {

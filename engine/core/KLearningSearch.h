@@ -17,6 +17,9 @@
 class KLearningSearch {
 public:
     enum Result { FOUND, NONE, STOPPED };
+    // Past these failures, the literals tried first seldom hold together: deciding them again
+    // after each failure would search the same places again.
+    enum { TRY_FIRST_FAILURES = 8 };
 
     explicit KLearningSearch(int variables);
 
@@ -32,8 +35,14 @@ public:
     void prefer(int variable, bool value) { saved_[static_cast<size_t>(variable)] = value; }
     // A state where every `assumed` literal holds (FOUND; its statuses by value()), none (NONE),
     // or STOPPED when `stop`, asked before each decision, said so. Clauses learnt here hold
-    // without the assumptions and serve every later search.
-    Result solve(const std::vector<int> &assumed, const std::function<bool()> &stop);
+    // without the assumptions and serve every later search. Each of `tryFirst` is decided first,
+    // in turn, where it is still open, until the search has met TRY_FIRST_FAILURES failures:
+    // the state found then holds as many of them as a greedy choice keeps.
+    Result solve(const std::vector<int> &assumed, const std::function<bool()> &stop,
+                 const std::vector<int> &tryFirst = {});
+    // The statuses that `literal` leaves open once the facts, the constraints and the clauses
+    // learnt so far have propagated it, or -1 when they contradict it. Searches nothing.
+    int openAfter(int literal);
     // A status of the state found by the last solve() that answered FOUND.
     bool value(int variable) const { return model_[static_cast<size_t>(variable)] != 0; }
     unsigned long failures() const { return failures_; }
@@ -47,6 +56,9 @@ private:
         bool learnt = false;
         double activity = 0;
     };
+    // Takes in the constraints added since the last call and propagates the facts, at level 0;
+    // false when they contradict each other.
+    bool settle();
     // -1 unknown, 0 false, 1 true.
     int valueOf(int literal) const;
     void assign(int literal, int reason);

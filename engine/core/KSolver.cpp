@@ -679,28 +679,35 @@ std::unique_ptr<KLearningSearch> learningModel(const ZarkWorkSpace &ws)
     return search;
 }
 
-// A state that meets every rule of `ws` (with `track` playing, when given), found by `learning`
-// (made by learningModel on the same work space) and checked on the root's model, or null when
-// none exists or the search stopped at the safety limit (`stopped` then says so). The statuses
-// that the root holds are facts of the rules; each other status is tried first with its `phase`.
-std::unique_ptr<OSpace> learnedState(ZarkWorkSpace &ws, KLearningSearch &learning,
-                                     const KElement *track, RequestClock &clock, bool &stopped,
-                                     const std::vector<char> &phase)
+// Gives `learning` the statuses that `root` holds: facts of the rules, and of the proofs so far.
+void giveFacts(OSpace &root, KLearningSearch &learning)
 {
-    using L = KLearningSearch;
-    OSpace &root = *ws.root;
     for (int i = 0; i < root.statusVars.size(); ++i) {
         BoolVar status = root.statusVars[i];
         if (status.assigned())
-            learning.fix(status.val() ? L::playing(i) : L::silent(i));
-        else
-            learning.prefer(i, phase[static_cast<size_t>(i)] != 0);
+            learning.fix(status.val() ? KLearningSearch::playing(i) : KLearningSearch::silent(i));
     }
+}
+
+// A state that meets every rule of `ws` (with `track` playing, when given), found by `learning`
+// (made by learningModel on the same work space, given the root's facts) and checked on the
+// root's model, or null when none exists or the search stopped at the safety limit (`stopped`
+// then says so). The statuses `tryFirst` are tried playing first, each other status first with
+// its `phase`.
+std::unique_ptr<OSpace> learnedState(ZarkWorkSpace &ws, KLearningSearch &learning,
+                                     const KElement *track, RequestClock &clock, bool &stopped,
+                                     const std::vector<char> &phase,
+                                     const std::vector<int> &tryFirst = {})
+{
+    using L = KLearningSearch;
+    OSpace &root = *ws.root;
+    for (int i = 0; i < root.statusVars.size(); ++i)
+        learning.prefer(i, phase[static_cast<size_t>(i)] != 0);
     std::vector<int> assumed;
     if (track)
         assumed.push_back(L::playing(ws.varOf[static_cast<size_t>(track->id)]));
     const L::Result result = learning.solve(
-        assumed, [&clock]() { return clock.pastSafety() || cancelled(); });
+        assumed, [&clock]() { return clock.pastSafety() || cancelled(); }, tryFirst);
     stopped = result == L::STOPPED;
     if (result != L::FOUND)
         return nullptr;
@@ -839,11 +846,12 @@ void branchMostConstrainedFirst(OSpace &space, const std::shared_ptr<std::vector
 }
 
 // The tracks that some state meeting every rule lets play, asked for `asked`, on one model of the
-// whole project (`ws`, every rule posted, nothing requested). For each track not yet known to
-// play, a search for a state where it plays tries to play every other unanswered track too, so a
-// few states answer most tracks; when that greedy search gives up without proving that no state
-// exists, a second one tries again the most constrained status first, and then a complete search
-// answers the track. Every asked track that plays in a state found is answered by it. Returns a flag per element id;
+// whole project (`ws`, every rule posted, nothing requested). Every asked track that plays in a
+// state found is answered by it; the states the last check kept (`last`) are tried first. For
+// each track not yet known to play, a search for a state where it plays tries to play every other
+// unanswered track too, so a few states answer most tracks; when that greedy search gives up
+// without proving that no state exists, a second one tries again the most constrained status
+// first, and then a complete search answers the track. Returns a flag per element id.
 // `gaveUp`, when given, tells whether a track was left silent because a search stopped before
 // knowing. `cutShort`, when given, ends the searches once some asked track is known to play and
 // another is left silent (and then says so): enough to know that some but not all of them play.
@@ -851,8 +859,10 @@ void branchMostConstrainedFirst(OSpace &space, const std::shared_ptr<std::vector
 // any state meets the rules at all (when none does, `unsatisfiable` says so and no track plays)
 // and a track that propagation alone keeps silent, and otherwise puts first the tracks whose
 // playing leaves the fewest statuses open: their searches, short, prove soonest that one cannot
-// play. With `learn`, the complete searches are the learning search's (KLearningSearch) on one
-// model of the rules for the whole check: what one proof learns shortens every later one.
+// play.
+// With `learn`, the first look comes first, and each track then gets one search of the learning
+// search (KLearningSearch) on one model of the rules for the whole check, greedy for its first
+// failures, then complete: what one proof learns shortens every later one.
 std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *> &asked,
                                  bool *gaveUp = nullptr, bool *cutShort = nullptr,
                                  bool *unsatisfiable = nullptr, LastStates *last = nullptr,
@@ -990,12 +1000,15 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
     // that none exists; null also when it stopped at the safety limit (`stopped` then says so).
     // With `learn`, the learning search, whose clauses serve each later track of the check.
     std::unique_ptr<KLearningSearch> learning;
+    auto learned = [&]() -> KLearningSearch & {
+        if (!learning)
+            learning = learningModel(ws);
+        giveFacts(*ws.root, *learning);
+        return *learning;
+    };
     auto completeSearch = [&](KElement *track, RequestClock &clock, bool &stopped) {
-        if (learn) {
-            if (!learning)
-                learning = learningModel(ws);
-            return learnedState(ws, *learning, track, clock, stopped, *phase);
-        }
+        if (learn)
+            return learnedState(ws, learned(), track, clock, stopped, *phase);
         std::unique_ptr<OSpace> space = track ? withPlaying(track)
                                               : std::unique_ptr<OSpace>(
                                                     static_cast<OSpace *>(ws.root->clone()));
@@ -1026,7 +1039,10 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         // A track that the rules' propagation alone keeps silent once it plays is found without
         // a search: the first such one is all that a count cut short needs. Each unanswered track
         // that plays there is ranked by the statuses its playing leaves open.
+        // With `learn`, the learning search propagates (with what its proofs learnt) instead of
+        // a copy of the model per track.
         std::vector<int> openLeft(ws.varOf.size(), INT_MAX);
+        KLearningSearch *probe = learn ? &learned() : nullptr;
         for (size_t i = from; i < order.size(); ++i) {
             KElement *track = order[i];
             if (playable[static_cast<size_t>(track->id)])
@@ -1036,15 +1052,22 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
                 anySilent = true;
                 break;
             }
-            std::unique_ptr<OSpace> space = withPlaying(track);
-            if (space->status() == SS_FAILED) {
+            int left = 0;
+            if (probe) {
+                left = probe->openAfter(KLearningSearch::playing(indexOf(track)));
+            } else {
+                std::unique_ptr<OSpace> space = withPlaying(track);
+                if (space->status() == SS_FAILED)
+                    left = -1;
+                else
+                    for (BoolVar v : space->statusVars)
+                        left += v.assigned() ? 0 : 1;
+            }
+            if (left < 0) {
                 rel(*ws.root, status, IRT_EQ, 0);
                 anySilent = true;
                 break;
             }
-            int left = 0;
-            for (BoolVar v : space->statusVars)
-                left += v.assigned() ? 0 : 1;
             openLeft[static_cast<size_t>(track->id)] = left;
         }
         std::stable_sort(order.begin() + static_cast<long>(from), order.end(),
@@ -1067,67 +1090,92 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             anySilent = true;
             continue;
         }
-        std::unique_ptr<OSpace> space = withPlaying(track);
-        BoolVarArgs unanswered;
-        for (KElement *other : asked)
-            if (!playable[static_cast<size_t>(other->id)] && other != track)
-                unanswered << space->statusVars[indexOf(other)];
-        if (unanswered.size() > 0)
-            branch(*space, unanswered, BOOL_VAR_NONE(), BOOL_VAL_MAX());
-        branch(*space, space->statusVars, BOOL_VAR_NONE(), BOOL_VAL_MIN());
-        RequestClock clock(k_getStatusSolverTimeLimit());
-        FailStop greedyStop(GREEDY_FAIL_LIMIT, clock);
-        // The greedy search goes as deep as there are tracks and seldom fails: a copy of the
-        // whole space every few levels would make it cost a step per track per track. Fewer
-        // copies only change how far a failure recomputes, never which state is found.
-        Search::Options greedyOptions = searchOptions(&greedyStop);
-        greedyOptions.c_d = 2048;
-        greedyOptions.a_d = 2048;
-        // The space was made for this search alone: the search takes it instead of a copy.
-        greedyOptions.clone = false;
-        DFS<OSpace> greedy(space.release(), greedyOptions);
-        std::unique_ptr<OSpace> state(greedy.next());
-        bool proven = !state && !greedy.stopped();
-        if (!state && greedy.stopped() && cutShort && !looked && !cancelled()) {
-            if (!look(next)) {
-                remember();
-                return std::vector<char>(ws.varOf.size(), 0);
+        std::unique_ptr<OSpace> state;
+        bool proven = false;
+        if (learn) {
+            // A first look proves whether any state exists, then each track gets one learning
+            // search, which tries the other unanswered tracks playing first: its state answers
+            // as many of them as a greedy search's would, and its proofs learn for the next.
+            if (!looked) {
+                if (!look(next)) {
+                    remember();
+                    return std::vector<char>(ws.varOf.size(), 0);
+                }
+                --next; // this place again, as below
+                continue;
             }
-            // The look may have answered every track it needs, or put another track first: this
-            // place is taken again (the loop's increment undoes the decrement, also from 0).
-            --next;
-            continue;
-        }
-        if (!state && greedy.stopped() && !cancelled()) {
-            // A kept state that let the track play and no longer meets the rules: a short search
-            // where the track plays tries its statuses first.
-            auto near = std::find_if(nearStates.begin(), nearStates.end(), [&](const auto &value) {
-                return (*value)[static_cast<size_t>(indexOf(track))] == 1;
-            });
-            if (near != nearStates.end()) {
-                std::shared_ptr<std::vector<char>> value = std::move(*near);
-                nearStates.erase(near);
-                bool stopped = true;
-                state = searchPlayingNear(track, value, clock, stopped);
-            }
-        }
-        if (!state && greedy.stopped() && !cancelled()) {
-            // A second greedy search, the most constrained status first: the unanswered tracks
-            // tried playing, the others as in the last state found. Where the first one, in
-            // creation order, met failures, this one seldom does, and its state answers many
-            // tracks at once instead of the few that a complete search's would.
-            auto cover = std::make_shared<std::vector<char>>(*phase);
+            std::vector<int> others;
             for (KElement *other : asked)
-                if (!playable[static_cast<size_t>(other->id)])
-                    (*cover)[static_cast<size_t>(indexOf(other))] = 1;
+                if (!playable[static_cast<size_t>(other->id)] && other != track)
+                    others.push_back(KLearningSearch::playing(indexOf(other)));
+            RequestClock clock(k_getStatusSolverTimeLimit());
             bool stopped = true;
-            state = searchPlayingNear(track, cover, clock, stopped);
+            state = learnedState(ws, learned(), track, clock, stopped, *phase, others);
             proven = !state && !stopped;
-        }
-        if (!state && !proven && greedy.stopped() && !cancelled()) {
-            bool stopped = true;
-            state = completeSearch(track, clock, stopped);
-            proven = !state && !stopped;
+        } else {
+            std::unique_ptr<OSpace> space = withPlaying(track);
+            BoolVarArgs unanswered;
+            for (KElement *other : asked)
+                if (!playable[static_cast<size_t>(other->id)] && other != track)
+                    unanswered << space->statusVars[indexOf(other)];
+            if (unanswered.size() > 0)
+                branch(*space, unanswered, BOOL_VAR_NONE(), BOOL_VAL_MAX());
+            branch(*space, space->statusVars, BOOL_VAR_NONE(), BOOL_VAL_MIN());
+            RequestClock clock(k_getStatusSolverTimeLimit());
+            FailStop greedyStop(GREEDY_FAIL_LIMIT, clock);
+            // The greedy search goes as deep as there are tracks and seldom fails: a copy of the
+            // whole space every few levels would make it cost a step per track per track. Fewer
+            // copies only change how far a failure recomputes, never which state is found.
+            Search::Options greedyOptions = searchOptions(&greedyStop);
+            greedyOptions.c_d = 2048;
+            greedyOptions.a_d = 2048;
+            // The space was made for this search alone: the search takes it instead of a copy.
+            greedyOptions.clone = false;
+            DFS<OSpace> greedy(space.release(), greedyOptions);
+            state.reset(greedy.next());
+            proven = !state && !greedy.stopped();
+            if (!state && greedy.stopped() && cutShort && !looked && !cancelled()) {
+                if (!look(next)) {
+                    remember();
+                    return std::vector<char>(ws.varOf.size(), 0);
+                }
+                // The look may have answered every track it needs, or put another track first: this
+                // place is taken again (the loop's increment undoes the decrement, also from 0).
+                --next;
+                continue;
+            }
+            if (!state && greedy.stopped() && !cancelled()) {
+                // A kept state that let the track play and no longer meets the rules: a short
+                // search where the track plays tries its statuses first.
+                auto near = std::find_if(
+                    nearStates.begin(), nearStates.end(), [&](const auto &value) {
+                        return (*value)[static_cast<size_t>(indexOf(track))] == 1;
+                    });
+                if (near != nearStates.end()) {
+                    std::shared_ptr<std::vector<char>> value = std::move(*near);
+                    nearStates.erase(near);
+                    bool stopped = true;
+                    state = searchPlayingNear(track, value, clock, stopped);
+                }
+            }
+            if (!state && greedy.stopped() && !cancelled()) {
+                // A second greedy search, the most constrained status first: the unanswered tracks
+                // tried playing, the others as in the last state found. Where the first one, in
+                // creation order, met failures, this one seldom does, and its state answers many
+                // tracks at once instead of the few that a complete search's would.
+                auto cover = std::make_shared<std::vector<char>>(*phase);
+                for (KElement *other : asked)
+                    if (!playable[static_cast<size_t>(other->id)])
+                        (*cover)[static_cast<size_t>(indexOf(other))] = 1;
+                bool stopped = true;
+                state = searchPlayingNear(track, cover, clock, stopped);
+                proven = !state && !stopped;
+            }
+            if (!state && !proven && greedy.stopped() && !cancelled()) {
+                bool stopped = true;
+                state = completeSearch(track, clock, stopped);
+                proven = !state && !stopped;
+            }
         }
         if (!state) {
             anySilent = true;

@@ -107,10 +107,13 @@ TEST(LearningSearch, StatesAndProofsAgreeWithEnumerationAcrossSearches)
                 facts.push_back(static_cast<int>(draw() % (2 * variables)));
                 search.fix(facts.back());
             }
+            std::vector<int> tryFirst;
+            for (int t = static_cast<int>(draw() % 4); t > 0; --t)
+                tryFirst.push_back(static_cast<int>(draw() % (2 * variables)));
             std::vector<int> alsoTrue = facts;
             alsoTrue.insert(alsoTrue.end(), assumed.begin(), assumed.end());
             const bool exists = anyStateMeets(variables, constraints, alsoTrue);
-            const L::Result result = search.solve(assumed, nullptr);
+            const L::Result result = search.solve(assumed, nullptr, tryFirst);
             ASSERT_NE(L::STOPPED, result);
             ASSERT_EQ(exists, result == L::FOUND) << "instance " << instance << " query " << query;
             if (result == L::FOUND) {
@@ -125,6 +128,22 @@ TEST(LearningSearch, StatesAndProofsAgreeWithEnumerationAcrossSearches)
     // The instances cover both answers.
     EXPECT_GT(found, 300);
     EXPECT_GT(none, 300);
+}
+
+// The literals tried first hold in the state found where the constraints let them, in turn: a
+// greedy choice, not the most of them.
+TEST(LearningSearch, LiteralsTriedFirstHoldWhereTheyCan)
+{
+    L search(6);
+    search.atLeast(5, {L::silent(0), L::silent(1), L::silent(2), L::silent(3), L::silent(4),
+                       L::silent(5)});                // at most one status plays
+    search.atLeast(1, {L::silent(4), L::playing(5)}); // 4 plays only with 5
+    ASSERT_EQ(L::FOUND, search.solve({}, nullptr, {L::playing(4), L::playing(2)}));
+    EXPECT_FALSE(search.value(4));
+    EXPECT_TRUE(search.value(2));
+    ASSERT_EQ(L::FOUND, search.solve({L::silent(2)}, nullptr, {L::playing(3), L::playing(1)}));
+    EXPECT_TRUE(search.value(3));
+    EXPECT_FALSE(search.value(1));
 }
 
 TEST(LearningSearch, ProvesThatNoStateExistsByLearning)
