@@ -115,6 +115,18 @@ void KLearningSearch::assign(int literal, int reason)
     trail_.push_back(literal);
 }
 
+bool KLearningSearch::forceIfTight(int c)
+{
+    const Constraint &constraint = constraints_[static_cast<size_t>(c)];
+    const int slack = static_cast<int>(constraint.literals.size()) - constraint.falsified -
+                      constraint.k;
+    if (slack == 0)
+        for (int literal : constraint.literals)
+            if (valueOf(literal) < 0)
+                assign(literal, c);
+    return slack >= 0;
+}
+
 int KLearningSearch::propagate()
 {
     int conflict = -1;
@@ -161,14 +173,8 @@ int KLearningSearch::propagate()
             ++constraint.falsified;
             if (conflict >= 0)
                 continue;
-            const int slack = static_cast<int>(constraint.literals.size()) - constraint.falsified -
-                              constraint.k;
-            if (slack < 0)
+            if (!forceIfTight(c))
                 conflict = c;
-            else if (slack == 0)
-                for (int literal : constraint.literals)
-                    if (valueOf(literal) < 0)
-                        assign(literal, c);
         }
         if (conflict >= 0)
             return conflict;
@@ -416,14 +422,8 @@ bool KLearningSearch::settle()
                 assign(literals[0], c);
             continue;
         }
-        const int slack = static_cast<int>(constraint.literals.size()) - constraint.falsified -
-                          constraint.k;
-        if (slack < 0)
+        if (!forceIfTight(c))
             contradicted_ = true;
-        else if (slack == 0)
-            for (int literal : constraint.literals)
-                if (valueOf(literal) < 0)
-                    assign(literal, c);
     }
     pending_.clear();
     if (contradicted_ || propagate() >= 0)

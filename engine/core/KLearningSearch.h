@@ -64,6 +64,9 @@ private:
     void assign(int literal, int reason);
     // The constraint left with too few literals that can hold, or -1.
     int propagate();
+    // Makes every open literal of count constraint `c` hold when it needs them all; false when
+    // too few of its literals can hold.
+    bool forceIfTight(int c);
     void backtrack(int level);
     int decisionLevel() const { return static_cast<int>(levelStarts_.size()); }
     // The learnt clause (asserting literal first) and the level to go back to.

@@ -860,9 +860,10 @@ void branchMostConstrainedFirst(OSpace &space, const std::shared_ptr<std::vector
 // and a track that propagation alone keeps silent, and otherwise puts first the tracks whose
 // playing leaves the fewest statuses open: their searches, short, prove soonest that one cannot
 // play.
-// With `learn`, the first look comes first, and each track then gets one search of the learning
-// search (KLearningSearch) on one model of the rules for the whole check, greedy for its first
-// failures, then complete: what one proof learns shortens every later one.
+// With `learn`, the first look follows the first greedy search that fails, counted or not, and
+// propagates on the learning search's model (KLearningSearch, one for the whole check); each
+// later track gets one learning search instead of the others, greedy for its first failures,
+// then complete: what one proof learns shortens every later one.
 std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *> &asked,
                                  bool *gaveUp = nullptr, bool *cutShort = nullptr,
                                  bool *unsatisfiable = nullptr, LastStates *last = nullptr,
@@ -1092,18 +1093,11 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         }
         std::unique_ptr<OSpace> state;
         bool proven = false;
-        if (learn) {
-            // A first look proves whether any state exists, then each track gets one learning
-            // search, which tries the other unanswered tracks playing first: its state answers
-            // as many of them as a greedy search's would, and its proofs learn for the next.
-            if (!looked) {
-                if (!look(next)) {
-                    remember();
-                    return std::vector<char>(ws.varOf.size(), 0);
-                }
-                --next; // this place again, as below
-                continue;
-            }
+        if (learn && looked) {
+            // Once a greedy search has failed and the first look has been taken, each track gets
+            // one learning search, which tries the other unanswered tracks playing first: its
+            // state answers as many of them as a greedy search's would, and its proofs learn for
+            // the next.
             std::vector<int> others;
             for (KElement *other : asked)
                 if (!playable[static_cast<size_t>(other->id)] && other != track)
@@ -1134,7 +1128,7 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             DFS<OSpace> greedy(space.release(), greedyOptions);
             state.reset(greedy.next());
             proven = !state && !greedy.stopped();
-            if (!state && greedy.stopped() && cutShort && !looked && !cancelled()) {
+            if (!state && greedy.stopped() && (cutShort || learn) && !looked && !cancelled()) {
                 if (!look(next)) {
                     remember();
                     return std::vector<char>(ws.varOf.size(), 0);
