@@ -1,11 +1,13 @@
 // A search for 0/1 statuses that meet "at least k of these literals hold" constraints, which
-// learns a clause from each failure (conflict-driven clause learning): the rule check's proofs
-// that no state lets a track play. A depth-first search fails again on every branch that repeats
-// a contradiction among a few overlapping count rules; a learnt clause rules the contradiction
-// out once, for every later branch and for every later search on the same rules.
+// learns a clause from each failure (conflict-driven clause learning): the rule check's searches
+// for a state where a track plays, and its proofs that none exists. A depth-first search fails
+// again on every branch that repeats a contradiction among a few overlapping count rules; a
+// learnt clause rules the contradiction out once, for every later branch and for every later
+// search on the same rules.
 //
 // A literal is 2·v for "status v is 1" and 2·v + 1 for "status v is 0". The search is
-// deterministic: the same constraints, facts and calls give the same states on any machine.
+// deterministic: the same constraints, facts and calls give the same states on any machine,
+// unless a stop ends a search.
 //
 // Threads: one object per thread; it takes no lock.
 #ifndef KLEARNINGSEARCH_H
