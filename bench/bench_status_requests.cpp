@@ -27,6 +27,8 @@
 //
 // BM_DenseRuleCheck: the rule check on dense projects where one component holds nearly every
 // track, fresh and after each of 40 structural edits (edit_check_*: those after an edit alone).
+// Every tenth check is compared with one model of the whole project, which takes minutes on the
+// tight 1,000/400 row at some seeds: --compare_every=K compares every K-th check (0: none).
 //
 // Usage: bench_status_requests [--seeds=N] [--game_seeds=G] [--reference_ms=M] [--seed_base=B]
 //   [--fewest=F] [--limit_ms=L] [--earlier=C,...] [Google Benchmark flags]: N projects per shape
@@ -46,6 +48,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <numeric>
 
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +74,8 @@ int seeds = 8;
 int gameSeeds = 4;
 unsigned long referenceMs = 1000;
 unsigned seedBase = 0;
+// BM_DenseRuleCheck compares every compareEvery-th check with one model of the whole project.
+int compareEvery = 10;
 // The time limit every solver answers the shapes' requests at (0: the default), standing for a
 // slower machine below the default and a faster one above it.
 unsigned long limitMs = 0;
@@ -883,7 +888,7 @@ void BM_DenseRuleCheck(benchmark::State &state)
                 if (step > 0)
                     afterEdit.push_back(cpu.back());
                 // One model of the whole project takes seconds here: every tenth check.
-                if (step % 10 == 0) {
+                if (compareEvery > 0 && step % compareEvery == 0) {
                     const int whole = k_countPlayableTracksOneModel(f, 0);
                     const int b1 = whole < 0 ? 2 : whole == grouped ? 0 : whole > 0 ? 1 : 2;
                     differ += a1 != b1;
@@ -897,6 +902,8 @@ void BM_DenseRuleCheck(benchmark::State &state)
     state.counters["check_cpu_p50_ms"] = percentileOf(cpu, 50);
     state.counters["check_cpu_p99_ms"] = percentileOf(cpu, 99);
     state.counters["check_cpu_max_ms"] = percentileOf(cpu, 100);
+    state.counters["check_cpu_mean_ms"] =
+        cpu.empty() ? 0 : std::accumulate(cpu.begin(), cpu.end(), 0.0) / static_cast<double>(cpu.size());
     state.counters["edit_check_cpu_p99_ms"] = percentileOf(afterEdit, 99);
     state.counters["edit_check_cpu_max_ms"] = percentileOf(afterEdit, 100);
     state.counters["check_answers_differ"] = differ;
@@ -952,6 +959,8 @@ int main(int argc, char **argv)
             gameSeeds = std::max(1, std::atoi(argv[i] + 13));
         else if (std::strncmp(argv[i], "--seed_base=", 12) == 0)
             seedBase = static_cast<unsigned>(std::atoi(argv[i] + 12));
+        else if (std::strncmp(argv[i], "--compare_every=", 16) == 0)
+            compareEvery = std::max(0, std::atoi(argv[i] + 16));
         else if (std::strncmp(argv[i], "--earlier=", 10) == 0)
             named = "," + std::string(argv[i] + 10) + ",";
         else if (std::strncmp(argv[i], "--limit_ms=", 11) == 0)
