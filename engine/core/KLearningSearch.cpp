@@ -43,7 +43,7 @@ KLearningSearch::KLearningSearch(int variables)
       watches_(2 * static_cast<size_t>(variables)), value_(static_cast<size_t>(variables), -1),
       level_(static_cast<size_t>(variables), 0), reason_(static_cast<size_t>(variables), -1),
       trailPosition_(static_cast<size_t>(variables), 0),
-      activity_(static_cast<size_t>(variables), 0), saved_(static_cast<size_t>(variables), 0),
+      activity_(static_cast<size_t>(variables), 0), preferred_(static_cast<size_t>(variables), 0),
       model_(static_cast<size_t>(variables), 0), heapIndex_(static_cast<size_t>(variables), -1),
       learntLimit_(LEARNT_LIMIT)
 {
@@ -193,7 +193,6 @@ void KLearningSearch::backtrack(int level)
         if (i < propagated_)
             for (int c : occurrences_[static_cast<size_t>(negated(literal))])
                 --constraints_[static_cast<size_t>(c)].falsified;
-        saved_[v] = static_cast<char>(value_[v]);
         value_[v] = -1;
         reason_[v] = -1;
         heapInsert(static_cast<int>(v));
@@ -207,6 +206,7 @@ void KLearningSearch::backtrack(int level)
 int KLearningSearch::analyze(int conflict, std::vector<int> &learnt)
 {
     seen_.assign(static_cast<size_t>(variables_), 0);
+    marked_.clear();
     learnt.assign(1, -1);
     int open = 0, literal = -1, constraint = conflict, before = -1;
     size_t at = trail_.size();
@@ -236,10 +236,45 @@ int KLearningSearch::analyze(int conflict, std::vector<int> &learnt)
         before = trailPosition_[v];
     }
     learnt[0] = negated(literal);
+    // A literal whose reason's false literals are all in the clause, or follow from it reason by
+    // reason, adds nothing: the clause is learnt without it, shorter.
+    size_t kept = 1;
+    for (size_t i = 1; i < learnt.size(); ++i)
+        if (reason_[static_cast<size_t>(variableOf(learnt[i]))] < 0 || !implied(learnt[i]))
+            learnt[kept++] = learnt[i];
+    learnt.resize(kept);
     int level = 0;
     for (size_t i = 1; i < learnt.size(); ++i)
         level = std::max(level, level_[static_cast<size_t>(variableOf(learnt[i]))]);
     return level;
+}
+
+bool KLearningSearch::implied(int literal)
+{
+    stack_.assign(1, literal);
+    const size_t marked = marked_.size();
+    while (!stack_.empty()) {
+        const size_t v = static_cast<size_t>(variableOf(stack_.back()));
+        stack_.pop_back();
+        // The reason's literals made false before this one explain it.
+        const int before = trailPosition_[v];
+        for (int l : constraints_[static_cast<size_t>(reason_[v])].literals) {
+            const size_t u = static_cast<size_t>(variableOf(l));
+            if (valueOf(l) != 0 || trailPosition_[u] >= before || seen_[u] || level_[u] == 0)
+                continue;
+            if (reason_[u] < 0) {
+                // A decision outside the clause: undo the marks of this literal's walk.
+                for (size_t i = marked; i < marked_.size(); ++i)
+                    seen_[static_cast<size_t>(marked_[i])] = 0;
+                marked_.resize(marked);
+                return false;
+            }
+            seen_[u] = 1;
+            marked_.push_back(static_cast<int>(u));
+            stack_.push_back(l);
+        }
+    }
+    return true;
 }
 
 void KLearningSearch::addLearnt(std::vector<int> &learnt)
@@ -507,7 +542,7 @@ KLearningSearch::Result KLearningSearch::solve(const std::vector<int> &assumed,
                 backtrack(0);
                 return FOUND;
             }
-            decision = saved_[static_cast<size_t>(v)] ? playing(v) : silent(v);
+            decision = preferred_[static_cast<size_t>(v)] ? playing(v) : silent(v);
         }
         levelStarts_.push_back(static_cast<int>(trail_.size()));
         assign(decision, -1);

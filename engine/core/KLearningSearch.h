@@ -33,8 +33,11 @@ public:
     void atLeast(int k, std::vector<int> literals);
     // A literal that holds in every state: a fact of the rules, kept for every later search.
     void fix(int literal);
-    // The value a status is first tried with, until a search finds it otherwise.
-    void prefer(int variable, bool value) { saved_[static_cast<size_t>(variable)] = value; }
+    // The value a status is decided with, in every later search. A search does not keep the
+    // values it last took (phase saving): on tight count rules, going back to values that failed
+    // nearby costs more failures than the caller's choice, which is the last state found, with
+    // the tracks to answer playing.
+    void prefer(int variable, bool value) { preferred_[static_cast<size_t>(variable)] = value; }
     // A state where every `assumed` literal holds (FOUND; its statuses by value()), none (NONE),
     // or STOPPED when `stop`, asked before each decision, said so. Clauses learnt here hold
     // without the assumptions and serve every later search. Each of `tryFirst` is decided first,
@@ -74,6 +77,9 @@ private:
     // The learnt clause (asserting literal first) and the level to go back to.
     int analyze(int conflict, std::vector<int> &learnt);
     void addLearnt(std::vector<int> &learnt);
+    // Whether false `literal` follows, reason by reason, from the literals marked seen (those of
+    // the clause being learnt, and those found to follow from them).
+    bool implied(int literal);
     // Makes a clause watch its first two literals.
     void watch(int clause);
     // Drops the least active half of the learnt clauses, at level 0 only.
@@ -106,7 +112,9 @@ private:
     size_t propagated_ = 0;
     std::vector<double> activity_;
     double variableIncrement_ = 1, constraintIncrement_ = 1;
-    std::vector<char> saved_, model_, seen_;
+    std::vector<char> preferred_, model_, seen_;
+    // The walk of implied(), and the statuses it marked seen.
+    std::vector<int> stack_, marked_;
     std::vector<int> heap_, heapIndex_;
     size_t learntCount_ = 0, learntLimit_;
     unsigned long failures_ = 0;

@@ -692,8 +692,8 @@ void giveFacts(OSpace &root, KLearningSearch &learning)
 // A state that meets every rule of `ws` (with `track` playing, when given), found by `learning`
 // (made by learningModel on the same work space, given the root's facts) and checked on the
 // root's model, or null when none exists or the search stopped at the safety limit (`stopped`
-// then says so). The statuses `tryFirst` are tried playing first, each other status first with
-// its `phase`.
+// then says so). The statuses `tryFirst` are decided playing first, in turn, and preferred
+// playing after; every other status is decided with its `phase`.
 std::unique_ptr<OSpace> learnedState(ZarkWorkSpace &ws, KLearningSearch &learning,
                                      const KElement *track, RequestClock &clock, bool &stopped,
                                      const std::vector<char> &phase,
@@ -703,6 +703,8 @@ std::unique_ptr<OSpace> learnedState(ZarkWorkSpace &ws, KLearningSearch &learnin
     OSpace &root = *ws.root;
     for (int i = 0; i < root.statusVars.size(); ++i)
         learning.prefer(i, phase[static_cast<size_t>(i)] != 0);
+    for (int literal : tryFirst)
+        learning.prefer(literal / 2, literal % 2 == 0);
     std::vector<int> assumed;
     if (track)
         assumed.push_back(L::playing(ws.varOf[static_cast<size_t>(track->id)]));
@@ -769,6 +771,9 @@ struct LastStates {
     std::vector<char> latest;
     // The states that answered tracks in the check before this one, and in this one.
     std::vector<std::vector<char>> kept, found;
+    // The tracks that no state let play, by column: those of the last check that proved any,
+    // and those of this one.
+    std::vector<char> silentBefore, silentNow;
 
     int columnOf(const std::string &name)
     {
@@ -784,10 +789,14 @@ struct LastStates {
         if (!found.empty())
             kept = std::move(found);
         found.clear();
+        if (std::find(silentNow.begin(), silentNow.end(), 1) != silentNow.end())
+            silentBefore = std::move(silentNow);
+        silentNow.clear();
         if (column.size() > 2 * elements + 1024) {
             column.clear();
             latest.clear();
             kept.clear();
+            silentBefore.clear();
         }
     }
 };
@@ -1007,14 +1016,40 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         giveFacts(*ws.root, *learning);
         return *learning;
     };
+    // The unanswered asked tracks but `track`, as the learning search's literals of their playing.
+    auto othersPlaying = [&](const KElement *track) {
+        std::vector<int> others;
+        for (KElement *other : asked)
+            if (!playable[static_cast<size_t>(other->id)] && other != track)
+                others.push_back(KLearningSearch::playing(indexOf(other)));
+        return others;
+    };
     auto completeSearch = [&](KElement *track, RequestClock &clock, bool &stopped) {
         if (learn)
-            return learnedState(ws, learned(), track, clock, stopped, *phase);
+            return learnedState(ws, learned(), track, clock, stopped, *phase,
+                                othersPlaying(track));
         std::unique_ptr<OSpace> space = track ? withPlaying(track)
                                               : std::unique_ptr<OSpace>(
                                                     static_cast<OSpace *>(ws.root->clone()));
         return std::unique_ptr<OSpace>(
             anyState(*space.release(), clock, &stopped, 0, true, true, phase, true));
+    };
+    // Whether the last check found no state where `track` plays. An edit seldom lets such a
+    // track play again: its search, a proof, comes first, and a check that needs only to know
+    // that some track cannot play ends after it, without searching states for the others.
+    auto silentBefore = [&](const KElement *track) {
+        if (!last)
+            return false;
+        const size_t c = static_cast<size_t>(column[static_cast<size_t>(indexOf(track))]);
+        return c < last->silentBefore.size() && last->silentBefore[c] != 0;
+    };
+    auto provenSilent = [&](const KElement *track) {
+        if (!last)
+            return;
+        const size_t c = static_cast<size_t>(column[static_cast<size_t>(indexOf(track))]);
+        if (last->silentNow.size() <= c)
+            last->silentNow.resize(c + 1, 0);
+        last->silentNow[c] = 1;
     };
     // The tracks in the order they are answered: creation order, until a look reorders the rest.
     std::vector<KElement *> order(asked);
@@ -1066,6 +1101,7 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             }
             if (left < 0) {
                 rel(*ws.root, status, IRT_EQ, 0);
+                provenSilent(track);
                 anySilent = true;
                 break;
             }
@@ -1073,6 +1109,9 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         }
         std::stable_sort(order.begin() + static_cast<long>(from), order.end(),
                          [&](const KElement *a, const KElement *b) {
+                             const bool aSilent = silentBefore(a), bSilent = silentBefore(b);
+                             if (aSilent != bSilent)
+                                 return aSilent;
                              return openLeft[static_cast<size_t>(a->id)] <
                                     openLeft[static_cast<size_t>(b->id)];
                          });
@@ -1098,13 +1137,9 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             // one learning search, which tries the other unanswered tracks playing first: its
             // state answers as many of them as a greedy search's would, and its proofs learn for
             // the next.
-            std::vector<int> others;
-            for (KElement *other : asked)
-                if (!playable[static_cast<size_t>(other->id)] && other != track)
-                    others.push_back(KLearningSearch::playing(indexOf(other)));
             RequestClock clock(k_getStatusSolverTimeLimit());
             bool stopped = true;
-            state = learnedState(ws, learned(), track, clock, stopped, *phase, others);
+            state = learnedState(ws, learned(), track, clock, stopped, *phase, othersPlaying(track));
             proven = !state && !stopped;
         } else {
             std::unique_ptr<OSpace> space = withPlaying(track);
@@ -1178,6 +1213,7 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             // No state lets it play: the root says so, which every later search propagates, so
             // the tracks that would need it are found silent without a search of their own.
             if (proven) {
+                provenSilent(track);
                 rel(*ws.root, statusOf(*ws.root, track), IRT_EQ, 0);
                 if (ws.root->status() == SS_FAILED)
                     break;
