@@ -902,8 +902,9 @@ void BM_DenseRuleCheck(benchmark::State &state)
     state.counters["check_cpu_p50_ms"] = percentileOf(cpu, 50);
     state.counters["check_cpu_p99_ms"] = percentileOf(cpu, 99);
     state.counters["check_cpu_max_ms"] = percentileOf(cpu, 100);
-    state.counters["check_cpu_mean_ms"] =
-        cpu.empty() ? 0 : std::accumulate(cpu.begin(), cpu.end(), 0.0) / static_cast<double>(cpu.size());
+    state.counters["check_cpu_mean_ms"] = cpu.empty() ? 0
+                                                      : std::accumulate(cpu.begin(), cpu.end(), 0.0)
+                                                            / static_cast<double>(cpu.size());
     state.counters["edit_check_cpu_p99_ms"] = percentileOf(afterEdit, 99);
     state.counters["edit_check_cpu_max_ms"] = percentileOf(afterEdit, 100);
     state.counters["check_answers_differ"] = differ;

@@ -1026,8 +1026,7 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
     };
     auto completeSearch = [&](KElement *track, RequestClock &clock, bool &stopped) {
         if (learn)
-            return learnedState(ws, learned(), track, clock, stopped, *phase,
-                                othersPlaying(track));
+            return learnedState(ws, learned(), track, clock, stopped, *phase, othersPlaying(track));
         std::unique_ptr<OSpace> space = track ? withPlaying(track)
                                               : std::unique_ptr<OSpace>(
                                                     static_cast<OSpace *>(ws.root->clone()));
@@ -1139,7 +1138,8 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             // the next.
             RequestClock clock(k_getStatusSolverTimeLimit());
             bool stopped = true;
-            state = learnedState(ws, learned(), track, clock, stopped, *phase, othersPlaying(track));
+            state = learnedState(ws, learned(), track, clock, stopped, *phase,
+                                 othersPlaying(track));
             proven = !state && !stopped;
         } else {
             std::unique_ptr<OSpace> space = withPlaying(track);

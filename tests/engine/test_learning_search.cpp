@@ -1,7 +1,7 @@
 // The conflict-learning search of the rule check: its states against an enumeration of every
 // state on generated constraints, with assumptions and facts that change between searches on the
 // same object (what it learns must hold for all of them), a proof it must learn its way through,
-// its stop, and the same states on two runs.
+// its stop, the values preferred for open statuses, and the same states on two runs.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -144,6 +144,25 @@ TEST(LearningSearch, LiteralsTriedFirstHoldWhereTheyCan)
     ASSERT_EQ(L::FOUND, search.solve({L::silent(2)}, nullptr, {L::playing(3), L::playing(1)}));
     EXPECT_TRUE(search.value(3));
     EXPECT_FALSE(search.value(1));
+}
+
+// Every status that the constraints leave open takes the value preferred for it, in each search:
+// a search does not keep the values that an earlier one took.
+TEST(LearningSearch, OpenStatusesTakeTheirPreferredValues)
+{
+    L search(5);
+    search.atLeast(1, {L::silent(0), L::silent(1)}); // 0 and 1 do not both play
+    for (int v = 0; v < 5; ++v)
+        search.prefer(v, v != 2);
+    ASSERT_EQ(L::FOUND, search.solve({L::silent(3), L::playing(2)}, nullptr));
+    EXPECT_FALSE(search.value(3));
+    EXPECT_TRUE(search.value(2));
+    EXPECT_TRUE(search.value(4));
+    ASSERT_EQ(L::FOUND, search.solve({}, nullptr));
+    EXPECT_TRUE(search.value(3));
+    EXPECT_FALSE(search.value(2));
+    EXPECT_TRUE(search.value(4));
+    EXPECT_NE(search.value(0), search.value(1));
 }
 
 TEST(LearningSearch, ProvesThatNoStateExistsByLearning)
