@@ -107,6 +107,13 @@ window_gone() {
   ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
 }
 
+# True once the window of that id is no longer among the visible windows of the title.
+window_gone_id() {
+  local ids
+  ids=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null)
+  ! grep -qx "$1" <<<"$ids"
+}
+
 start_step() {
   current_step=$1
   echo "== $1"
@@ -528,8 +535,12 @@ new_project_with_two_tracks() {
   new_project_from_start_dialog
   type_import '"kick.wav" "bass.flac"'
   keys Return
-  # The import marks the project modified while its progress dialog is up; the tracks are in the
-  # library once that dialog has gone.
+  # The chooser closes and the import's progress dialog (of the same title) opens in one turn of
+  # the editor's event loop: once the chooser has gone, the progress dialog has shown, and the
+  # tracks are in the library once no window of that title is left. On a loaded machine the
+  # editor may still be reading the Return after the walk's first look: a title seen then may
+  # still be the chooser's.
+  wait_until "the chooser to close" window_gone_id "$chooser" 'Import stem tracks'
   main=$(window_id '\[Untitled\]\* - Tovra Sonaric Free') || exit 1
   wait_until "the import to end" window_gone 'Import stem tracks'
 }
