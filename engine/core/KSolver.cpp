@@ -1016,17 +1016,9 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         giveFacts(*ws.root, *learning);
         return *learning;
     };
-    // The unanswered asked tracks but `track`, as the learning search's literals of their playing.
-    auto othersPlaying = [&](const KElement *track) {
-        std::vector<int> others;
-        for (KElement *other : asked)
-            if (!playable[static_cast<size_t>(other->id)] && other != track)
-                others.push_back(KLearningSearch::playing(indexOf(other)));
-        return others;
-    };
     auto completeSearch = [&](KElement *track, RequestClock &clock, bool &stopped) {
         if (learn)
-            return learnedState(ws, learned(), track, clock, stopped, *phase, othersPlaying(track));
+            return learnedState(ws, learned(), track, clock, stopped, *phase);
         std::unique_ptr<OSpace> space = track ? withPlaying(track)
                                               : std::unique_ptr<OSpace>(
                                                     static_cast<OSpace *>(ws.root->clone()));
@@ -1136,10 +1128,13 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             // one learning search, which tries the other unanswered tracks playing first: its
             // state answers as many of them as a greedy search's would, and its proofs learn for
             // the next.
+            std::vector<int> others;
+            for (KElement *other : asked)
+                if (!playable[static_cast<size_t>(other->id)] && other != track)
+                    others.push_back(KLearningSearch::playing(indexOf(other)));
             RequestClock clock(k_getStatusSolverTimeLimit());
             bool stopped = true;
-            state = learnedState(ws, learned(), track, clock, stopped, *phase,
-                                 othersPlaying(track));
+            state = learnedState(ws, learned(), track, clock, stopped, *phase, others);
             proven = !state && !stopped;
         } else {
             std::unique_ptr<OSpace> space = withPlaying(track);
