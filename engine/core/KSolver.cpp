@@ -872,7 +872,9 @@ void branchMostConstrainedFirst(OSpace &space, const std::shared_ptr<std::vector
 // With `learn`, the first look follows the first greedy search that fails, counted or not, and
 // propagates on the learning search's model (KLearningSearch, one for the whole check); each
 // later track gets one learning search instead of the others, greedy for its first failures,
-// then complete: what one proof learns shortens every later one.
+// then complete, and deciding with the values of a kept state that let it play where one is
+// left: what one proof learns shortens every later one. The tracks the last check proved silent
+// are searched first.
 std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *> &asked,
                                  bool *gaveUp = nullptr, bool *cutShort = nullptr,
                                  bool *unsatisfiable = nullptr, LastStates *last = nullptr,
@@ -1132,9 +1134,20 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             for (KElement *other : asked)
                 if (!playable[static_cast<size_t>(other->id)] && other != track)
                     others.push_back(KLearningSearch::playing(indexOf(other)));
+            // A state the last check kept that let the track play, and no longer meets the
+            // rules, gives the values the search decides with: it mends that state, which
+            // answered other tracks too, where it would otherwise look for a new one.
+            auto near = std::find_if(nearStates.begin(), nearStates.end(), [&](const auto &value) {
+                return (*value)[static_cast<size_t>(indexOf(track))] == 1;
+            });
+            std::shared_ptr<std::vector<char>> values = phase;
+            if (near != nearStates.end()) {
+                values = std::move(*near);
+                nearStates.erase(near);
+            }
             RequestClock clock(k_getStatusSolverTimeLimit());
             bool stopped = true;
-            state = learnedState(ws, learned(), track, clock, stopped, *phase, others);
+            state = learnedState(ws, learned(), track, clock, stopped, *values, others);
             proven = !state && !stopped;
         } else {
             std::unique_ptr<OSpace> space = withPlaying(track);
