@@ -35,8 +35,8 @@ public:
     void fix(int literal);
     // The value a status is decided with, in every later search. A search does not keep the
     // values it last took (phase saving): on tight count rules, going back to values that failed
-    // nearby costs more failures than the caller's choice, which is the last state found, with
-    // the tracks to answer playing.
+    // nearby costs more failures than the caller's choice: the last state found, or a kept state
+    // to mend, with the tracks to answer playing.
     void prefer(int variable, bool value) { preferred_[static_cast<size_t>(variable)] = value; }
     // A state where every `assumed` literal holds (FOUND; its statuses by value()), none (NONE),
     // or STOPPED when `stop`, asked before each decision, said so. Clauses learnt here hold

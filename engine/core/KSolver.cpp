@@ -991,6 +991,19 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             nearStates.push_back(std::move(value));
         }
     }
+    // The first of the kept states aside that let `track` play, taken out of them (each serves
+    // one search), or null.
+    auto takeNearState = [&](const KElement *track) {
+        std::shared_ptr<std::vector<char>> value;
+        auto near = std::find_if(nearStates.begin(), nearStates.end(), [&](const auto &state) {
+            return (*state)[static_cast<size_t>(indexOf(track))] == 1;
+        });
+        if (near != nearStates.end()) {
+            value = std::move(*near);
+            nearStates.erase(near);
+        }
+        return value;
+    };
     // A short search for a state where `track` plays, the most constrained statuses first, each
     // tried first with its `value`: at most COVER_FAIL_LIMIT failures (`stopped` then says so).
     auto searchPlayingNear = [&](KElement *track, const std::shared_ptr<std::vector<char>> &value,
@@ -1137,14 +1150,9 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             // A state the last check kept that let the track play, and no longer meets the
             // rules, gives the values the search decides with: it mends that state, which
             // answered other tracks too, where it would otherwise look for a new one.
-            auto near = std::find_if(nearStates.begin(), nearStates.end(), [&](const auto &value) {
-                return (*value)[static_cast<size_t>(indexOf(track))] == 1;
-            });
-            std::shared_ptr<std::vector<char>> values = phase;
-            if (near != nearStates.end()) {
-                values = std::move(*near);
-                nearStates.erase(near);
-            }
+            std::shared_ptr<std::vector<char>> values = takeNearState(track);
+            if (!values)
+                values = phase;
             RequestClock clock(k_getStatusSolverTimeLimit());
             bool stopped = true;
             state = learnedState(ws, learned(), track, clock, stopped, *values, others);
@@ -1184,13 +1192,7 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             if (!state && greedy.stopped() && !cancelled()) {
                 // A kept state that let the track play and no longer meets the rules: a short
                 // search where the track plays tries its statuses first.
-                auto near = std::find_if(
-                    nearStates.begin(), nearStates.end(), [&](const auto &value) {
-                        return (*value)[static_cast<size_t>(indexOf(track))] == 1;
-                    });
-                if (near != nearStates.end()) {
-                    std::shared_ptr<std::vector<char>> value = std::move(*near);
-                    nearStates.erase(near);
+                if (std::shared_ptr<std::vector<char>> value = takeNearState(track)) {
                     bool stopped = true;
                     state = searchPlayingNear(track, value, clock, stopped);
                 }
