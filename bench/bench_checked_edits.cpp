@@ -22,8 +22,9 @@
 // they touch). Each iteration takes three other tracks; the groups stay. Goal: under 50 ms at
 // 20,000 tracks.
 //
-// GameEdit/E/N/R/D: the same road on a large game's project (the status solver benchmark's
-// shape, made denser by D rules), CPU per edit; described above the function.
+// GameEdit/E/N/R/D/S: the same road on a large game's project (the status solver benchmark's
+// shape, made denser by D rules) or on a dense project of one component (S), CPU per edit;
+// described above the function.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,6 +33,8 @@
 #include <memory>
 #include <vector>
 
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <random>
 
@@ -366,8 +369,9 @@ void addDenseRules(_KFile* f, int tracks, int extra, std::mt19937& rng)
 
 // A project where one component holds nearly every track: `rules` rules over the tracks "T0"..,
 // in turn three groups of 5 to 9 random tracks with a minimum of 0 to 2 and a maximum 1 to 3
-// above it, and an implication of a track by another, which chain the groups together.
-void fillDenseLinked(_KFile* f, int tracks, int rules, std::mt19937& rng)
+// above it (`tight`: 1 above it), and an implication of a track by another, which chain the
+// groups together.
+void fillDenseLinked(_KFile* f, int tracks, int rules, bool tight, std::mt19937& rng)
 {
     auto draw = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     for (int t = 0; t < tracks; ++t)
@@ -383,7 +387,7 @@ void fillDenseLinked(_KFile* f, int tracks, int rules, std::mt19937& rng)
         }
         const std::string name = "L" + std::to_string(r);
         const int min = draw(3);
-        createElt(f, KCONST_GROUP, name.c_str(), createDataGrp(min, min + 1 + draw(3)));
+        createElt(f, KCONST_GROUP, name.c_str(), createDataGrp(min, min + 1 + (tight ? 0 : draw(3))));
         for (int m = 5 + draw(5); m > 0; --m)
             addSubElt(f, name.c_str(), gameproject::trackName(draw(tracks)).c_str());
     }
@@ -391,19 +395,22 @@ void fillDenseLinked(_KFile* f, int tracks, int rules, std::mt19937& rng)
 
 // GameEdit/E/N/R/D/S: one structure edit on a large game's project (S 0: GameProject.h, N
 // elements, R of them rules, plus D denser rules; S 1: fillDenseLinked's project of one
-// component, N elements and R rules) through the document's checked road, the edit E: 0 an
+// component, N elements and R rules; S 2: the same with every group's maximum one above its
+// minimum) through the document's checked road, the edit E: 0 an
 // exclusion of two tracks created, 1 an implication created, 2 a track moved into a layer group,
 // 3 a rule removed. Four projects, five edits each, the project put back and checked (as the edit
 // before would have left it) untimed before each. Counters: the CPU time of the process per edit
 // (p50, p95, max) in ms and the edits refused. Goal: under 50 ms of CPU per edit up to 20,000
-// elements and 400 rules.
+// elements and 400 rules. --seed_base=B adds B to every project's seed: seeds never tuned on.
+unsigned seedBase = 0;
+
 void GameEdit(benchmark::State& state)
 {
     const int edit = static_cast<int>(state.range(0));
     const int elements = static_cast<int>(state.range(1));
     const int rules = static_cast<int>(state.range(2));
     const int extra = static_cast<int>(state.range(3));
-    const bool dense = state.range(4) != 0;
+    const int shape = static_cast<int>(state.range(4));
     const int tracks = std::max(2, elements - rules);
     ensureApplication();
     KPrompt::setHandler([](const KPrompt::Request&) {
@@ -415,10 +422,11 @@ void GameEdit(benchmark::State& state)
     int refused = 0;
     for (auto _ : state) {
         for (unsigned seed = 1; seed <= 4; ++seed) {
-            std::mt19937 rng(seed * 7919u + static_cast<unsigned>(elements + rules + extra));
+            std::mt19937 rng(seed * 7919u + static_cast<unsigned>(elements + rules + extra) +
+                             seedBase);
             GameDocument doc;
-            if (dense)
-                fillDenseLinked(doc.getKFile(), tracks, rules, rng);
+            if (shape > 0)
+                fillDenseLinked(doc.getKFile(), tracks, rules, shape == 2, rng);
             else
                 gameproject::fill(doc.getKFile(), elements, rules, rng);
             addDenseRules(doc.getKFile(), tracks, extra, rng);
@@ -477,6 +485,7 @@ BENCHMARK(GameEdit)
     ->ArgsProduct({{0, 1, 2, 3}, {1000, 2000, 2500, 5000, 10000, 20000}, {400}, {0, 80}, {0}})
     ->ArgsProduct({{0, 1, 2, 3}, {400, 500}, {200}, {0}, {1}})
     ->ArgsProduct({{0, 1, 2, 3}, {2000, 10000}, {400}, {0}, {1}})
+    ->ArgsProduct({{0, 1, 2, 3}, {1000, 2000, 10000, 20000}, {400}, {0}, {2}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Checked)->Apply(shapes);
@@ -497,3 +506,19 @@ BENCHMARK(GroupWithModels)
     ->UseManualTime()
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--seed_base=", 12) == 0)
+            seedBase = static_cast<unsigned>(std::atoi(argv[i] + 12));
+        else
+            rest.push_back(argv[i]);
+    }
+    int count = static_cast<int>(rest.size());
+    benchmark::Initialize(&count, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

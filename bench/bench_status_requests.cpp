@@ -29,6 +29,9 @@
 // track, fresh and after each of 40 structural edits (edit_check_*: those after an edit alone).
 // Every tenth check is compared with one model of the whole project, which takes minutes on the
 // tight 1,000/400 row at some seeds: --compare_every=K compares every K-th check (0: none).
+// --z3_check=1 also answers every check with z3's own search (Z3Fewest.h, playableAnswer), in
+// turn with ours, and reports its CPU time (check_z3_*) and the answers that differ from ours;
+// --z3_check=2 does so with z3 learning count constraints (cutting planes) instead of clauses.
 //
 // Usage: bench_status_requests [--seeds=N] [--game_seeds=G] [--reference_ms=M] [--seed_base=B]
 //   [--fewest=F] [--limit_ms=L] [--earlier=C,...] [Google Benchmark flags]: N projects per shape
@@ -76,6 +79,9 @@ unsigned long referenceMs = 1000;
 unsigned seedBase = 0;
 // BM_DenseRuleCheck compares every compareEvery-th check with one model of the whole project.
 int compareEvery = 10;
+// BM_DenseRuleCheck also asks z3's search every check, in turn with ours: --z3_check=1 with
+// clauses learnt, 2 with count constraints learnt (cutting planes), 0 (the default) not at all.
+int z3Check = 0;
 // The time limit every solver answers the shapes' requests at (0: the default), standing for a
 // slower machine below the default and a faster one above it.
 unsigned long limitMs = 0;
@@ -832,8 +838,8 @@ void BM_DenseRuleCheck(benchmark::State &state)
     const int tracks = std::max(2, n - rules);
     // Every check's CPU, and those of the checks after an edit alone: the editor checks a
     // project as it opens it, and then after each of the author's edits.
-    std::vector<double> cpu, afterEdit;
-    int differ = 0, compared = 0, answers[3] = {0, 0, 0};
+    std::vector<double> cpu, afterEdit, z3Cpu;
+    int differ = 0, compared = 0, z3Differ = 0, answers[3] = {0, 0, 0};
     for (auto _ : state) {
         for (int seed = 1; seed <= gameSeeds; ++seed) {
             Rng rng(static_cast<unsigned>(seed * 104729 + n + rules + tight) + seedBase);
@@ -894,6 +900,11 @@ void BM_DenseRuleCheck(benchmark::State &state)
                     differ += a1 != b1;
                     ++compared;
                 }
+                if (z3Check) {
+                    const double z3Start = threadCpuMs();
+                    z3Differ += z3fewest::playableAnswer(f, z3Check == 2) != a1;
+                    z3Cpu.push_back(threadCpuMs() - z3Start);
+                }
                 ++answers[std::clamp(a1, 0, 2)];
             }
             _freeZark(f);
@@ -909,6 +920,14 @@ void BM_DenseRuleCheck(benchmark::State &state)
     state.counters["edit_check_cpu_max_ms"] = percentileOf(afterEdit, 100);
     state.counters["check_answers_differ"] = differ;
     state.counters["checks_compared"] = compared;
+    if (z3Check) {
+        state.counters["check_z3_cpu_p50_ms"] = percentileOf(z3Cpu, 50);
+        state.counters["check_z3_cpu_p99_ms"] = percentileOf(z3Cpu, 99);
+        state.counters["check_z3_cpu_max_ms"] = percentileOf(z3Cpu, 100);
+        state.counters["check_z3_cpu_mean_ms"] = std::accumulate(z3Cpu.begin(), z3Cpu.end(), 0.0)
+                                                 / static_cast<double>(z3Cpu.size());
+        state.counters["check_z3_answers_differ"] = z3Differ;
+    }
     state.counters["check_all"] = answers[0];
     state.counters["check_some"] = answers[1];
     state.counters["check_none"] = answers[2];
@@ -962,6 +981,8 @@ int main(int argc, char **argv)
             seedBase = static_cast<unsigned>(std::atoi(argv[i] + 12));
         else if (std::strncmp(argv[i], "--compare_every=", 16) == 0)
             compareEvery = std::max(0, std::atoi(argv[i] + 16));
+        else if (std::strncmp(argv[i], "--z3_check=", 11) == 0)
+            z3Check = std::clamp(std::atoi(argv[i] + 11), 0, 2);
         else if (std::strncmp(argv[i], "--earlier=", 10) == 0)
             named = "," + std::string(argv[i] + 10) + ",";
         else if (std::strncmp(argv[i], "--limit_ms=", 11) == 0)
