@@ -878,8 +878,13 @@ void branchMostConstrainedFirst(OSpace &space, const std::shared_ptr<std::vector
 std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *> &asked,
                                  bool *gaveUp = nullptr, bool *cutShort = nullptr,
                                  bool *unsatisfiable = nullptr, LastStates *last = nullptr,
-                                 bool learn = false)
+                                 bool learn = false, RequestClock *checkClock = nullptr)
 {
+    // Every search of the check runs on one clock: together they stop at one safety limit, and
+    // the tracks left then are not known to play (`gaveUp`). A clock per search would let a check
+    // of many tracks whose searches each reach the limit run for that limit once per track.
+    RequestClock ownClock(k_getStatusSolverTimeLimit());
+    RequestClock &clock = checkClock ? *checkClock : ownClock;
     std::vector<char> playable(ws.varOf.size(), 0);
     if (ws.root->status() == SS_FAILED)
         return playable;
@@ -1007,7 +1012,7 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
     // A short search for a state where `track` plays, the most constrained statuses first, each
     // tried first with its `value`: at most COVER_FAIL_LIMIT failures (`stopped` then says so).
     auto searchPlayingNear = [&](KElement *track, const std::shared_ptr<std::vector<char>> &value,
-                                 RequestClock &clock, bool &stopped) {
+                                 bool &stopped) {
         std::unique_ptr<OSpace> space = withPlaying(track);
         branchMostConstrainedFirst(*space, value);
         FailStop stop(COVER_FAIL_LIMIT, clock);
@@ -1031,7 +1036,7 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         giveFacts(*ws.root, *learning);
         return *learning;
     };
-    auto completeSearch = [&](KElement *track, RequestClock &clock, bool &stopped) {
+    auto completeSearch = [&](KElement *track, bool &stopped) {
         if (learn)
             return learnedState(ws, learned(), track, clock, stopped, *phase);
         std::unique_ptr<OSpace> space = track ? withPlaying(track)
@@ -1067,9 +1072,8 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         // proves it, instead of one search per track that each prove it again. A state found
         // already (one the last check kept) shows that some state meets them.
         if (!found) {
-            RequestClock clock(k_getStatusSolverTimeLimit());
             bool stopped = true;
-            std::unique_ptr<OSpace> state = completeSearch(nullptr, clock, stopped);
+            std::unique_ptr<OSpace> state = completeSearch(nullptr, stopped);
             if (!state && !stopped) {
                 if (unsatisfiable)
                     *unsatisfiable = true;
@@ -1131,6 +1135,13 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         }
         if (playable[static_cast<size_t>(track->id)] || cancelled())
             continue;
+        // The check's time is spent: the tracks left are not known to play.
+        if (clock.pastSafety()) {
+            anySilent = true;
+            if (gaveUp)
+                *gaveUp = true;
+            break;
+        }
         // The rules alone (with the tracks found silent in every state so far) keep it silent.
         if (statusOf(*ws.root, track).zero()) {
             anySilent = true;
@@ -1153,7 +1164,6 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             std::shared_ptr<std::vector<char>> values = takeNearState(track);
             if (!values)
                 values = phase;
-            RequestClock clock(k_getStatusSolverTimeLimit());
             bool stopped = true;
             state = learnedState(ws, learned(), track, clock, stopped, *values, others);
             proven = !state && !stopped;
@@ -1166,7 +1176,6 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             if (unanswered.size() > 0)
                 branch(*space, unanswered, BOOL_VAR_NONE(), BOOL_VAL_MAX());
             branch(*space, space->statusVars, BOOL_VAR_NONE(), BOOL_VAL_MIN());
-            RequestClock clock(k_getStatusSolverTimeLimit());
             FailStop greedyStop(GREEDY_FAIL_LIMIT, clock);
             // The greedy search goes as deep as there are tracks and seldom fails: a copy of the
             // whole space every few levels would make it cost a step per track per track. Fewer
@@ -1194,7 +1203,7 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
                 // search where the track plays tries its statuses first.
                 if (std::shared_ptr<std::vector<char>> value = takeNearState(track)) {
                     bool stopped = true;
-                    state = searchPlayingNear(track, value, clock, stopped);
+                    state = searchPlayingNear(track, value, stopped);
                 }
             }
             if (!state && greedy.stopped() && !cancelled()) {
@@ -1207,12 +1216,12 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
                     if (!playable[static_cast<size_t>(other->id)])
                         (*cover)[static_cast<size_t>(indexOf(other))] = 1;
                 bool stopped = true;
-                state = searchPlayingNear(track, cover, clock, stopped);
+                state = searchPlayingNear(track, cover, stopped);
                 proven = !state && !stopped;
             }
             if (!state && !proven && greedy.stopped() && !cancelled()) {
                 bool stopped = true;
-                state = completeSearch(track, clock, stopped);
+                state = completeSearch(track, stopped);
                 proven = !state && !stopped;
             }
         }
@@ -1321,9 +1330,11 @@ std::string shapeOf(KFile *file, KElement *const *elts, int count, std::vector<i
     return key;
 }
 
-// The verdict of one component, on a model of its elements alone (in creation order). Unless
-// `exact`, its searches end once some asked track is known to play and another not.
-ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool orphans, bool exact)
+// The verdict of one component, on a model of its elements alone (in creation order), its
+// searches on the check's `clock`. Unless `exact`, its searches end once some asked track is known
+// to play and another not.
+ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool orphans, bool exact,
+                                RequestClock &clock)
 {
     ZarkWorkSpace ws(file, std::move(elts));
     std::vector<KElement *> asked;
@@ -1336,7 +1347,7 @@ ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool 
     ComponentVerdict verdict;
     bool gaveUp = false, cut = false, unsatisfiable = false;
     const std::vector<char> playable = playableTracks(ws, asked, &gaveUp, exact ? nullptr : &cut,
-                                                      &unsatisfiable, &t_lastStates, true);
+                                                      &unsatisfiable, &t_lastStates, true, &clock);
     if (unsatisfiable) {
         verdict.satisfiable = false;
         return verdict;
@@ -1356,10 +1367,10 @@ ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool 
         return verdict;
     }
     OSpace *probe = static_cast<OSpace *>(ws.root->clone());
-    RequestClock clock(k_getStatusSolverTimeLimit());
     bool stopped = true;
     std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped, 0, true, true, nullptr, true));
-    verdict.satisfiable = state != nullptr;
+    // A search stopped before knowing proves nothing: the other components' tracks still count.
+    verdict.satisfiable = state != nullptr || stopped;
     verdict.keep = verdict.keep && (state || !stopped);
     return verdict;
 }
@@ -1413,9 +1424,12 @@ bool holdsUnsatisfiableRules(KFile *file)
 // every rule lets play: the sum over the components of the rule graph when every component has
 // a state meeting its rules, else none. The same answer as one model of the whole project when
 // `exact`; otherwise, where some asked tracks play and others do not, a count between 1 and the
-// asked tracks less one (all that a check against the asked tracks' count needs).
-int countPlayableTracks(KFile *file, bool orphans, bool exact)
+// asked tracks less one (all that a check against the asked tracks' count needs). `undecided`
+// says whether the check's time ran out before the count was known: then it counts the tracks
+// known to play, and nothing proved that the rules contradict each other.
+int countPlayableTracks(KFile *file, bool orphans, bool exact, bool &undecided)
 {
+    undecided = false;
     if (!t_unsatisfiableRules.empty()) {
         if (holdsUnsatisfiableRules(file))
             return 0;
@@ -1461,6 +1475,8 @@ int countPlayableTracks(KFile *file, bool orphans, bool exact)
     std::vector<int> position(static_cast<size_t>(n), -1);
     int playable = 0;
     bool satisfiable = true;
+    // One safety limit for the whole check, over every component searched.
+    RequestClock clock(k_getStatusSolverTimeLimit());
     for (int r = 0; r < n; ++r) {
         const int first = start[static_cast<size_t>(r)];
         const int count = start[static_cast<size_t>(r) + 1] - first;
@@ -1487,7 +1503,7 @@ int countPlayableTracks(KFile *file, bool orphans, bool exact)
             }
             if (!known) {
                 verdict = solveComponent(file, std::vector<KElement *>(elts, elts + count), orphans,
-                                         exact);
+                                         exact, clock);
                 if (!verdict.satisfiable && verdict.keep) {
                     t_unsatisfiableRules.clear();
                     for (int i = 0; i < count; ++i)
@@ -1497,6 +1513,8 @@ int countPlayableTracks(KFile *file, bool orphans, bool exact)
             }
             if (verdict.keep)
                 now.emplace(std::move(key), verdict);
+            // Not kept: the clock stopped a search before the verdict was known.
+            undecided = undecided || !verdict.keep;
         }
         playable += verdict.playable;
         satisfiable = satisfiable && verdict.satisfiable;
@@ -1506,6 +1524,7 @@ int countPlayableTracks(KFile *file, bool orphans, bool exact)
     }
     cache.older = std::move(cache.recent);
     cache.recent = std::move(now);
+    undecided = undecided && satisfiable;
     return satisfiable ? playable : 0;
 }
 
@@ -2628,6 +2647,7 @@ int checkConstraintsWF(KFile *file, GHFunc test, int expected)
     }
     KFile *asked = copy ? copy : file;
     KCheckWFData data{asked, 0};
+    bool undecided = false;
     if (playTests) {
         // The play tests are answered together on one model: the same answers as asking for
         // each track in turn, without a model and a search per track.
@@ -2640,7 +2660,7 @@ int checkConstraintsWF(KFile *file, GHFunc test, int expected)
                 askedTracks += isNumbered(asked, e) && e->type == KELT_TRACK &&
                                (orphans || e->parents.head);
             });
-            data.counter = countPlayableTracks(asked, orphans, expected != askedTracks);
+            data.counter = countPlayableTracks(asked, orphans, expected != askedTracks, undecided);
         } catch (const Exception &e) {
             std::fprintf(stderr, "!!! ERROR checkConstraintsWF : %s\n", e.what());
             data.counter = -1;
@@ -2658,6 +2678,10 @@ int checkConstraintsWF(KFile *file, GHFunc test, int expected)
         return 2;
     if (data.counter == expected)
         return 0;
+    // A check whose time ran out before it knew every track proved no contradiction: the tracks
+    // it could not show playing are reported as such, never as rules that no state meets.
+    if (undecided && data.counter < expected)
+        return 1;
     return data.counter > 0 && data.counter < expected ? 1 : 2;
 }
 

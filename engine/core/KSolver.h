@@ -92,7 +92,9 @@ void notOrphanCanPlay(gpointer name, gpointer elt, gpointer data);
 
 // Runs `test` on every element of a copy of the project (the project itself is not changed);
 // 0 when the count equals `expected`, 1 when it is between 0 and `expected`, 2 otherwise (also
-// when the copy cannot be made).
+// when the copy cannot be made). The play tests' searches together stop at one safety limit (1 s,
+// or four time limits when longer); a check stopped there before it knew `expected` tracks
+// playing answers 1: nothing showed that no state meets the rules.
 int checkConstraintsWF(KFile *file, GHFunc test, int expected);
 
 // The count checkConstraintsWF compares for its play tests (canPlay when `orphans`, else

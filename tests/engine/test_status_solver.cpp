@@ -1151,8 +1151,38 @@ TEST_F(StatusSolverTest, RuleCheckKeepsNoVerdictTheClockDecided)
     k_setStatusSolverClockStep(1000000);
     const int hurried = checkConstraintsWF(f, notOrphanCanPlay, whole);
     k_setStatusSolverClockStep(0);
-    EXPECT_NE(0, hurried); // the clock decided
+    // The clock decided, and nothing showed that no state meets the rules: a warning, never
+    // the answer that refuses the edit as contradictory.
+    EXPECT_EQ(1, hurried);
     EXPECT_EQ(0, checkConstraintsWF(f, notOrphanCanPlay, whole));
+    _freeZark(f);
+}
+
+// The searches of one check stop together at one safety limit, however many components and
+// tracks it searches: a clock per search would let each of them run to the limit in turn.
+TEST_F(StatusSolverTest, RuleCheckSearchesShareOneSafetyLimit)
+{
+    // Thirty one-of groups of 2 to 31 tracks: components of thirty shapes, each searched apart,
+    // where every track can play.
+    KFile *f = newZark("Components", 2.0);
+    int grouped = 0;
+    for (int g = 0; g < 30; ++g) {
+        const std::string group = "G" + std::to_string(g);
+        createElt(f, KCONST_GROUP, group.c_str(), createDataGrp(1, 1));
+        for (int t = 0; t < g + 2; ++t, ++grouped) {
+            const std::string name = group + "T" + std::to_string(t);
+            addTrack(f, createTrack(0, nullptr, 44100), name.c_str());
+            addSubElt(f, group.c_str(), name.c_str());
+        }
+    }
+    ASSERT_EQ(grouped, k_countPlayableTracksOneModel(f, 0));
+    // Each look at the clock stands for 3/8 of the safety limit (four time limits): the check's
+    // third look is past it, wherever it comes.
+    k_setStatusSolverClockStep(30000);
+    const int hurried = checkConstraintsWF(f, notOrphanCanPlay, grouped);
+    k_setStatusSolverClockStep(0);
+    EXPECT_EQ(1, hurried);
+    EXPECT_EQ(0, checkConstraintsWF(f, notOrphanCanPlay, grouped));
     _freeZark(f);
 }
 
