@@ -1142,19 +1142,30 @@ TEST_F(StatusSolverTest, RuleCheckThroughEditsAgreesWithOneModel)
 
 // A verdict that the solver's clock decided (every search given up at once) is not kept: the
 // next check with time to finish counts what one model of the whole project counts.
+namespace {
+
+// The rule check's answer with the clock seam at `msPerLook`; then a check on the real clock
+// must count all `expected` tracks again: the hurried verdict was not kept.
+int hurriedCheck(KFile *f, int expected, unsigned long msPerLook)
+{
+    k_setStatusSolverClockStep(msPerLook);
+    const int hurried = checkConstraintsWF(f, notOrphanCanPlay, expected);
+    k_setStatusSolverClockStep(0);
+    EXPECT_EQ(0, checkConstraintsWF(f, notOrphanCanPlay, expected));
+    return hurried;
+}
+
+} // namespace
+
 TEST_F(StatusSolverTest, RuleCheckKeepsNoVerdictTheClockDecided)
 {
     std::mt19937 rng(3);
     KFile *f = gameproject::make(30, 8, rng);
     const int whole = k_countPlayableTracksOneModel(f, 0);
     ASSERT_GT(whole, 0);
-    k_setStatusSolverClockStep(1000000);
-    const int hurried = checkConstraintsWF(f, notOrphanCanPlay, whole);
-    k_setStatusSolverClockStep(0);
     // The clock decided, and nothing showed that no state meets the rules: a warning, never
     // the answer that refuses the edit as contradictory.
-    EXPECT_EQ(1, hurried);
-    EXPECT_EQ(0, checkConstraintsWF(f, notOrphanCanPlay, whole));
+    EXPECT_EQ(1, hurriedCheck(f, whole, 1000000));
     _freeZark(f);
 }
 
@@ -1178,11 +1189,7 @@ TEST_F(StatusSolverTest, RuleCheckSearchesShareOneSafetyLimit)
     ASSERT_EQ(grouped, k_countPlayableTracksOneModel(f, 0));
     // Each look at the clock stands for 3/8 of the safety limit (four time limits): the check's
     // third look is past it, wherever it comes.
-    k_setStatusSolverClockStep(30000);
-    const int hurried = checkConstraintsWF(f, notOrphanCanPlay, grouped);
-    k_setStatusSolverClockStep(0);
-    EXPECT_EQ(1, hurried);
-    EXPECT_EQ(0, checkConstraintsWF(f, notOrphanCanPlay, grouped));
+    EXPECT_EQ(1, hurriedCheck(f, grouped, 30000));
     _freeZark(f);
 }
 
