@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <new>
 #include <random>
 #include <string>
@@ -880,11 +881,18 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
                                  bool *unsatisfiable = nullptr, LastStates *last = nullptr,
                                  bool learn = false, RequestClock *checkClock = nullptr)
 {
-    // Every search of the check runs on one clock: together they stop at one safety limit, and
-    // the tracks left then are not known to play (`gaveUp`). A clock per search would let a check
-    // of many tracks whose searches each reach the limit run for that limit once per track.
-    RequestClock ownClock(k_getStatusSolverTimeLimit());
-    RequestClock &clock = checkClock ? *checkClock : ownClock;
+    // With `checkClock`, every search of the check runs on it: together they stop at one safety
+    // limit, and the tracks left then are not known to play (`gaveUp`). A clock per search would
+    // let a check of many tracks whose searches each reach the limit run for that limit once per
+    // track. Without it (one model of the whole project, the reference that comparisons trust),
+    // each search has a clock of its own, as a request does.
+    std::optional<RequestClock> ownClock;
+    auto clockFor = [&]() -> RequestClock & {
+        if (checkClock)
+            return *checkClock;
+        ownClock.emplace(k_getStatusSolverTimeLimit());
+        return *ownClock;
+    };
     std::vector<char> playable(ws.varOf.size(), 0);
     if (ws.root->status() == SS_FAILED)
         return playable;
@@ -1012,7 +1020,7 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
     // A short search for a state where `track` plays, the most constrained statuses first, each
     // tried first with its `value`: at most COVER_FAIL_LIMIT failures (`stopped` then says so).
     auto searchPlayingNear = [&](KElement *track, const std::shared_ptr<std::vector<char>> &value,
-                                 bool &stopped) {
+                                 RequestClock &clock, bool &stopped) {
         std::unique_ptr<OSpace> space = withPlaying(track);
         branchMostConstrainedFirst(*space, value);
         FailStop stop(COVER_FAIL_LIMIT, clock);
@@ -1036,7 +1044,7 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         giveFacts(*ws.root, *learning);
         return *learning;
     };
-    auto completeSearch = [&](KElement *track, bool &stopped) {
+    auto completeSearch = [&](KElement *track, RequestClock &clock, bool &stopped) {
         if (learn)
             return learnedState(ws, learned(), track, clock, stopped, *phase);
         std::unique_ptr<OSpace> space = track ? withPlaying(track)
@@ -1072,8 +1080,9 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         // proves it, instead of one search per track that each prove it again. A state found
         // already (one the last check kept) shows that some state meets them.
         if (!found) {
+            RequestClock &clock = clockFor();
             bool stopped = true;
-            std::unique_ptr<OSpace> state = completeSearch(nullptr, stopped);
+            std::unique_ptr<OSpace> state = completeSearch(nullptr, clock, stopped);
             if (!state && !stopped) {
                 if (unsatisfiable)
                     *unsatisfiable = true;
@@ -1136,7 +1145,7 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
         if (playable[static_cast<size_t>(track->id)] || cancelled())
             continue;
         // The check's time is spent: the tracks left are not known to play.
-        if (clock.pastSafety()) {
+        if (checkClock && checkClock->pastSafety()) {
             anySilent = true;
             if (gaveUp)
                 *gaveUp = true;
@@ -1164,6 +1173,7 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             std::shared_ptr<std::vector<char>> values = takeNearState(track);
             if (!values)
                 values = phase;
+            RequestClock &clock = clockFor();
             bool stopped = true;
             state = learnedState(ws, learned(), track, clock, stopped, *values, others);
             proven = !state && !stopped;
@@ -1176,6 +1186,7 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
             if (unanswered.size() > 0)
                 branch(*space, unanswered, BOOL_VAR_NONE(), BOOL_VAL_MAX());
             branch(*space, space->statusVars, BOOL_VAR_NONE(), BOOL_VAL_MIN());
+            RequestClock &clock = clockFor();
             FailStop greedyStop(GREEDY_FAIL_LIMIT, clock);
             // The greedy search goes as deep as there are tracks and seldom fails: a copy of the
             // whole space every few levels would make it cost a step per track per track. Fewer
@@ -1203,7 +1214,7 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
                 // search where the track plays tries its statuses first.
                 if (std::shared_ptr<std::vector<char>> value = takeNearState(track)) {
                     bool stopped = true;
-                    state = searchPlayingNear(track, value, stopped);
+                    state = searchPlayingNear(track, value, clock, stopped);
                 }
             }
             if (!state && greedy.stopped() && !cancelled()) {
@@ -1216,12 +1227,12 @@ std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *
                     if (!playable[static_cast<size_t>(other->id)])
                         (*cover)[static_cast<size_t>(indexOf(other))] = 1;
                 bool stopped = true;
-                state = searchPlayingNear(track, cover, stopped);
+                state = searchPlayingNear(track, cover, clock, stopped);
                 proven = !state && !stopped;
             }
             if (!state && !proven && greedy.stopped() && !cancelled()) {
                 bool stopped = true;
-                state = completeSearch(track, stopped);
+                state = completeSearch(track, clock, stopped);
                 proven = !state && !stopped;
             }
         }
