@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "KElement.h"
+#include "KErrorCause.h"
 #include "KEqual.h"
 #include "KLevels.h"
 #include "KMix.h"
@@ -900,6 +901,7 @@ thread_local std::string lastLinkRefusal;
 void report(int code, const std::string &why)
 {
     lastRefusal = why;
+    k_setErrorCause(why.c_str());
     std::fprintf(stderr, "!!! ERROR LoadFromXmlDesc : %s (%d)\n", why.c_str(), code);
 }
 

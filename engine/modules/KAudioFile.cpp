@@ -16,6 +16,7 @@
 
 #include "KCodecVorbis.h"
 #include "KContainer.h"
+#include "KErrorCause.h"
 #include "tvr_utils.h"
 
 struct KOggFile {
@@ -65,6 +66,7 @@ void setRefusal(const char *format, ...)
     std::vsnprintf(text, sizeof(text), format, arguments);
     va_end(arguments);
     t_refusal = text;
+    k_setErrorCause(text);
 }
 
 // A FIFO would block and a directory is no audio file: only regular files are opened.

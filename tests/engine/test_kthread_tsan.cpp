@@ -1,5 +1,5 @@
-// Engine threads, recursive mutexes, semaphores, the buffer ring and the equaliser curve's lock,
-// run under ThreadSanitizer as well as AddressSanitizer.
+// Engine threads, the per-thread refusal cause, recursive mutexes, semaphores, the buffer ring
+// and the equaliser curve's lock, run under ThreadSanitizer as well as AddressSanitizer.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,6 +18,7 @@
 #include "../PollUntil.h"
 #include "KBufferRing.h"
 #include "KEqual.h"
+#include "KErrorCause.h"
 #include "KMutex.h"
 #include "KSemaphore.h"
 #include "KThread.h"
@@ -144,6 +145,26 @@ int addUnderRecursiveLock(void *arg)
             return 1;
     }
     return 0;
+}
+
+TEST(ErrorCause, EachThreadKeepsItsOwnCauseUntilCleared)
+{
+    k_clearErrorCause();
+    EXPECT_STREQ("", k_errorCause());
+    k_refuse("test", "cannot open \"%s\" (%s)", "a.wav", "No such file or directory");
+    EXPECT_STREQ("cannot open \"a.wav\" (No such file or directory)", k_errorCause());
+
+    std::string seenThere = "unset";
+    std::thread other([&] {
+        seenThere = k_errorCause();
+        k_setErrorCause("the other thread's cause");
+    });
+    other.join();
+    EXPECT_EQ("", seenThere);
+    EXPECT_STREQ("cannot open \"a.wav\" (No such file or directory)", k_errorCause());
+
+    k_clearErrorCause();
+    EXPECT_STREQ("", k_errorCause());
 }
 
 TEST(KMutex, IsRecursiveAndExcludesOtherThreads)
