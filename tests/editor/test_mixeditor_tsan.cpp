@@ -343,7 +343,7 @@ TEST_F(MainWindowTest, NewMixShowsItselfAndItsStepAndExportsFromTheExportPage)
 }
 
 // A mix stored with its Save button and the project saved with Ctrl+S leave nothing pending:
-// Ctrl+W asks only the close question (asked saved or not), never about the mix again.
+// Ctrl+W closes the project without a question.
 TEST_F(MainWindowTest, StoredMixAndSavedProjectLeaveNothingToAskOnClose)
 {
     fixtures::TempDir dir;
@@ -371,12 +371,13 @@ TEST_F(MainWindowTest, StoredMixAndSavedProjectLeaveNothingToAskOnClose)
     for (const KPrompt::Request& request : asked)
         if (request.kind != KPrompt::Dialog)
             titles << request.title;
-    EXPECT_EQ(titles, QStringList{"Close project"});
+    EXPECT_TRUE(titles.isEmpty()) << titles.join(" | ").toStdString();
+    EXPECT_EQ(window->getTovraFile(), nullptr);
 }
 
 // A stored mix opened in the mix editor and left unchanged: leaving the page puts the project's
 // stored statuses back, which is no edit, so the project keeps its saved title and Close asks
-// only its own question.
+// nothing.
 TEST_F(MainWindowTest, LeavingAnUneditedStoredMixLeavesTheProjectSaved)
 {
     fixtures::TempDir dir;
@@ -400,5 +401,60 @@ TEST_F(MainWindowTest, LeavingAnUneditedStoredMixLeavesTheProjectSaved)
     for (const KPrompt::Request& request : asked)
         if (request.kind != KPrompt::Dialog)
             titles << request.title;
-    EXPECT_EQ(titles, QStringList{"Close project"});
+    EXPECT_TRUE(titles.isEmpty()) << titles.join(" | ").toStdString();
+    EXPECT_EQ(window->getTovraFile(), nullptr);
+}
+
+// A new mix ticked in step 1 and the project saved with Ctrl+S: the mix's tick is still only in
+// the editor. Quit asks to store the mix; Yes stores it and then asks about the project, whose
+// Yes writes the file with the tick.
+TEST_F(MainWindowTest, ANewMixStoredOnQuitAfterAProjectSaveReachesTheFile)
+{
+    fixtures::TempDir dir;
+    const QString file = QString::fromStdString(dir.file("mixed.tvprj"));
+    ASSERT_TRUE(writeMixedProject(dir, file));
+    ASSERT_NO_FATAL_FAILURE(openShown(window, file));
+    QTest::keyClick(window, Qt::Key_F4, Qt::ShiftModifier);
+    ASSERT_EQ(window->currentTab(), 3);
+    MixViewUI* editor = window->getMixView();
+    {
+        ScopedPromptHandler prompt(namePrompt("Dusk"));
+        auto* bar = editor->findChild<QToolBar*>();
+        QTest::mouseClick(bar->widgetForAction(bar->actions().first()), Qt::LeftButton);
+    }
+    ASSERT_EQ(editor->getEditedMix(), "Dusk");
+    ASSERT_NO_FATAL_FAILURE(clickTreeRow(editor->getKCheckableTV(), "bass"));
+    ASSERT_EQ(window->getTovraFile()->getPlayedTracks(), QStringList{"bass"});
+    EXPECT_EQ(window->windowTitle(), "mixed* - Tovra Sonaric Free");
+    {
+        PromptRecorder none;
+        QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(none.asked.isEmpty());
+    }
+    EXPECT_EQ(window->windowTitle(), "mixed - Tovra Sonaric Free");
+
+    QStringList asked;
+    {
+        ScopedPromptHandler answers([&](const KPrompt::Request& request) {
+            asked << request.title + ": " + request.text;
+            KPrompt::Answer answer;
+            answer.button = QMessageBox::Yes;
+            return answer;
+        });
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    }
+    // The mix's question, then the project's.
+    ASSERT_EQ(asked.size(), 2) << asked.join(" | ").toStdString();
+    EXPECT_TRUE(asked[0].endsWith("\"Dusk\"?")) << asked[0].toStdString();
+    EXPECT_TRUE(asked[1].startsWith("Exit: ")) << asked[1].toStdString();
+    EXPECT_FALSE(window->isVisible());
+
+    ZazuzoziZadiviDU::deleteInstance();
+    window = ZazuzoziZadiviDU::getInstance();
+    {
+        PromptRecorder opening;
+        ASSERT_TRUE(window->openTovraProject(file));
+    }
+    ASSERT_TRUE(window->getTovraFile()->setCurrentMix("Dusk"));
+    EXPECT_EQ(window->getTovraFile()->getPlayedTracks(), QStringList{"bass"});
 }
