@@ -262,3 +262,47 @@ TEST_F(StructureEdits, DeleteTrackQuestionNamesTheRulesThatGoWithTheTracks)
 }
 
 } // namespace
+
+namespace {
+// The library on the structure page of a project with a 24-bit stereo WAVE, opened with Ctrl+O:
+// every row shows its track's name whole beside the format.
+TEST_F(StructureEdits, TheLibraryShowsEveryNameWholeBesideA24BitWave)
+{
+    std::vector<float> both;
+    for (float sample : fixtures::sine(4410, 44100, 440, 0.5))
+        both.insert(both.end(), {sample, sample});
+    const QString wide = QString::fromStdString(fixtures::writeAudio(
+        dir.file("stereo24.wav"), SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 44100, 2, both));
+    ASSERT_EQ(doc->addTrack("bass stéréo", wide, nullptr), "bass stéréo");
+    ASSERT_EQ(doc->addTrack("choir mono", sineTrack(dir, "choir.wav"), nullptr), "choir mono");
+    const QString file = QString::fromStdString(dir.file("wide.tvprj"));
+    ASSERT_TRUE(writeProjectFile(*doc, file));
+    window->resize(1024, 700);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    {
+        Answers answers;
+        answers.fileName = file;
+        QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    }
+    ASSERT_EQ(window->getProjectPath(), file);
+    KDragMenuLV* library = window->getLibraryView();
+    QAbstractItemModel* rows = library->model();
+    ASSERT_TRUE(waitUntil([rows] { return rows->rowCount() == 6; }, 20000));
+    // The columns are fitted once the rows are in.
+    QApplication::processEvents();
+    const int nameEnd = library->columnViewportPosition(1) + library->columnWidth(1);
+    EXPECT_LE(nameEnd, library->viewport()->width())
+        << "format column " << library->columnWidth(0) << ", view " << library->viewport()->width();
+    QStringList formats;
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const QModelIndex name = rows->index(row, 1);
+        EXPECT_GE(library->columnWidth(1), library->sizeHintForIndex(name).width())
+            << name.data().toString().toStdString();
+        formats << name.data().toString() + ": " + rows->index(row, 0).data().toString();
+    }
+    EXPECT_TRUE(formats.contains("bass stéréo: WAV")) << formats.join(" | ").toStdString();
+    EXPECT_TRUE(grabToScreens(library->parentWidget(), "library_24bit_track"));
+}
+} // namespace
