@@ -991,21 +991,36 @@ bool ZazuzoziZadiviDU::saveProject(bool samePath)
     return true;
 }
 
+namespace {
+// Every metadata entry of the song, to tell whether storing the Export page changed any.
+QStringList songMetadata(const KCtrlFile& document)
+{
+    return QStringList{document.getTitle(), document.getAuthor(),
+                       document.getAlbum(), document.getCopyright(),
+                       document.getStyle(), QString::number(document.getYear())}
+           + document.getOtherMediaInfos();
+}
+} // namespace
+
 bool ZazuzoziZadiviDU::saveTovraProject(const QString& path, QString* cause)
 {
     if (!document)
         return false;
+    const QStringList metadataBefore = songMetadata(*document);
     const bool metadataStored = getProjectProp()->saveMediaSong(document);
     if (!metadataStored && cause)
         *cause = tr("les propriétés du projet n'ont pas pu être enregistrées");
     // The container writer replaces the file only once the new one is complete.
     const bool written = metadataStored
                          && document->saveProjectFile("SONARIC_PROJECT", path, cause);
-    // A refused write keeps the file as it was, so the saved state stays what it was too.
     if (written) {
         stampedPath = path;
         projectStamp = TovraOLib::fileStamp(path);
         setSavedProject(true);
+    } else if (!metadataStored || songMetadata(*document) != metadataBefore) {
+        // The song's entries, taken into the project or refused by it, are work the file does
+        // not hold. Otherwise the file is as it was, and so is the saved state.
+        setUnsavedProject();
     }
     return written;
 }
@@ -1071,17 +1086,6 @@ bool ZazuzoziZadiviDU::isProjectAudioFile(const QString& path) const
         return QFileInfo(document->getTrackPath(name)).canonicalFilePath() == target;
     });
 }
-
-namespace {
-// Every metadata entry of the song, to tell whether storing the Export page changed any.
-QStringList songMetadata(const KCtrlFile& document)
-{
-    return QStringList{document.getTitle(), document.getAuthor(),
-                       document.getAlbum(), document.getCopyright(),
-                       document.getStyle(), QString::number(document.getYear())}
-           + document.getOtherMediaInfos();
-}
-} // namespace
 
 void ZazuzoziZadiviDU::export_slot()
 {
