@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace {
 
@@ -84,6 +85,21 @@ void runFromMenu(ZazuzoziZadiviDU* window, int menu, QAction* command)
     const QKeySequence letter = QKeySequence::mnemonic(command->text());
     ASSERT_FALSE(letter.isEmpty()) << command->text().toStdString();
     QTest::keyClick(shown, letter[0].key());
+}
+
+// Tab to the tree, then its arrow keys from the top until the element's row is current, and
+// Space; false when the row is never reached.
+bool tickByKeys(QTreeView* tree, const QString& name)
+{
+    if (!tabTo(tree))
+        return false;
+    QTest::keyClick(tree, Qt::Key_Home);
+    for (int row = 0; row < 20 && tree->currentIndex().data().toString() != name; ++row)
+        QTest::keyClick(tree, Qt::Key_Down);
+    if (tree->currentIndex().data().toString() != name)
+        return false;
+    QTest::keyClick(tree, Qt::Key_Space);
+    return true;
 }
 
 // Tab to the combo box, then its arrow keys until it shows the text.
@@ -243,12 +259,7 @@ TEST_F(KeyboardSession, FromTheStartDialogToASavedProjectWithAGroupARuleAndAStor
         << commands->getAction(15)->text().toStdString() << commands->getAction(15)->isEnabled();
     KCheckMixTV* tree = editor->getKCheckableTV();
     ASSERT_TRUE(activate(window));
-    ASSERT_TRUE(tabTo(tree));
-    press(Qt::Key_Home);
-    for (int row = 0; row < 10 && tree->currentIndex().data().toString() != "bass"; ++row)
-        press(Qt::Key_Down);
-    ASSERT_EQ(tree->currentIndex().data().toString(), "bass");
-    press(Qt::Key_Space);
+    ASSERT_TRUE(tickByKeys(tree, "bass"));
     EXPECT_TRUE(document->getPlayedTracks().contains("bass"));
     EXPECT_TRUE(grabToScreens(editor, "keyboard_mix_step1"));
     // Next twice, then the save button.
@@ -346,11 +357,7 @@ TEST_F(KeyboardSession, TovixButtonsTakeTheFocusAndTheirCommandsAreInTheProjectM
     ASSERT_EQ(editor->getEditedMix(), "Dusk");
     KCheckMixTV* tree = editor->getKCheckableTV();
     ASSERT_TRUE(activate(window));
-    ASSERT_TRUE(tabTo(tree));
-    press(Qt::Key_Home);
-    for (int row = 0; row < 10 && tree->currentIndex().data().toString() != "bass"; ++row)
-        press(Qt::Key_Down);
-    press(Qt::Key_Space);
+    ASSERT_TRUE(tickByKeys(tree, "bass"));
     ASSERT_EQ(document->getPlayedTracks(), QStringList{"bass"});
     ASSERT_NO_FATAL_FAILURE(pressButton(2, "keyboard_tovix_save_focus"));
     EXPECT_FALSE(editor->hasUnsavedChanges());
@@ -370,10 +377,7 @@ TEST_F(KeyboardSession, TovixButtonsTakeTheFocusAndTheirCommandsAreInTheProjectM
     // Project > Save Tovix stores a pending tick, Project > Delete Tovix deletes after its question.
     TVRAction* commands = window->getActionManager();
     ASSERT_TRUE(activate(window));
-    ASSERT_TRUE(tabTo(tree));
-    for (int row = 0; row < 10 && tree->currentIndex().data().toString() != "voice"; ++row)
-        press(Qt::Key_Down);
-    press(Qt::Key_Space);
+    ASSERT_TRUE(tickByKeys(tree, "voice"));
     ASSERT_TRUE(editor->hasUnsavedChanges());
     ASSERT_NO_FATAL_FAILURE(runFromMenu(window, 1, commands->getAction(54)));
     EXPECT_FALSE(editor->hasUnsavedChanges());

@@ -83,6 +83,18 @@ void openShown(ZazuzoziZadiviDU* window, const QString& file)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
 }
 
+// Ctrl+W, every box answered No: the titles of the boxes asked (the start dialog left out).
+QStringList boxesOnClose(ZazuzoziZadiviDU* window)
+{
+    PromptRecorder answers(QMessageBox::No);
+    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+    QStringList titles;
+    for (const KPrompt::Request& request : answers.asked)
+        if (request.kind != KPrompt::Dialog)
+            titles << request.title;
+    return titles;
+}
+
 // Opens the project and the stored mix "Calm" in the mix editor, as a person does: Shift+F4, a
 // double click on its row, Next.
 void openCalmAtStep1(ZazuzoziZadiviDU* window, const QString& file, MixViewUI** opened)
@@ -354,24 +366,15 @@ TEST_F(MainWindowTest, StoredMixAndSavedProjectLeaveNothingToAskOnClose)
     QTest::mouseClick(editor->findChild<QPushButton*>("nextButton"), Qt::LeftButton);
     ASSERT_EQ(editor->currentStep(), 2);
     typeInto(editor->getEqualizer()->bands().last()->gainField(), "3");
-    QList<KPrompt::Request> asked;
-    ScopedPromptHandler answers([&](const KPrompt::Request& request) {
-        asked << request;
-        KPrompt::Answer answer;
-        answer.button = QMessageBox::No;
-        return answer;
-    });
-    QTest::mouseClick(editor->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
-    EXPECT_TRUE(asked.isEmpty());
-    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    {
+        PromptRecorder none;
+        QTest::mouseClick(editor->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+        QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(none.asked.isEmpty());
+    }
     EXPECT_EQ(window->windowTitle(), "mixed - Tovra Sonaric Free");
-    EXPECT_TRUE(asked.isEmpty());
-    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
-    QStringList titles;
-    for (const KPrompt::Request& request : asked)
-        if (request.kind != KPrompt::Dialog)
-            titles << request.title;
-    EXPECT_TRUE(titles.isEmpty()) << titles.join(" | ").toStdString();
+    const QStringList asked = boxesOnClose(window);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(" | ").toStdString();
     EXPECT_EQ(window->getTovraFile(), nullptr);
 }
 
@@ -389,19 +392,8 @@ TEST_F(MainWindowTest, LeavingAnUneditedStoredMixLeavesTheProjectSaved)
     QTest::keyClick(window, Qt::Key_F1, Qt::ShiftModifier);
     ASSERT_NE(window->currentTab(), 3);
     EXPECT_EQ(window->windowTitle(), "mixed - Tovra Sonaric Free");
-    QList<KPrompt::Request> asked;
-    ScopedPromptHandler answers([&](const KPrompt::Request& request) {
-        asked << request;
-        KPrompt::Answer answer;
-        answer.button = QMessageBox::No;
-        return answer;
-    });
-    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
-    QStringList titles;
-    for (const KPrompt::Request& request : asked)
-        if (request.kind != KPrompt::Dialog)
-            titles << request.title;
-    EXPECT_TRUE(titles.isEmpty()) << titles.join(" | ").toStdString();
+    const QStringList asked = boxesOnClose(window);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(" | ").toStdString();
     EXPECT_EQ(window->getTovraFile(), nullptr);
 }
 
