@@ -309,9 +309,7 @@ TEST_F(StructureEdits, TheLibraryShowsEveryNameWholeBesideA24BitWave)
     EXPECT_TRUE(formats.contains("bass stéréo: WAV")) << formats.join(" | ").toStdString();
     EXPECT_TRUE(grabToScreens(library->parentWidget(), "library_24bit_track"));
 }
-} // namespace
 
-namespace {
 // The name of every collapsed branch of the tree, at any depth.
 QStringList collapsedBranches(QTreeView* tree, const QModelIndex& parent = {})
 {
