@@ -31,10 +31,18 @@ QColor textOn(const QColor& background, bool secondary)
     return secondary ? QColor(215, 215, 215) : QColor(Qt::white);
 }
 
+// The major types of a WAVE file in the engine's codes: plain, and with the extensible header.
+constexpr int WaveMajor = 0x10000;
+constexpr int WaveExtensibleMajor = 0x130000;
+
 // A track's format in the library: the short name where its type has one, else the type's full
-// name (a WAVE file with the extensible header, 24-bit files among them); empty without audio.
+// name; empty without audio. A WAVE file with the extensible header (24-bit and multichannel
+// files among them) shows as the WAVE file it is: its type's long name would widen the column
+// before the names until every name is cut.
 QString formatName(int code)
 {
+    if ((code & KAUDIOFMT_MAJOR_MASK) == WaveExtensibleMajor)
+        code = (code & ~KAUDIOFMT_MAJOR_MASK) | WaveMajor;
     if (const char* shortName = KAudioFmt_getSmallName(code))
         return QString::fromLatin1(shortName);
     if ((code & KAUDIOFMT_MAJOR_MASK) == 0)

@@ -19,6 +19,25 @@ KTreeViewNames::KTreeViewNames(QTreeView* view, KTreeModel* model)
                      [this](const QModelIndex& parent, int first, int last) {
                          expandInserted(parent, first, last);
                      });
+    // The proxy has taken the move in before this runs: it was connected first.
+    QObject::connect(model, &QAbstractItemModel::rowsMoved, view,
+                     [this](const QModelIndex&, int first, int last, const QModelIndex& into, int) {
+                         expandFilledByMove(into, last - first + 1);
+                     });
+}
+
+// A group whose first members were moved into it (a group made of existing groups) opens, as one
+// filled with new rows does; the moved branches stay as they were shown.
+void KTreeViewNames::expandFilledByMove(const QModelIndex& sourceParent, int moved)
+{
+    if (!sourceParent.isValid() || m_model->rowCount(sourceParent) != moved)
+        return;
+    const QModelIndex parent = m_proxy->mapFromSource(sourceParent);
+    if (!parent.isValid())
+        return;
+    m_quiet = true;
+    m_view->setExpanded(parent, true);
+    m_quiet = false;
 }
 
 // A branch that an edit brings in (a new group, a group moved under another, a group given its

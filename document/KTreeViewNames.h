@@ -39,6 +39,7 @@ private:
     void save();
     void restore();
     void expandInserted(const QModelIndex& parent, int first, int last);
+    void expandFilledByMove(const QModelIndex& sourceParent, int moved);
 
     QTreeView* m_view;
     KTreeModel* m_model;

@@ -83,6 +83,12 @@ const Command commands[] = {
     {7, QT_TRANSLATE_NOOP("TVRAction", "Créer une règle de mixage"), "", "",
      SLOT(createRule(bool))},
     {15, QT_TRANSLATE_NOOP("TVRAction", "Créer un Tovix"), "", "", SLOT(createMix(bool))},
+    {53, QT_TRANSLATE_NOOP("TVRAction", "Modifier l'Tovix"), "", ":/Img/Customize",
+     SLOT(modifyMix(bool))},
+    {54, QT_TRANSLATE_NOOP("TVRAction", "Enregistrer l'Tovix"), "", ":/Img/Save",
+     SLOT(saveMix(bool))},
+    {55, QT_TRANSLATE_NOOP("TVRAction", "Supprimer l'Tovix"), "", ":/Img/DeleteAudio",
+     SLOT(deleteMix(bool))},
     {21, QT_TRANSLATE_NOOP("TVRAction", "Créer une implication"), "", ":/Img/Imply16",
      SLOT(createImply(bool))},
     {22, QT_TRANSLATE_NOOP("TVRAction", "Créer une exclusion"), "", ":/Img/Exclu16",
@@ -439,6 +445,23 @@ void TVRAction::createMix(bool)
     // A cancelled name leaves the project as it was: only a created mix is a change.
     withTracksInStructure(3, tr("Création d'un Tovix"),
                           [](ZazuzoziZadiviDU* window) { return window->createTovix(); });
+}
+
+// The stored-mix commands act on the mix editor's current mix, as its tool bar does, with the
+// editor shown: only there do the project's statuses hold the mix as edited.
+void TVRAction::modifyMix(bool)
+{
+    mainWindow()->runMixCommand(ZazuzoziZadiviDU::ModifyMix);
+}
+
+void TVRAction::saveMix(bool)
+{
+    mainWindow()->runMixCommand(ZazuzoziZadiviDU::StoreMix);
+}
+
+void TVRAction::deleteMix(bool)
+{
+    mainWindow()->runMixCommand(ZazuzoziZadiviDU::DeleteMix);
 }
 
 void TVRAction::createImply(bool)

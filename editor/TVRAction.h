@@ -60,6 +60,9 @@ public slots:
     void exportToTovraFile(bool checked);
     void createRule(bool checked);
     void createMix(bool checked);
+    void modifyMix(bool checked);
+    void saveMix(bool checked);
+    void deleteMix(bool checked);
     void createImply(bool checked);
     void createExclu(bool checked);
     void modifyImply(bool checked);

@@ -294,6 +294,7 @@ void ZazuzoziZadiviDU::buildMixEditorPage()
     mixView->setCreateTovixAction(controller->getAction(15));
     // Any change to the open mix is a change of the project.
     connect(mixView, &MixViewUI::mixEdited, this, &ZazuzoziZadiviDU::setUnsavedProject);
+    connect(mixView, &MixViewUI::mixesChanged, this, &ZazuzoziZadiviDU::setUnsavedProject);
     connect(mixView, &MixViewUI::exportRequested, this, [this](const QString& mix) {
         setCurrentTab(ExportTab);
         // The page that renders mixes, with the mix just edited chosen.
@@ -419,7 +420,7 @@ void ZazuzoziZadiviDU::createMenus()
     };
     fill(bar->addMenu(tr("Fichier")), {0, 1, -1, 4, -1, 2, 3, -1, 5});
     projectMenu = bar->addMenu(tr("Projet"));
-    fill(projectMenu, {12, -1, 16, -1, 15, -1, 20});
+    fill(projectMenu, {12, -1, 16, -1, 15, 53, 54, 55, -1, 20});
     viewMenu = bar->addMenu(tr("Affichage"));
     fill(viewMenu, {23, 26, 27});
     fill(bar->addMenu(tr("Outils")), {36, 37, 38});
@@ -516,6 +517,25 @@ bool ZazuzoziZadiviDU::createMixRule()
 bool ZazuzoziZadiviDU::createTovix()
 {
     return getMixView()->createMix();
+}
+
+void ZazuzoziZadiviDU::runMixCommand(MixCommand command)
+{
+    if (!document)
+        return;
+    setCurrentTab(MixEditorTab);
+    MixViewUI* editor = getMixView();
+    switch (command) {
+    case ModifyMix:
+        editor->modifyItem();
+        break;
+    case StoreMix:
+        editor->save_slot();
+        break;
+    case DeleteMix:
+        editor->removeItem();
+        break;
+    }
 }
 
 void ZazuzoziZadiviDU::setSavedProject(bool isSaved)
@@ -746,7 +766,10 @@ void forgetStoredFormat(XmlObjectStruct* track)
 
 bool ZazuzoziZadiviDU::askToSave(const QString& title)
 {
+    // A mix stored now is a change of the project, asked about with the rest.
     storePendingMix();
+    if (saved)
+        return true;
     const auto answer = KPrompt::warning(
         this, title, tr("Voulez-vous enregistrer votre projet Tovra ?"),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
@@ -773,7 +796,7 @@ void ZazuzoziZadiviDU::createFileObj()
 bool ZazuzoziZadiviDU::newProject(bool ask)
 {
     workspace->show();
-    if (ask && document && !saved && !askToSave(tr("Nouveau projet")))
+    if (ask && document && !askToSave(tr("Nouveau projet")))
         return false;
     closeProject(false);
     initUIForOpenedProject();
@@ -841,7 +864,7 @@ bool ZazuzoziZadiviDU::openTovraProject(const QString& path)
     // Taken before the read: a change made while reading is a change since.
     const QString stamp = TovraOLib::fileStamp(path);
     KXml description(TovraOLib::readStreamFromFile(path));
-    if (description.isNull() || !checkAudioPath(&description))
+    if (description.isNull() || !checkAudioPath(&description, QFileInfo(path).absolutePath()))
         return false;
     const QString header = description.getHeader();
     if (header != "SONARIC_PRO_PROJECT" && header != "SONARIC_PROJECT")
@@ -893,14 +916,16 @@ void ZazuzoziZadiviDU::refuseProject(const QString& why)
     KPrompt::critical(this, tr("Erreur"), why);
 }
 
-bool ZazuzoziZadiviDU::checkAudioPath(KXml* description)
+bool ZazuzoziZadiviDU::checkAudioPath(KXml* description, const QString& projectDir)
 {
     audioPathsChanged = false;
     QList<QPair<XmlObjectStruct*, XmlObjectStruct*>> files;
     collectFileNodes(description->getXmlObj(), files);
     KCheckAudioDlg dialog(this);
     dialog.setModal(true);
-    dialog.setAudioDir(params->getLastImportDirectory());
+    // A project's audio usually lies near it: the search starts there, then goes on where the
+    // last missing file was found.
+    dialog.setAudioDir(projectDir.isEmpty() ? params->getLastImportDirectory() : projectDir);
     dialog.setFilter(params->getAudioFileFilter(), params->getAudioStreamFilter());
     for (const auto& [track, node] : files) {
         const QString file = AppServices::KStringToQString(node->text);
@@ -935,26 +960,30 @@ bool ZazuzoziZadiviDU::saveProject(bool samePath)
 {
     if (!document)
         return false;
-    if (!samePath || projectPath.isEmpty()) {
+    // The project takes the new path only once it is written there: a refused save leaves its
+    // name, title and file as they were.
+    QString target = projectPath;
+    if (!samePath || target.isEmpty()) {
         const QString answer = KPrompt::getSaveFileName(
             this, tr("Sauvegarder un projet"), params->getLastPrjDirectory(), projectFilter());
         if (answer.isEmpty())
             return false;
-        projectPath = AppServices::addExtIfNec(answer, ".tvprj");
+        target = AppServices::addExtIfNec(answer, ".tvprj");
         params->setLastPrjDirectory(QFileInfo(answer).absolutePath());
     }
-    if (!mayOverwrite(projectPath))
+    if (!mayOverwrite(target))
         return false;
     QString cause;
-    if (!saveTovraProject(projectPath, &cause)) {
+    if (!saveTovraProject(target, &cause)) {
         const auto answer = KPrompt::critical(
             this, tr("Sauvegarder un projet"),
             tr("Erreur : impossible de sauvegarder le projet dans \"%1\" (%2).\n\n"
                "Voulez-vous l'enregistrer sous un autre nom ?")
-                .arg(QDir::toNativeSeparators(projectPath), cause),
+                .arg(QDir::toNativeSeparators(target), cause),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         return answer == QMessageBox::Yes && saveProject(false);
     }
+    projectPath = target;
     const QString title = document->getTitle();
     params->setRecentPrj(title.isEmpty() ? QFileInfo(projectPath).completeBaseName() : title,
                          projectPath);
@@ -962,10 +991,22 @@ bool ZazuzoziZadiviDU::saveProject(bool samePath)
     return true;
 }
 
+namespace {
+// Every metadata entry of the song, to tell whether storing the Export page changed any.
+QStringList songMetadata(const KCtrlFile& document)
+{
+    return QStringList{document.getTitle(), document.getAuthor(),
+                       document.getAlbum(), document.getCopyright(),
+                       document.getStyle(), QString::number(document.getYear())}
+           + document.getOtherMediaInfos();
+}
+} // namespace
+
 bool ZazuzoziZadiviDU::saveTovraProject(const QString& path, QString* cause)
 {
     if (!document)
         return false;
+    const QStringList metadataBefore = songMetadata(*document);
     const bool metadataStored = getProjectProp()->saveMediaSong(document);
     if (!metadataStored && cause)
         *cause = tr("les propriétés du projet n'ont pas pu être enregistrées");
@@ -975,8 +1016,12 @@ bool ZazuzoziZadiviDU::saveTovraProject(const QString& path, QString* cause)
     if (written) {
         stampedPath = path;
         projectStamp = TovraOLib::fileStamp(path);
+        setSavedProject(true);
+    } else if (!metadataStored || songMetadata(*document) != metadataBefore) {
+        // The song's entries, taken into the project or refused by it, are work the file does
+        // not hold. Otherwise the file is as it was, and so is the saved state.
+        setUnsavedProject();
     }
-    setSavedProject(written);
     return written;
 }
 
@@ -1041,17 +1086,6 @@ bool ZazuzoziZadiviDU::isProjectAudioFile(const QString& path) const
         return QFileInfo(document->getTrackPath(name)).canonicalFilePath() == target;
     });
 }
-
-namespace {
-// Every metadata entry of the song, to tell whether storing the Export page changed any.
-QStringList songMetadata(const KCtrlFile& document)
-{
-    return QStringList{document.getTitle(), document.getAuthor(),
-                       document.getAlbum(), document.getCopyright(),
-                       document.getStyle(), QString::number(document.getYear())}
-           + document.getOtherMediaInfos();
-}
-} // namespace
 
 void ZazuzoziZadiviDU::export_slot()
 {

@@ -84,6 +84,9 @@ public:
     void stopPlayers();
     bool createMixRule();
     bool createTovix();
+    // The mix editor's commands on its current stored mix, run with the editor shown.
+    enum MixCommand { ModifyMix, StoreMix, DeleteMix };
+    void runMixCommand(MixCommand command);
     void refreshWindowTitle(bool isSaved);
     void resetUI();
     void initUIForOpenedProject();
@@ -125,7 +128,8 @@ public:
     void createFileObj();
     // Relocates or drops, through the missing-audio dialog, every audio file the description
     // names that cannot be found; false when the scan was abandoned (see openWasAbandoned()).
-    bool checkAudioPath(KXml* description);
+    // The dialog's file search starts in the project's folder when one is given.
+    bool checkAudioPath(KXml* description, const QString& projectDir = QString());
     QString getProjectPath() const { return projectPath; }
 
     // Structure, element and constraint edits.
@@ -191,8 +195,9 @@ private:
     QToolBar* createPanelToolBar(const QList<int>& ids, const QSize& iconSize);
     QWidget* createPanel(QToolBar* toolBar, QWidget* view, const QString& caption);
     void setProjectCommandsEnabled(bool enabled);
-    // The unsaved-work question of new, open and close; false when the operation must stop.
-    // The open mix's pending changes are dealt with first.
+    // The unsaved-work question of new, open and close, asked only when the project holds
+    // changes its file does not; false when the operation must stop. The open mix's pending
+    // changes are dealt with first.
     bool askToSave(const QString& title);
     bool mayOverwrite(const QString& path);
     // Asks, as leaving the mix editor does, whether the open mix's changes are stored.

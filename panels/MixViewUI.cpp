@@ -9,6 +9,7 @@
 #include "KMasterMix.h"
 #include "KPrompt.h"
 #include "KSuperUI.h"
+#include "KTheme.h"
 #include "MainEqualsUi.h"
 #include "MiniPlayerUI.h"
 
@@ -102,6 +103,8 @@ void MixViewUI::buildToolBar(QGridLayout* layout)
                        qOverload<>(&MixViewUI::save_slot));
     toolBar->addAction(AppServices::pictureIcon(":/Img/DeleteAudio"), tr("Supprimer "), this,
                        &MixViewUI::removeItem);
+    // Tab reaches the four buttons and Space presses them, as on the rules page.
+    KTheme::letToolButtonsTakeFocus(toolBar);
     mixList = new KListWidget(top);
     mixList->setObjectName("mixList");
     mixList->setMaximumHeight(130);
@@ -197,6 +200,7 @@ void MixViewUI::connectWidgets()
     connect(mixList, &KListWidget::itemSelected, this, &MixViewUI::itemActivated_slots);
     connect(mixList, &KListWidget::itemModified, this,
             qOverload<const QString&>(&MixViewUI::modifyItem));
+    connect(mixList, &KListWidget::itemSetAsDefault, this, &MixViewUI::setDefaultMix);
     connect(levelList, &QListWidget::itemClicked, this, &MixViewUI::displayItem);
     connect(constraintsBox, &QCheckBox::toggled, this, &MixViewUI::setConstraintsUse);
     connect(rulesBox, &QCheckBox::toggled, this, &MixViewUI::setMixRules);
@@ -227,11 +231,9 @@ void MixViewUI::setKFile(KCtrlFile* file)
 {
     if (document)
         disconnect(document, nullptr, this, nullptr);
-    disconnect(mixList, &KListWidget::itemSetAsDefault, nullptr, nullptr);
     document = file;
     if (document) {
         connect(this, &MixViewUI::mixActivated, document, &KCtrlFile::setCurrentMix);
-        connect(mixList, &KListWidget::itemSetAsDefault, document, &KCtrlFile::setMixAsDefault);
         connect(document, &KCtrlFile::renamedMix, this, &MixViewUI::renameMix);
         connect(document, &KCtrlFile::eltStatusChanged, this, [this] {
             setListLevel();
@@ -464,10 +466,18 @@ void MixViewUI::modifyItem(const QString& given)
         if (!askMixName(tr("Modification d'un Tovix"), text, isDefault))
             return;
     } while (text.isEmpty() || (text != name && document->getMixNames().contains(text)));
-    if (text != name)
-        document->renameMix(name, text);
+    const bool renamed = text != name && document->renameMix(name, text);
+    const bool newDefault = isDefault && !wasDefault;
     if (isDefault)
         document->setMixAsDefault(text);
+    if (renamed || newDefault)
+        emit mixesChanged();
+}
+
+void MixViewUI::setDefaultMix(const QString& name)
+{
+    if (document && document->getDefaultMixName() != name && document->setMixAsDefault(name))
+        emit mixesChanged();
 }
 
 void MixViewUI::removeItem()
@@ -486,7 +496,9 @@ void MixViewUI::removeMixWithConfirm(const QString& name)
     if (answer != QMessageBox::Yes || !document)
         return;
     const bool wasOpen = name == mixList->getCurrentMix() || name == editedMix;
-    document->removeMix(name);
+    if (!document->removeMix(name))
+        return;
+    emit mixesChanged();
     if (!wasOpen)
         return;
     // Nothing is open any more: back to the start state, with nothing left to save.
@@ -535,6 +547,8 @@ bool MixViewUI::modifyMix(const QString& name)
         return false;
     }
     document->setMixMastering(name, equalValues);
+    // The project now holds what the file does not yet: leaving asks to save it.
+    emit mixesChanged();
     return true;
 }
 

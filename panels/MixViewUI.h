@@ -108,6 +108,8 @@ signals:
     void mixActivated(const QString& name);
     // The author changed the open mix (its tracks, levels, pan, master or equaliser).
     void mixEdited();
+    // The project's stored mixes changed: a mix was stored, renamed, made the default or deleted.
+    void mixesChanged();
     // "Export your Tovix": the export page is asked for, with the mix being edited.
     void exportRequested(const QString& mix);
 
@@ -130,6 +132,8 @@ private:
     // Shows the open mix's master level and pan on the master strip: the values set on the
     // console since the mix was opened, or else the stored ones.
     void refreshMaster();
+    // Makes the mix the project's default, as the list's menu asks.
+    void setDefaultMix(const QString& name);
     // The name dialog of a new or renamed mix; false when cancelled.
     bool askMixName(const QString& title, QString& name, bool& isDefault);
 

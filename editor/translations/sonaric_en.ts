@@ -589,6 +589,18 @@ Do you want to replace it with this project?</translation>
             <translation>Create a &amp;Tovix</translation>
         </message>
         <message>
+            <source>Modifier l'Tovix</source>
+            <translation>&amp;Modify Tovix</translation>
+        </message>
+        <message>
+            <source>Enregistrer l'Tovix</source>
+            <translation>&amp;Save Tovix</translation>
+        </message>
+        <message>
+            <source>Supprimer l'Tovix</source>
+            <translation>&amp;Delete Tovix</translation>
+        </message>
+        <message>
             <source>Créer une implication</source>
             <translation>Create an im&amp;plication</translation>
         </message>

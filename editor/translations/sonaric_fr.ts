@@ -523,6 +523,18 @@
             <translation>Créer un &amp;Tovix</translation>
         </message>
         <message>
+            <source>Modifier l'Tovix</source>
+            <translation>&amp;Modifier l'Tovix</translation>
+        </message>
+        <message>
+            <source>Enregistrer l'Tovix</source>
+            <translation>E&amp;nregistrer l'Tovix</translation>
+        </message>
+        <message>
+            <source>Supprimer l'Tovix</source>
+            <translation>&amp;Supprimer l'Tovix</translation>
+        </message>
+        <message>
             <source>Créer une implication</source>
             <translation>Créer une im&amp;plication</translation>
         </message>

@@ -325,12 +325,12 @@ TEST_F(ElementModels, ListShowsFormatNameAndPlace)
     QCoreApplication::removeTranslator(&english);
     EXPECT_EQ(list.index(rowOf("kick"), 0).data().toString(), "WAV");
     EXPECT_EQ(list.index(rowOf("Keys"), 0).data().toString(), "");
-    // A 24-bit WAVE with the extensible header has no short name: its type shows whole.
+    // A 24-bit WAVE with the extensible header shows as the WAVE file it is.
     const QString wide = QString::fromStdString(
         fixtures::writeAudio(dir.file("wide.wav"), SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 44100, 1,
                              fixtures::sine(441, 44100, 440, 0.5)));
     ASSERT_EQ(doc.addTrack("wide", wide, nullptr), "wide");
-    EXPECT_EQ(list.index(rowOf("wide"), 0).data().toString(), "MS WAVE with WAVEFORMATEX");
+    EXPECT_EQ(list.index(rowOf("wide"), 0).data().toString(), "WAV");
     EXPECT_FALSE(list.index(0, 0, list.index(0, 0)).isValid());
     EXPECT_FALSE(list.index(0, 3).isValid());
     EXPECT_FALSE(list.index(list.rowCount(), 0).isValid());

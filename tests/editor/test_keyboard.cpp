@@ -21,7 +21,9 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace {
 
@@ -83,6 +85,21 @@ void runFromMenu(ZazuzoziZadiviDU* window, int menu, QAction* command)
     const QKeySequence letter = QKeySequence::mnemonic(command->text());
     ASSERT_FALSE(letter.isEmpty()) << command->text().toStdString();
     QTest::keyClick(shown, letter[0].key());
+}
+
+// Tab to the tree, then its arrow keys from the top until the element's row is current, and
+// Space; false when the row is never reached.
+bool tickByKeys(QTreeView* tree, const QString& name)
+{
+    if (!tabTo(tree))
+        return false;
+    QTest::keyClick(tree, Qt::Key_Home);
+    for (int row = 0; row < 20 && tree->currentIndex().data().toString() != name; ++row)
+        QTest::keyClick(tree, Qt::Key_Down);
+    if (tree->currentIndex().data().toString() != name)
+        return false;
+    QTest::keyClick(tree, Qt::Key_Space);
+    return true;
 }
 
 // Tab to the combo box, then its arrow keys until it shows the text.
@@ -242,12 +259,7 @@ TEST_F(KeyboardSession, FromTheStartDialogToASavedProjectWithAGroupARuleAndAStor
         << commands->getAction(15)->text().toStdString() << commands->getAction(15)->isEnabled();
     KCheckMixTV* tree = editor->getKCheckableTV();
     ASSERT_TRUE(activate(window));
-    ASSERT_TRUE(tabTo(tree));
-    press(Qt::Key_Home);
-    for (int row = 0; row < 10 && tree->currentIndex().data().toString() != "bass"; ++row)
-        press(Qt::Key_Down);
-    ASSERT_EQ(tree->currentIndex().data().toString(), "bass");
-    press(Qt::Key_Space);
+    ASSERT_TRUE(tickByKeys(tree, "bass"));
     EXPECT_TRUE(document->getPlayedTracks().contains("bass"));
     EXPECT_TRUE(grabToScreens(editor, "keyboard_mix_step1"));
     // Next twice, then the save button.
@@ -277,4 +289,104 @@ TEST_F(KeyboardSession, FromTheStartDialogToASavedProjectWithAGroupARuleAndAStor
     EXPECT_EQ(reopened->getMixNames(), QStringList{"Evening"});
     ASSERT_TRUE(reopened->setCurrentMix("Evening"));
     EXPECT_TRUE(reopened->getPlayedTracks().contains("bass"));
+}
+
+// The Tovix page's tool buttons (Create, Modify, Save, Delete) are reached by Tab, show that they
+// have the focus and act on Space; the stored-mix commands are in the Project menu too. Each change
+// to the project's mixes marks the project modified.
+TEST_F(KeyboardSession, TovixButtonsTakeTheFocusAndTheirCommandsAreInTheProjectMenu)
+{
+    KCtrlFile source;
+    ASSERT_TRUE(buildProject(source, dir));
+    const QString file = QString::fromStdString(dir.file("mixes.tvprj"));
+    ASSERT_TRUE(writeProjectFile(source, file));
+    {
+        PromptRecorder opening;
+        ASSERT_TRUE(window->openTovraProject(file));
+    }
+    window->resize(1280, 860);
+    window->show();
+    ASSERT_TRUE(activate(window));
+    press(Qt::Key_F4, Qt::ShiftModifier);
+    ASSERT_EQ(window->currentTab(), 3);
+    MixViewUI* editor = window->getMixView();
+    KCtrlFile* document = window->getTovraFile();
+    auto* bar = editor->findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    QList<QToolButton*> buttons; // Create, Modify, Save, Delete
+    for (QAction* action : bar->actions())
+        buttons << qobject_cast<QToolButton*>(bar->widgetForAction(action));
+    ASSERT_EQ(buttons.size(), 4);
+    QList<QImage> unfocused;
+    for (QToolButton* button : buttons)
+        unfocused << button->grab().toImage();
+
+    QStringList names{"Dusk", "Dawn"};
+    QStringList boxes;
+    ScopedPromptHandler prompts([&](const KPrompt::Request& request) {
+        KPrompt::Answer answer;
+        if (request.kind != KPrompt::Dialog) {
+            boxes << request.title;
+            answer.button = QMessageBox::Yes;
+            return answer;
+        }
+        QDialog* dialog = request.dialog;
+        dialog->show();
+        if (activate(dialog) && tabTo(dialog->findChild<QLineEdit*>("lineEdit"))) {
+            press(Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(keyTarget(), names.takeFirst());
+            press(Qt::Key_Return);
+        }
+        answer.button = dialog->result();
+        return answer;
+    });
+    // Tab to the button, then Space; the button shows the focus it has.
+    const auto pressButton = [&](int index, const char* picture) {
+        ASSERT_TRUE(activate(window));
+        ASSERT_TRUE(tabTo(buttons[index])) << index;
+        EXPECT_NE(buttons[index]->grab().toImage(), unfocused[index]) << "no focus drawn on " << index;
+        if (picture) {
+            EXPECT_TRUE(grabToScreens(editor, picture));
+        }
+        press(Qt::Key_Space);
+    };
+    const QString saved = "mixes - Tovra Sonaric Free";
+    const QString modified = "mixes* - Tovra Sonaric Free";
+
+    ASSERT_NO_FATAL_FAILURE(pressButton(0, "keyboard_tovix_create_focus"));
+    ASSERT_EQ(editor->getEditedMix(), "Dusk");
+    KCheckMixTV* tree = editor->getKCheckableTV();
+    ASSERT_TRUE(activate(window));
+    ASSERT_TRUE(tickByKeys(tree, "bass"));
+    ASSERT_EQ(document->getPlayedTracks(), QStringList{"bass"});
+    ASSERT_NO_FATAL_FAILURE(pressButton(2, "keyboard_tovix_save_focus"));
+    EXPECT_FALSE(editor->hasUnsavedChanges());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
+    ASSERT_TRUE(activate(window));
+    press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(window->windowTitle(), saved);
+
+    // Modify: the stored mix renamed.
+    ASSERT_NO_FATAL_FAILURE(pressButton(1, nullptr));
+    EXPECT_EQ(document->getMixNames(), QStringList{"Dawn"});
+    EXPECT_EQ(window->windowTitle(), modified);
+    ASSERT_TRUE(activate(window));
+    press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(window->windowTitle(), saved);
+
+    // Project > Save Tovix stores a pending tick, Project > Delete Tovix deletes after its question.
+    TVRAction* commands = window->getActionManager();
+    ASSERT_TRUE(activate(window));
+    ASSERT_TRUE(tickByKeys(tree, "voice"));
+    ASSERT_TRUE(editor->hasUnsavedChanges());
+    ASSERT_NO_FATAL_FAILURE(runFromMenu(window, 1, commands->getAction(54)));
+    EXPECT_FALSE(editor->hasUnsavedChanges());
+    ASSERT_TRUE(document->setCurrentMix("Dawn"));
+    EXPECT_EQ(document->getPlayedTracks(), QStringList({"bass", "voice"}));
+    press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(window->windowTitle(), saved);
+    ASSERT_NO_FATAL_FAILURE(runFromMenu(window, 1, commands->getAction(55)));
+    EXPECT_EQ(boxes.size(), 1) << boxes.join(" | ").toStdString();
+    EXPECT_TRUE(document->getMixNames().isEmpty());
+    EXPECT_EQ(window->windowTitle(), modified);
 }

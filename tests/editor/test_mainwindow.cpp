@@ -57,7 +57,7 @@ TEST_F(MainWindowTest, MenusHoldTheirCommandsInOrder)
     ASSERT_EQ(menus.size(), 5);
     const QStringList titles = {"&File", "&Project", "&View", "&Tools", "&?"};
     const QList<QList<int>> expected = {{0, 1, -1, 4, -1, 2, 3, -1, 5},
-                                        {12, -1, 16, -1, 15, -1, 20},
+                                        {12, -1, 16, -1, 15, 53, 54, 55, -1, 20},
                                         {23, 26, 27},
                                         {36, 37, 38},
                                         {35, -1, 10, 9, -1, 33, 34, 11}};
@@ -83,7 +83,7 @@ TEST_F(MainWindowTest, OptionalMenuEntriesGoToTheirMenus)
     window->addConstraintsViewMenu();
     const QList<QAction*> menus = window->menuBar()->actions();
     EXPECT_EQ(idsOf(menus[1]->menu()->actions(), actions),
-              QList<int>({12, -1, 16, -1, 15, -1, 20, 7, -1, 22, 21, -1}));
+              QList<int>({12, -1, 16, -1, 15, 53, 54, 55, -1, 20, 7, -1, 22, 21, -1}));
     EXPECT_EQ(idsOf(menus[2]->menu()->actions(), actions), QList<int>({23, 26, 27, 25}));
 }
 

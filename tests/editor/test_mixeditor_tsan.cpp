@@ -83,6 +83,18 @@ void openShown(ZazuzoziZadiviDU* window, const QString& file)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
 }
 
+// Ctrl+W, every box answered No: the titles of the boxes asked (the start dialog left out).
+QStringList boxesOnClose(ZazuzoziZadiviDU* window)
+{
+    PromptRecorder answers(QMessageBox::No);
+    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+    QStringList titles;
+    for (const KPrompt::Request& request : answers.asked)
+        if (request.kind != KPrompt::Dialog)
+            titles << request.title;
+    return titles;
+}
+
 // Opens the project and the stored mix "Calm" in the mix editor, as a person does: Shift+F4, a
 // double click on its row, Next.
 void openCalmAtStep1(ZazuzoziZadiviDU* window, const QString& file, MixViewUI** opened)
@@ -343,7 +355,7 @@ TEST_F(MainWindowTest, NewMixShowsItselfAndItsStepAndExportsFromTheExportPage)
 }
 
 // A mix stored with its Save button and the project saved with Ctrl+S leave nothing pending:
-// Ctrl+W asks only the close question (asked saved or not), never about the mix again.
+// Ctrl+W closes the project without a question.
 TEST_F(MainWindowTest, StoredMixAndSavedProjectLeaveNothingToAskOnClose)
 {
     fixtures::TempDir dir;
@@ -354,29 +366,21 @@ TEST_F(MainWindowTest, StoredMixAndSavedProjectLeaveNothingToAskOnClose)
     QTest::mouseClick(editor->findChild<QPushButton*>("nextButton"), Qt::LeftButton);
     ASSERT_EQ(editor->currentStep(), 2);
     typeInto(editor->getEqualizer()->bands().last()->gainField(), "3");
-    QList<KPrompt::Request> asked;
-    ScopedPromptHandler answers([&](const KPrompt::Request& request) {
-        asked << request;
-        KPrompt::Answer answer;
-        answer.button = QMessageBox::No;
-        return answer;
-    });
-    QTest::mouseClick(editor->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
-    EXPECT_TRUE(asked.isEmpty());
-    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    {
+        PromptRecorder none;
+        QTest::mouseClick(editor->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+        QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(none.asked.isEmpty());
+    }
     EXPECT_EQ(window->windowTitle(), "mixed - Tovra Sonaric Free");
-    EXPECT_TRUE(asked.isEmpty());
-    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
-    QStringList titles;
-    for (const KPrompt::Request& request : asked)
-        if (request.kind != KPrompt::Dialog)
-            titles << request.title;
-    EXPECT_EQ(titles, QStringList{"Close project"});
+    const QStringList asked = boxesOnClose(window);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(" | ").toStdString();
+    EXPECT_EQ(window->getTovraFile(), nullptr);
 }
 
 // A stored mix opened in the mix editor and left unchanged: leaving the page puts the project's
 // stored statuses back, which is no edit, so the project keeps its saved title and Close asks
-// only its own question.
+// nothing.
 TEST_F(MainWindowTest, LeavingAnUneditedStoredMixLeavesTheProjectSaved)
 {
     fixtures::TempDir dir;
@@ -388,17 +392,61 @@ TEST_F(MainWindowTest, LeavingAnUneditedStoredMixLeavesTheProjectSaved)
     QTest::keyClick(window, Qt::Key_F1, Qt::ShiftModifier);
     ASSERT_NE(window->currentTab(), 3);
     EXPECT_EQ(window->windowTitle(), "mixed - Tovra Sonaric Free");
-    QList<KPrompt::Request> asked;
-    ScopedPromptHandler answers([&](const KPrompt::Request& request) {
-        asked << request;
-        KPrompt::Answer answer;
-        answer.button = QMessageBox::No;
-        return answer;
-    });
-    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
-    QStringList titles;
-    for (const KPrompt::Request& request : asked)
-        if (request.kind != KPrompt::Dialog)
-            titles << request.title;
-    EXPECT_EQ(titles, QStringList{"Close project"});
+    const QStringList asked = boxesOnClose(window);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(" | ").toStdString();
+    EXPECT_EQ(window->getTovraFile(), nullptr);
+}
+
+// A new mix ticked in step 1 and the project saved with Ctrl+S: the mix's tick is still only in
+// the editor. Quit asks to store the mix; Yes stores it and then asks about the project, whose
+// Yes writes the file with the tick.
+TEST_F(MainWindowTest, ANewMixStoredOnQuitAfterAProjectSaveReachesTheFile)
+{
+    fixtures::TempDir dir;
+    const QString file = QString::fromStdString(dir.file("mixed.tvprj"));
+    ASSERT_TRUE(writeMixedProject(dir, file));
+    ASSERT_NO_FATAL_FAILURE(openShown(window, file));
+    QTest::keyClick(window, Qt::Key_F4, Qt::ShiftModifier);
+    ASSERT_EQ(window->currentTab(), 3);
+    MixViewUI* editor = window->getMixView();
+    {
+        ScopedPromptHandler prompt(namePrompt("Dusk"));
+        auto* bar = editor->findChild<QToolBar*>();
+        QTest::mouseClick(bar->widgetForAction(bar->actions().first()), Qt::LeftButton);
+    }
+    ASSERT_EQ(editor->getEditedMix(), "Dusk");
+    ASSERT_NO_FATAL_FAILURE(clickTreeRow(editor->getKCheckableTV(), "bass"));
+    ASSERT_EQ(window->getTovraFile()->getPlayedTracks(), QStringList{"bass"});
+    EXPECT_EQ(window->windowTitle(), "mixed* - Tovra Sonaric Free");
+    {
+        PromptRecorder none;
+        QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(none.asked.isEmpty());
+    }
+    EXPECT_EQ(window->windowTitle(), "mixed - Tovra Sonaric Free");
+
+    QStringList asked;
+    {
+        ScopedPromptHandler answers([&](const KPrompt::Request& request) {
+            asked << request.title + ": " + request.text;
+            KPrompt::Answer answer;
+            answer.button = QMessageBox::Yes;
+            return answer;
+        });
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    }
+    // The mix's question, then the project's.
+    ASSERT_EQ(asked.size(), 2) << asked.join(" | ").toStdString();
+    EXPECT_TRUE(asked[0].endsWith("\"Dusk\"?")) << asked[0].toStdString();
+    EXPECT_TRUE(asked[1].startsWith("Exit: ")) << asked[1].toStdString();
+    EXPECT_FALSE(window->isVisible());
+
+    ZazuzoziZadiviDU::deleteInstance();
+    window = ZazuzoziZadiviDU::getInstance();
+    {
+        PromptRecorder opening;
+        ASSERT_TRUE(window->openTovraProject(file));
+    }
+    ASSERT_TRUE(window->getTovraFile()->setCurrentMix("Dusk"));
+    EXPECT_EQ(window->getTovraFile()->getPlayedTracks(), QStringList{"bass"});
 }

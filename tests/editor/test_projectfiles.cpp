@@ -159,12 +159,12 @@ TEST_F(ProjectFilesTest, OpenSaveAsCloseAndReopenGiveTheSameProject)
     ASSERT_EQ(written.getXmlObj()->count, 1);
     EXPECT_EQ(QString(written.getXmlObj()->children[0]->name), "TOVRA-2.0");
 
-    // Close (saved: the question is still asked; No goes on), then reopen from the recent list.
+    // Close (saved: nothing to ask), then reopen from the recent list.
     {
-        ScriptedPrompts prompts({{QString(), QMessageBox::No}});
+        ScriptedPrompts prompts;
         actions->getAction(4)->trigger();
-        // The question, then the start dialog.
-        EXPECT_EQ(prompts.titles(), QStringList({"Close project", window->getParams()->getSoftName()}));
+        // Only the start dialog.
+        EXPECT_EQ(prompts.titles(), QStringList({window->getParams()->getSoftName()}));
     }
     EXPECT_EQ(window->getTovraFile(), nullptr);
     EXPECT_TRUE(viewsHoldTheDocument());
@@ -293,6 +293,11 @@ TEST_F(ProjectFilesTest, MissingAudioIsRelocatedOrDropped)
             if (request.kind == KPrompt::Dialog) {
                 EXPECT_EQ(request.title, "Load Tovra Project");
             }
+            // "Search file" looks first in the project's folder, not in the last import folder
+            // of some other work.
+            if (request.kind == KPrompt::OpenFileName) {
+                EXPECT_EQ(request.text, QString::fromStdString(dir.path().string()));
+            }
         }
         EXPECT_EQ(shownFiles.size(), 3);
         EXPECT_TRUE(shownFiles.contains(path("drums.wav")));
@@ -349,11 +354,11 @@ TEST_F(ProjectFilesTest, MissingAudioIsRelocatedOrDropped)
     ASSERT_TRUE(window->openTovraProject(kept));
     const QString keptTitle = window->windowTitle();
     {
-        // The save question (No), the chooser, then Escape on the missing file.
-        ScriptedPrompts prompts({{QString(), QMessageBox::No}, {projectFile}, escape});
+        // The chooser (the project is unchanged: no save question), then Escape on the
+        // missing file.
+        ScriptedPrompts prompts({{projectFile}, escape});
         actions->getAction(1)->trigger();
-        EXPECT_EQ(prompts.titles(),
-                  QStringList({"Open a project", "Open a project", "Load Tovra Project"}));
+        EXPECT_EQ(prompts.titles(), QStringList({"Open a project", "Load Tovra Project"}));
     }
     EXPECT_EQ(window->getProjectPath(), kept);
     EXPECT_TRUE(window->projectIsSaved());
@@ -518,9 +523,10 @@ TEST_F(ProjectFilesTest, OpeningRebuildsEachElementModelOnce)
     };
 
     {
-        ScriptedPrompts prompts({{QString(), QMessageBox::No}, {path("next.tvprj")}});
+        // The project is unchanged: only the chooser asks.
+        ScriptedPrompts prompts({{path("next.tvprj")}});
         ASSERT_TRUE(window->openProject(true));
-        EXPECT_EQ(prompts.asked.size(), 2) << prompts.titles().join("|").toStdString();
+        EXPECT_EQ(prompts.asked.size(), 1) << prompts.titles().join("|").toStdString();
     }
     EXPECT_EQ(resetCounts(), QList<int>(models.size(), 1));
     EXPECT_EQ(window->currentTab(), 0);
@@ -532,7 +538,7 @@ TEST_F(ProjectFilesTest, OpeningRebuildsEachElementModelOnce)
         spy->clear();
     KCtrlFile* open = window->getTovraFile();
     {
-        ScriptedPrompts prompts({{QString(), QMessageBox::No}, {path("junk.tvprj")}});
+        ScriptedPrompts prompts({{path("junk.tvprj")}});
         EXPECT_FALSE(window->openProject(true));
     }
     EXPECT_EQ(resetCounts(), QList<int>(models.size(), 0));
@@ -579,9 +585,10 @@ TEST_F(ProjectFilesTest, FailedSaveKeepsWhatWasThereAndTheUnsavedMark)
     EXPECT_EQ(fixtures::readBytes(dir.file("locked.tvprj/inside")), "kept");
     // No temporary is left beside it.
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    // The project keeps its own file, name and unsaved mark.
     EXPECT_FALSE(window->projectIsSaved());
-    EXPECT_EQ(window->getProjectPath(), path("locked.tvprj"));
-    EXPECT_EQ(window->windowTitle(), "locked* - Tovra Sonaric Free");
+    EXPECT_EQ(window->getProjectPath(), projectFile);
+    EXPECT_EQ(window->windowTitle(), "band* - Tovra Sonaric Free");
     // Save as with the chooser cancelled: false and no box.
     ScriptedPrompts prompts;
     EXPECT_FALSE(window->saveProject(false));
@@ -699,6 +706,114 @@ TEST_F(ProjectFilesTest, RefusedSaveNamesItsCauseAndOffersSaveAs)
     EXPECT_EQ(fixtures::readBytes(projectFile.toStdString()).c_str(), original);
     if (!locked.usable)
         GTEST_SKIP() << "no read-only folder can be made here";
+}
+
+// A Save As the system refuses, answered No in its box, leaves the project as it was: its file,
+// its title and its unsaved mark; Ctrl+S then writes the project's own file.
+TEST_F(ProjectFilesTest, RefusedSaveAsLeavesTheProjectsNameTitleAndFile)
+{
+    {
+        ScriptedPrompts opening;
+        ASSERT_TRUE(window->openTovraProject(projectFile));
+    }
+    ASSERT_TRUE(showForKeys());
+    KCtrlFile* document = window->getTovraFile();
+    ReadOnlyFolder locked(path("locked"));
+    QDir().mkpath(path("roomy"));
+    const struct {
+        const char* name;
+        QString target;
+        bool fullDisk;
+    } rows[] = {
+        {"full disk", path("roomy/full.tvprj"), true},
+        {"read-only folder", locked.path + "/song.tvprj", false},
+    };
+    int added = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!row.fullDisk && !locked.usable)
+            continue;
+        // A change the file does not hold yet.
+        const QString track = QString("extra%1").arg(++added);
+        ASSERT_EQ(document->addTrack(track, sineTrack(dir, track + ".wav"), nullptr), track);
+        window->setUnsavedProject();
+        ASSERT_EQ(window->windowTitle(), "band* - Tovra Sonaric Free");
+        {
+            ScriptedPrompts prompts({{row.target}, {QString(), QMessageBox::No}});
+            if (row.fullDisk)
+                KSafeFile_failWritesAfter(0);
+            QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+            KSafeFile_failWritesAfter(-1);
+            ASSERT_EQ(prompts.titles(), QStringList({"Save a project", "Save a project"}));
+            EXPECT_EQ(prompts.asked[1].kind, KPrompt::Critical);
+        }
+        EXPECT_EQ(window->windowTitle(), "band* - Tovra Sonaric Free");
+        EXPECT_EQ(window->getProjectPath(), projectFile);
+        EXPECT_FALSE(window->projectIsSaved());
+        {
+            ScriptedPrompts prompts;
+            QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+            EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.titles().join("|").toStdString();
+        }
+        EXPECT_EQ(window->windowTitle(), "band - Tovra Sonaric Free");
+        EXPECT_FALSE(QFileInfo::exists(row.target));
+        EXPECT_TRUE(TovraOLib::readStreamFromFile(projectFile).contains(track));
+    }
+    if (!locked.usable)
+        GTEST_SKIP() << "no read-only folder can be made here";
+}
+
+// New, Open and Close ask whether to save only when the project holds changes its file does not:
+// a project just opened goes without a question, an edited one is asked about (Cancel keeps it).
+TEST_F(ProjectFilesTest, NewOpenAndCloseAskToSaveOnlyAChangedProject)
+{
+    const struct {
+        const char* name;
+        Qt::Key key; // with Ctrl
+        const char* title;
+    } rows[] = {
+        {"new", Qt::Key_N, "New Project"},
+        {"open", Qt::Key_O, "Open a project"},
+        {"close", Qt::Key_W, "Close project"},
+    };
+    const QString question = "Do you want to save the current project before closing?";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            ScriptedPrompts opening;
+            ASSERT_TRUE(window->openTovraProject(projectFile));
+        }
+        ASSERT_TRUE(showForKeys());
+        window->setUnsavedProject();
+        const QPointer<KCtrlFile> edited = window->getTovraFile();
+        {
+            ScriptedPrompts prompts({{QString(), QMessageBox::Cancel}});
+            QTest::keyClick(window, row.key, Qt::ControlModifier);
+            ASSERT_EQ(prompts.titles(), QStringList{row.title});
+            EXPECT_EQ(prompts.asked[0].text, question);
+        }
+        EXPECT_EQ(window->getTovraFile(), edited.data());
+
+        {
+            ScriptedPrompts opening;
+            ASSERT_TRUE(window->openTovraProject(projectFile));
+        }
+        ASSERT_TRUE(window->projectIsSaved());
+        const QPointer<KCtrlFile> unchanged = window->getTovraFile();
+        ScriptedPrompts prompts;
+        QTest::keyClick(window, row.key, Qt::ControlModifier);
+        for (const KPrompt::Request& request : prompts.asked)
+            EXPECT_NE(request.text, question) << request.title.toStdString();
+        // New and Close went on; Open reached its chooser (cancelled: the project stays).
+        if (row.key == Qt::Key_O) {
+            ASSERT_FALSE(prompts.asked.isEmpty());
+            EXPECT_EQ(prompts.asked[0].kind, KPrompt::OpenFileName);
+            EXPECT_EQ(window->getTovraFile(), unchanged.data());
+        } else {
+            EXPECT_TRUE(unchanged.isNull() || window->getTovraFile() != unchanged.data());
+        }
+        window->closeProject(false);
+    }
 }
 
 // Another editor saved the same project file: this one asks before replacing that work; No keeps

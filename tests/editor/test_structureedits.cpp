@@ -3,7 +3,11 @@
 // elements between groups, colours, and the group command's dialog.
 #include "../PollUntil.h"
 #include "DlgNewGroupUI.h"
+#include "KCheckMixTV.h"
+#include "KDDMenuTV.h"
 #include "KDragMenuLV.h"
+#include "MixViewUI.h"
+#include "PreMixView.h"
 #include "MainWindowFixture.h"
 #include "ProjectFixture.h"
 #include "SonaricParams.h"
@@ -261,4 +265,113 @@ TEST_F(StructureEdits, DeleteTrackQuestionNamesTheRulesThatGoWithTheTracks)
     EXPECT_EQ(doc->contraintNames(), rulesBefore);
 }
 
+} // namespace
+
+namespace {
+// The library on the structure page of a project with a 24-bit stereo WAVE, opened with Ctrl+O:
+// every row shows its track's name whole beside the format.
+TEST_F(StructureEdits, TheLibraryShowsEveryNameWholeBesideA24BitWave)
+{
+    std::vector<float> both;
+    for (float sample : fixtures::sine(4410, 44100, 440, 0.5))
+        both.insert(both.end(), {sample, sample});
+    const QString wide = QString::fromStdString(fixtures::writeAudio(
+        dir.file("stereo24.wav"), SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 44100, 2, both));
+    ASSERT_EQ(doc->addTrack("bass stéréo", wide, nullptr), "bass stéréo");
+    ASSERT_EQ(doc->addTrack("choir mono", sineTrack(dir, "choir.wav"), nullptr), "choir mono");
+    const QString file = QString::fromStdString(dir.file("wide.tvprj"));
+    ASSERT_TRUE(writeProjectFile(*doc, file));
+    window->resize(1024, 700);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    {
+        Answers answers;
+        answers.fileName = file;
+        QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    }
+    ASSERT_EQ(window->getProjectPath(), file);
+    KDragMenuLV* library = window->getLibraryView();
+    QAbstractItemModel* rows = library->model();
+    ASSERT_TRUE(waitUntil([rows] { return rows->rowCount() == 6; }, 20000));
+    // The columns are fitted once the rows are in.
+    QApplication::processEvents();
+    const int nameEnd = library->columnViewportPosition(1) + library->columnWidth(1);
+    EXPECT_LE(nameEnd, library->viewport()->width())
+        << "format column " << library->columnWidth(0) << ", view " << library->viewport()->width();
+    QStringList formats;
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const QModelIndex name = rows->index(row, 1);
+        EXPECT_GE(library->columnWidth(1), library->sizeHintForIndex(name).width())
+            << name.data().toString().toStdString();
+        formats << name.data().toString() + ": " + rows->index(row, 0).data().toString();
+    }
+    EXPECT_TRUE(formats.contains("bass stéréo: WAV")) << formats.join(" | ").toStdString();
+    EXPECT_TRUE(grabToScreens(library->parentWidget(), "library_24bit_track"));
+}
+
+// The name of every collapsed branch of the tree, at any depth.
+QStringList collapsedBranches(QTreeView* tree, const QModelIndex& parent = {})
+{
+    QStringList found;
+    QAbstractItemModel* model = tree->model();
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        if (model->rowCount(index) == 0)
+            continue;
+        if (!tree->isExpanded(index))
+            found << index.data().toString();
+        found << collapsedBranches(tree, index);
+    }
+    return found;
+}
+
+// A group made of existing groups ("Available groups") opens with them, as every group made
+// shows, in the structure tree, the mixing-rules page's tree and the mix editor's step-1 tree.
+TEST_F(StructureEdits, AGroupMadeOfGroupsShowsOpenInEveryTree)
+{
+    window->initUIForOpenedProject();
+    window->updateUI();
+    window->resize(1024, 700);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // The pages with an element tree are built as a person visits them.
+    for (Qt::Key page : {Qt::Key_F3, Qt::Key_F4, Qt::Key_F1})
+        QTest::keyClick(window, page, Qt::ShiftModifier);
+    ASSERT_EQ(window->currentTab(), 0);
+    const QList<QTreeView*> trees = {window->getStructureView(),
+                                     window->getPreMixView()->getKDragDropTV(),
+                                     window->getMixView()->getKCheckableTV()};
+    for (QTreeView* tree : trees)
+        ASSERT_TRUE(collapsedBranches(tree).isEmpty()) << tree->objectName().toStdString();
+
+    Answers answers;
+    answers.drive = [](QDialog* dialog) {
+        const Ui_Dialog& form = static_cast<DlgNewGroupUI*>(dialog)->form();
+        QTest::keyClicks(form.nameLineEdit, "Band");
+        QListView* groups = form.groupList;
+        for (int row = 0; row < groups->model()->rowCount(); ++row) {
+            const QRect at = groups->visualRect(groups->model()->index(row, 0));
+            QTest::mouseClick(groups->viewport(), Qt::LeftButton, Qt::ControlModifier, at.center());
+        }
+        QTest::mouseClick(form.addGrpButton, Qt::LeftButton);
+        QTest::mouseClick(form.okButton, Qt::LeftButton);
+        return dialog->result();
+    };
+    QToolButton* create = nullptr;
+    for (QToolButton* button : window->findChildren<QToolButton*>())
+        if (button->defaultAction() == actions->getAction(16) && button->isVisible())
+            create = button;
+    ASSERT_NE(create, nullptr);
+    QTest::mouseClick(create, Qt::LeftButton);
+    ASSERT_EQ(doc->getParent("Rhythm"), "Band");
+    ASSERT_EQ(doc->getParent("Top"), "Band");
+    QApplication::processEvents();
+    for (QTreeView* tree : trees)
+        EXPECT_TRUE(collapsedBranches(tree).isEmpty())
+            << tree->objectName().toStdString() << ": "
+            << collapsedBranches(tree).join(", ").toStdString();
+    EXPECT_TRUE(grabToScreens(window, "structure_group_of_groups"));
+}
 } // namespace

@@ -59,6 +59,10 @@ const Row rows[] = {
     {20, "&Export to Tovra", "", ":/Img/Export", -1, "", "", true},
     {7, "Create a mixing &rule", "", "", 2, "Create a mixing rule", "", false},
     {15, "Create a &Tovix", "", "", 3, "Create a Tovix", "", false},
+    // Without a project the stored-mix commands do nothing.
+    {53, "&Modify Tovix", "", ":/Img/Customize", -1, "", "", false},
+    {54, "&Save Tovix", "", ":/Img/Save", -1, "", "", false},
+    {55, "&Delete Tovix", "", ":/Img/DeleteAudio", -1, "", "", false},
     {21, "Create an im&plication", "", ":/Img/Imply16", 1, "Create implication", "", false},
     {22, "Create an e&xclusion", "", ":/Img/Exclu16", 1, "Create exclusion", "", false},
     {29, "Modify implication", "", ":/Img/Customize", -1, "", "", false},
@@ -101,7 +105,7 @@ TEST_F(MainWindowTest, TableHoldsEveryCommandWithItsTextShortcutAndIcon)
             EXPECT_TRUE(action->icon().isNull());
         }
     }
-    for (int free : {46, 49, 50, 53, -1})
+    for (int free : {46, 49, 50, 56, -1})
         EXPECT_EQ(actions->getAction(free), nullptr) << free;
 }
 
