@@ -41,11 +41,13 @@ TEST(Player, StartWithoutAudioDeviceEndsStoppedAndLeavesNoOneWaiting)
     PlayProject p;
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     KProgress *progress = KProgress_new();
-    ASSERT_EQ(1, so_outThread(p.file(), progress, SO_MODE_SOUNDCARD));
+    EXPECT_EQ(-1, so_outThread(p.file(), progress, SO_MODE_SOUNDCARD));
     EXPECT_EQ(1, so_waitEndPlay());
     EXPECT_EQ(0, so_isPlay());
     EXPECT_EQ(KPROGRESS_FAILED, KProgress_getState(progress));
-    EXPECT_STREQ("Error during playing initialization...", KProgress_getMsg(progress));
+    const std::string message = KProgress_getMsg(progress) ? KProgress_getMsg(progress) : "";
+    EXPECT_EQ(0u, message.find("cannot open the sound card (")) << message;
+    EXPECT_NE(std::string::npos, message.find("no-such-driver")) << message;
     EXPECT_EQ(1, so_stop());
     KProgress_delete(&progress);
 
