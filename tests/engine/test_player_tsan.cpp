@@ -372,13 +372,15 @@ TEST(Player, RenderOnAWorkerWhileTheProgressIsPolled)
     std::thread worker(
         [&] { result = k_exportTovixToAudioFile(p.file(), "M", path.c_str(), &format, progress); });
     int64_t last = 0;
-    while (result.load() < 0) {
-        const int64_t done = KProgress_getIDone(progress);
-        EXPECT_GE(done, last);
-        last = done;
-        KProgress_getMsg(progress);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    EXPECT_TRUE(pollUntil(
+        [&] {
+            const int64_t done = KProgress_getIDone(progress);
+            EXPECT_GE(done, last);
+            last = done;
+            KProgress_getMsg(progress);
+            return result.load() >= 0;
+        },
+        60000));
     worker.join();
     EXPECT_EQ(1, result.load());
     EXPECT_EQ(4000, KProgress_getITotal(progress));
