@@ -3,7 +3,7 @@
 # New findings land in build-fuzz/findings/NAME; the seed corpus is fuzz/corpus/NAME.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/install-deps.sh
+./scripts/install-deps.sh test
 name=${1:?usage: ./fuzz.sh NAME [SECONDS]}
 seconds=${2:-600}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \

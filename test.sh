@@ -4,7 +4,7 @@
 # compiles the product code (not the tests) with warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/install-deps.sh
+./scripts/install-deps.sh test
 
 jobs=$(nproc)
 # A compiler cache, when the machine has one, makes a rebuild of unchanged files nearly free.

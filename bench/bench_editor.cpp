@@ -4,6 +4,9 @@
 // and tab pages) that links only Qt, and against the older bare window. The starts of the three
 // programs alternate in one run (editor, plain, bare, editor, ...), so that a change in the
 // machine's load falls on all of them alike; each benchmark then reports its program's starts.
+// TOVRA_BENCH_COMPARED_EDITOR may name the start child of another build of the editor (its
+// build/bench/bench_editor_child): it then takes its turn among them, reported as
+// BM_ComparedEditorFirstPaint.
 // The time is the parent's, from starting the child until it says its main window has been
 // painted; beside it:
 //   paint_cpu_ms  the child's own CPU time (user and system) at that paint;
@@ -18,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -85,13 +89,22 @@ bool startOnce(Program& program, const QProcessEnvironment& env)
     return true;
 }
 
-// The three programs, each started `Starts` times in turn, once per run of this benchmark program.
+// The other build's editor, or null.
+const char* comparedEditor()
+{
+    const char* path = std::getenv("TOVRA_BENCH_COMPARED_EDITOR");
+    return path && *path ? path : nullptr;
+}
+
+// The programs, each started `Starts` times in turn, once per run of this benchmark program.
 std::vector<Program>& programs()
 {
     static std::vector<Program> all = [] {
         std::vector<Program> list{{TOVRA_BENCH_CHILD, "editor", {}, {}},
                                   {TOVRA_BENCH_PLAIN_CHILD, "plain", {}, {}},
                                   {TOVRA_BENCH_PLAIN_CHILD, "bare", {}, {}}};
+        if (comparedEditor())
+            list.push_back({comparedEditor(), "editor", {}, {}});
         QTemporaryDir config;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -162,4 +175,11 @@ void BM_PlainBareWindowFirstPaint(benchmark::State& state)
     report(state, 2);
 }
 BENCHMARK(BM_PlainBareWindowFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Starts);
+
+const bool g_comparedRegistered =
+    comparedEditor() && benchmark::RegisterBenchmark("BM_ComparedEditorFirstPaint",
+                                                     [](benchmark::State& state) { report(state, 3); })
+                            ->Unit(benchmark::kMillisecond)
+                            ->UseManualTime()
+                            ->Iterations(Starts);
 } // namespace

@@ -13,7 +13,6 @@
 #include "KPlayer.h"
 #include "KPlayerFunctions.h"
 #include "KPrompt.h"
-#include "KSdl.h"
 
 #include <QWidget>
 
@@ -138,11 +137,7 @@ void KAudioFilePlayer::play()
 void KAudioFilePlayer::tellStartFailed(const QString& reason)
 {
     const QString why = reason.isEmpty() ? tr("erreur inconnue") : reason;
-    const QString text =
-        KSdl_failure()[0]
-            ? tr("Impossible de jouer : la bibliothèque de son n'a pas pu être ouverte (%1)")
-                  .arg(why)
-            : tr("Impossible de jouer : %1").arg(why);
+    const QString text = tr("Impossible de jouer : %1").arg(why);
     QWidget* parentWidget = qobject_cast<QWidget*>(parent());
     if (!parentWidget && m_document)
         parentWidget = m_document->parentWidget();

@@ -39,7 +39,7 @@ deadline=${WALK_DEADLINE:-90}
 
 for program in Xvfb xdotool import compare; do
   if ! command -v "$program" >/dev/null 2>&1; then
-    echo "SKIPPED: $program is not installed (scripts/install-deps.sh installs it)"
+    echo "SKIPPED: $program is not installed (scripts/install-deps.sh test installs it)"
     exit 77
   fi
 done

@@ -93,8 +93,7 @@ public:
     // Single-instance guard: null when another instance listening on the port answered that it
     // took the arguments (the caller should quit); otherwise a new guard the caller owns, which
     // listens unless the port is held (another instance that never answered after
-    // DeliveryAttempts tries: the caller then goes on as an instance of its own). Defined in the
-    // network library (libAppNetwork), which its callers link.
+    // DeliveryAttempts tries: the caller then goes on as an instance of its own).
     static constexpr int DeliveryAttempts = 3;
     static KSingleApp* getSingleApp(int port, const QStringList& args, QObject* parent);
 

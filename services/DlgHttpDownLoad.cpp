@@ -1,6 +1,5 @@
 #include "DlgHttpDownLoad.h"
 
-#include "AppNetworkModule.h"
 #include "AppServices.h"
 #include "HttpReader.h"
 #include "KPrompt.h"
@@ -209,11 +208,8 @@ void DlgHttpDownLoad::cancelAction()
     hide();
 }
 
-namespace {
-// The dialog run on url until the transfer ends: DlgHttpDownLoad::download, reached through the
-// library's table.
-QString runDownload(const QString& url, const QString& localFile, const QString& serverName,
-                    QWidget* parent, qint64 maxBytes)
+QString DlgHttpDownLoad::download(const QString& url, const QString& localFile,
+                                  const QString& serverName, QWidget* parent, qint64 maxBytes)
 {
     DlgHttpDownLoad dialog(serverName, parent);
     dialog.setMaxBytes(maxBytes);
@@ -224,10 +220,15 @@ QString runDownload(const QString& url, const QString& localFile, const QString&
         dialog.exec();
     return dialog.isSuccessful() ? dialog.localFileName() : QString();
 }
-} // namespace
 
-extern "C" __attribute__((visibility("default"))) const AppNetworkModule* appNetworkModule()
+bool DlgHttpDownLoad::isPlaceholderAddress(const QString& url)
 {
-    static const AppNetworkModule table{&runDownload};
-    return &table;
+    const QString host = QUrl(url).host().toLower();
+    for (const char* domain : {"example", "invalid", "test", "localhost"}) {
+        const QLatin1String name(domain);
+        if (host.endsWith(QLatin1Char('.') + name)
+            || (host == name && host != QLatin1String("localhost")))
+            return true;
+    }
+    return false;
 }

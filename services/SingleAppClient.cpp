@@ -1,5 +1,4 @@
-// The later instance's side of the single-instance guard, in the network library with the
-// guard itself (KSingleApp.h).
+// The later instance's side of the single-instance guard (KSingleApp.h).
 #include "AppServices.h"
 #include "KSingleApp.h"
 

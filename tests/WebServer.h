@@ -158,7 +158,7 @@ private:
                + p + "/www>\n  Require all granted\n</Directory>\n" + extra + "\n";
     }
 
-    // Plain sockets, not Qt Network: a test may check that its program has not loaded it.
+    // Plain sockets: the helper needs nothing of Qt Network, whatever the test links.
     static sockaddr_in loopback(quint16 port)
     {
         sockaddr_in address{};

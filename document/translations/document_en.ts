@@ -8,10 +8,6 @@
         <translation>unknown error</translation>
     </message>
     <message>
-        <source>Impossible de jouer : la bibliothèque de son n&apos;a pas pu être ouverte (%1)</source>
-        <translation>Cannot play: the sound library could not be opened (%1)</translation>
-    </message>
-    <message>
         <source>Impossible de jouer : %1</source>
         <translation>Cannot play: %1</translation>
     </message>

@@ -1,11 +1,9 @@
 // Recursive mutexes over SDL (SDL2's mutexes are recursive on every platform).
 #include "KMutex.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <SDL.h>
 
-#include "KSdl.h"
-
+#include "KErrorCause.h"
 #include "KThread.h"
 #include "tvr_utils.h"
 
@@ -18,9 +16,9 @@ KMutex *KMutex_create(void)
     KMutex *m = static_cast<KMutex *>(tvr_malloc(sizeof(KMutex)));
     if (!m)
         return nullptr;
-    const KSdl *sdl = KSdl_get();
-    m->mutex = sdl ? sdl->CreateMutex() : nullptr;
+    m->mutex = SDL_CreateMutex();
     if (!m->mutex) {
+        k_refuse("KMutex_create", "%s", SDL_GetError());
         tvr_free(m);
         return nullptr;
     }
@@ -31,19 +29,17 @@ void _KMutex_destroy(KMutex *mutex)
 {
     if (!mutex)
         return;
-    KSdl_get()->DestroyMutex(mutex->mutex);
+    SDL_DestroyMutex(mutex->mutex);
     tvr_free(mutex);
 }
 
 namespace {
 
-// A lock that does nothing would let its caller run unprotected: a missing mutex stops the
-// program with the place that asked for it.
-[[noreturn]] void missingMutex(const char *what, const char *file, int line)
+// A missing mutex is never taken as locked: the caller is refused, with the place that asked.
+int missingMutex(const char *what, const char *file, int line)
 {
-    std::fprintf(stderr, "*** ERROR %s : no mutex (%s:%d)%s%s ***\n", what, file ? file : "", line,
-                 KSdl_failure()[0] ? " : " : "", KSdl_failure());
-    std::abort();
+    k_refuse(what, "no mutex (%s:%d)", file ? file : "", line);
+    return 0;
 }
 
 } // namespace
@@ -51,17 +47,17 @@ namespace {
 int _KMutex_lock(KMutex *mutex, const char *file, int line)
 {
     if (!mutex)
-        missingMutex("KMutex_lock", file, line);
+        return missingMutex("KMutex_lock", file, line);
     tvr_debug("KMutex_lock %s %lu %s:%d", KThread_GetCurrentThreadName(),
               KThread_GetCurrentThreadId(), file, line);
-    return KSdl_get()->LockMutex(mutex->mutex) == 0 ? 1 : 0;
+    return SDL_LockMutex(mutex->mutex) == 0 ? 1 : 0;
 }
 
 int _KMutex_unlock(KMutex *mutex, const char *file, int line)
 {
     if (!mutex)
-        missingMutex("KMutex_unlock", file, line);
+        return missingMutex("KMutex_unlock", file, line);
     tvr_debug("KMutex_unlock %s %lu %s:%d", KThread_GetCurrentThreadName(),
               KThread_GetCurrentThreadId(), file, line);
-    return KSdl_get()->UnlockMutex(mutex->mutex) == 0 ? 1 : 0;
+    return SDL_UnlockMutex(mutex->mutex) == 0 ? 1 : 0;
 }

@@ -5,12 +5,12 @@
 
 typedef struct KMutex KMutex;
 
-// New unlocked mutex; null when memory or the SDL mutex fails (SDL missing: KSdl_failure says why).
+// New unlocked mutex; null when memory or the SDL mutex fails (SDL's reason kept as the cause).
 KMutex *KMutex_create(void);
 // Null ignored. The mutex must not be held by any thread.
 void _KMutex_destroy(KMutex *mutex);
-// 1 on success, 0 on failure. A null mutex is never taken as locked: it stops the program with a
-// message naming the caller's place.
+// 1 on success, 0 on failure. A null mutex is never taken as locked: 0, with a cause naming the
+// caller's place.
 int _KMutex_lock(KMutex *mutex, const char *file, int line);
 int _KMutex_unlock(KMutex *mutex, const char *file, int line);
 

@@ -16,9 +16,8 @@ struct SfftFilter {
     std::complex<double> *spectrum; // 2a work values
 };
 
-// A filter of `bins` amplitudes (a power of two) sampled from the curve, negative ones set to 0;
-// prints them to the standard output after a line "AMPL" and before a line "===". Null for no
-// curve, bins not a power of two, a negative or non-finite rate, or on memory failure.
+// A filter of `bins` amplitudes (a power of two) sampled from the curve, negative ones set to 0.
+// Null for no curve, bins not a power of two, a negative or non-finite rate, or on memory failure.
 SfftFilter *k_initFftFilter(const _KEqualization *curve, int bins, double rate);
 // Filters a block of 2 x bins doubles in place: window, forward transform, bins 1 .. a - 1
 // scaled by their amplitudes and mirrored as conjugates, inverse transform. 1, or 0 for null.

@@ -12,10 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
+
 #include "KBufferRing.h"
+#include "KErrorCause.h"
 #include "KMixer.h"
 #include "KRender.h"
-#include "KSdl.h"
 #include "KSolver.h"
 #include "KThread.h"
 #include "tvr_utils.h"
@@ -126,12 +128,11 @@ int scm_initSoundCard()
         return 1;
     // The audio subsystem brings SDL's event subsystem, which would take SIGINT and SIGTERM
     // for events nobody reads: the program keeps its own handling of them.
-    const KSdl *sdl = KSdl_get();
-    if (!sdl)
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        k_refuse("scm_initSoundCard", "cannot open the sound card (%s)", SDL_GetError());
         return 0;
-    sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return 0;
+    }
     g_soundCardInit = true;
     return 1;
 }
@@ -172,7 +173,7 @@ public:
     // and closes it later; closes it here when no thread can be made.
     void closeLater(SDL_AudioDeviceID device)
     {
-        KSdl_get()->PauseAudioDevice(device, 1);
+        SDL_PauseAudioDevice(device, 1);
         std::lock_guard<std::mutex> guard(m_lock);
         m_pending.push_back(device);
         if (m_running)
@@ -184,7 +185,7 @@ public:
             m_running = true;
         } catch (const std::system_error &) {
             for (SDL_AudioDeviceID d : m_pending)
-                KSdl_get()->CloseAudioDevice(d);
+                SDL_CloseAudioDevice(d);
             m_pending.clear();
         }
     }
@@ -226,7 +227,7 @@ private:
                 device = m_pending.back();
                 m_pending.pop_back();
             }
-            KSdl_get()->CloseAudioDevice(device);
+            SDL_CloseAudioDevice(device);
         }
     }
 
@@ -245,7 +246,7 @@ void scm_closeAudio(bool flush)
 {
     if (g_device) {
         if (flush)
-            KSdl_get()->CloseAudioDevice(g_device); // waits for a running callback to return
+            SDL_CloseAudioDevice(g_device); // waits for a running callback to return
         else
             g_closer.closeLater(g_device);
         g_device = 0;
@@ -259,7 +260,7 @@ int scm_initAudio(SCMStruct *request, int *samples)
 {
     if (!scm_initSoundCard())
         return 0;
-    g_device = KSdl_get()->OpenAudioDevice(nullptr, 0, &request->spec, nullptr, 0);
+    g_device = SDL_OpenAudioDevice(nullptr, 0, &request->spec, nullptr, 0);
     if (g_device == 0)
         return 0;
     *samples = request->spec.samples;
@@ -269,7 +270,7 @@ int scm_initAudio(SCMStruct *request, int *samples)
 void scm_startAudio()
 {
     g_scmPaused = 0;
-    KSdl_get()->PauseAudioDevice(g_device, 0);
+    SDL_PauseAudioDevice(g_device, 0);
 }
 
 // Ends the play: status -2 and every waiter told.
@@ -436,11 +437,10 @@ int so_play(void *data)
         // At the end of the piece, let the device play what the ring still holds, bounded by
         // twice the ring's length in real time; a stop cuts it short.
         const int64_t last = m->blocksMixed.load();
-        const Uint32 limit = KSdl_get()->GetTicks() +
+        const Uint32 limit = SDL_GetTicks() +
                              static_cast<Uint32>(2000.0 * SO_RING_BUFFERS * m->frames / rate) + 200;
-        while (!g_stopAsked.load() && g_blocksPlayed.load() < last - 1 &&
-               KSdl_get()->GetTicks() < limit)
-            KSdl_get()->Delay(2);
+        while (!g_stopAsked.load() && g_blocksPlayed.load() < last - 1 && SDL_GetTicks() < limit)
+            SDL_Delay(2);
         g_scmPaused = 1;
     } else
         k_pauseExportTovix();
@@ -535,15 +535,22 @@ int so_outThreadAtRate(KFile *file, KProgress *progress, int mode, double rate)
 {
     if (!file)
         return -1;
+    k_clearErrorCause();
     if (!so_initLocks()) {
-        // Without the sound library nothing plays: the author is told why.
-        const char *why = KSdl_failure();
+        // Without the player's locks nothing plays: the author is told why.
+        const char *why = k_errorCause();
         KProgress_setMsg(progress, why[0] ? why : "Error during playing initialization...");
         KProgress_setState(progress, KPROGRESS_FAILED);
         return -1;
     }
     std::lock_guard<std::mutex> start(g_startLock);
     so_stop();
+    if (mode == SO_MODE_SOUNDCARD && !scm_initSoundCard()) {
+        // No sound card, nothing plays: the author is told why before anything starts.
+        KProgress_setMsg(progress, k_errorCause());
+        KProgress_setState(progress, KPROGRESS_FAILED);
+        return -1;
+    }
     {
         // Shared from now on, before the player thread runs: a status request made once this
         // returns works on a copy and never writes the project while the filler reads it.

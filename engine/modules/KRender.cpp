@@ -15,11 +15,11 @@
 #include "KAudioConvert.h"
 #include "KAudioFile.h"
 #include "KBufferRing.h"
+#include "KErrorCause.h"
 #include "KMix.h"
 #include "KMixer.h"
 #include "KPlayer.h"
 #include "KSafeFile.h"
-#include "KSdl.h"
 #include "KThread.h"
 #include "tvr_utils.h"
 
@@ -306,9 +306,10 @@ int renderTovix(KFile *file, const char *mixName, const char *path, const KStrea
     if (!file || !mixName || !path || !format)
         return failRender(progress, 0);
     KProgress_setMsg(progress, "Loading tracks...");
+    k_clearErrorCause();
     if (!so_initLocks()) {
-        // The player's locks come from the SDL library: without it, say why.
-        const char *why = KSdl_failure();
+        // Without the player's locks nothing renders: say why.
+        const char *why = k_errorCause();
         if (KProgress_getState(progress) != KPROGRESS_STOPPED) {
             KProgress_setMsg(progress, (std::string("Error during export") +
                                         (why && *why ? std::string(" (") + why + ")" : ""))

@@ -82,9 +82,9 @@ TEST_F(ViewsTest, AnOpenedProjectShowsEveryBranchOpen)
 
     ASSERT_TRUE(window->openTovraProject(path));
     QCoreApplication::processEvents();
-    for (const QString& group : {"Top", "Rhythm"}) {
-        EXPECT_TRUE(branchOpen(tree, group)) << group.toStdString();
-        EXPECT_TRUE(branchOpen(rulesTree, group)) << group.toStdString();
+    for (const char* group : {"Top", "Rhythm"}) {
+        EXPECT_TRUE(branchOpen(tree, group)) << group;
+        EXPECT_TRUE(branchOpen(rulesTree, group)) << group;
     }
     grabScreen(*window, "premixview_reopened_project");
 }

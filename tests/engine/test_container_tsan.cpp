@@ -20,6 +20,7 @@
 #include <sndfile.h>
 #include <vorbis/vorbisfile.h>
 
+#include "../PollUntil.h"
 #include "AudioFixtures.h"
 #include "KCodecVorbis.h"
 #include "KContainer.h"
@@ -1139,8 +1140,7 @@ TEST(ContainerErrors, VorbisExportCancelledWhileEncodingLeavesNothing)
     KProgress *progress = KProgress_new();
     std::atomic<bool> done{false};
     std::thread canceller([&] {
-        while (!done.load() && !(KProgress_getProg(progress) > 0.0))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pollUntil([&] { return done.load() || KProgress_getProg(progress) > 0.0; });
         KProgress_setState(progress, KPROGRESS_STOPPED);
     });
     KContainer_setEncoderThreads(2);

@@ -167,9 +167,20 @@ TEST(ErrorCause, EachThreadKeepsItsOwnCauseUntilCleared)
     EXPECT_STREQ("", k_errorCause());
 }
 
+TEST(KMutex, AMissingMutexIsRefusedWithItsPlaceNeverLocked)
+{
+    for (const auto call : {+[] { return KMutex_lock(nullptr); },
+                            +[] { return KMutex_unlock(nullptr); }}) {
+        k_clearErrorCause();
+        EXPECT_EQ(0, call());
+        EXPECT_NE(nullptr, std::strstr(k_errorCause(), "no mutex")) << k_errorCause();
+        EXPECT_NE(nullptr, std::strstr(k_errorCause(), "test_kthread_tsan.cpp")) << k_errorCause();
+    }
+    k_clearErrorCause();
+}
+
 TEST(KMutex, IsRecursiveAndExcludesOtherThreads)
 {
-    // A missing mutex stops its caller (see test_sdl_missing.cpp): it is never "locked".
     Counter counter{KMutex_create(), 0};
     ASSERT_NE(counter.lock, nullptr);
     std::vector<KThread *> threads;

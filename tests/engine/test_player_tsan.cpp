@@ -41,11 +41,13 @@ TEST(Player, StartWithoutAudioDeviceEndsStoppedAndLeavesNoOneWaiting)
     PlayProject p;
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     KProgress *progress = KProgress_new();
-    ASSERT_EQ(1, so_outThread(p.file(), progress, SO_MODE_SOUNDCARD));
+    EXPECT_EQ(-1, so_outThread(p.file(), progress, SO_MODE_SOUNDCARD));
     EXPECT_EQ(1, so_waitEndPlay());
     EXPECT_EQ(0, so_isPlay());
     EXPECT_EQ(KPROGRESS_FAILED, KProgress_getState(progress));
-    EXPECT_STREQ("Error during playing initialization...", KProgress_getMsg(progress));
+    const std::string message = KProgress_getMsg(progress) ? KProgress_getMsg(progress) : "";
+    EXPECT_EQ(0u, message.find("cannot open the sound card (")) << message;
+    EXPECT_NE(std::string::npos, message.find("no-such-driver")) << message;
     EXPECT_EQ(1, so_stop());
     KProgress_delete(&progress);
 
@@ -370,13 +372,15 @@ TEST(Player, RenderOnAWorkerWhileTheProgressIsPolled)
     std::thread worker(
         [&] { result = k_exportTovixToAudioFile(p.file(), "M", path.c_str(), &format, progress); });
     int64_t last = 0;
-    while (result.load() < 0) {
-        const int64_t done = KProgress_getIDone(progress);
-        EXPECT_GE(done, last);
-        last = done;
-        KProgress_getMsg(progress);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    EXPECT_TRUE(pollUntil(
+        [&] {
+            const int64_t done = KProgress_getIDone(progress);
+            EXPECT_GE(done, last);
+            last = done;
+            KProgress_getMsg(progress);
+            return result.load() >= 0;
+        },
+        60000));
     worker.join();
     EXPECT_EQ(1, result.load());
     EXPECT_EQ(4000, KProgress_getITotal(progress));

@@ -301,6 +301,13 @@ INSTANTIATE_TEST_SUITE_P(
                     }}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// True once the render has done `units` of its work, or has ended.
+bool renderPast(KProgress *progress, int64_t units)
+{
+    const int state = KProgress_getState(progress);
+    return KProgress_getIDone(progress) >= units || state < 0 || state == KPROGRESS_FINISHED;
+}
+
 TEST(Render, PlayStoppedFromOutsideIsAFailure)
 {
     SineProject p(120 * kRate);
@@ -308,9 +315,7 @@ TEST(Render, PlayStoppedFromOutsideIsAFailure)
     KStreamFormat format = formatOf(SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate);
     KProgress *progress = KProgress_new();
     std::thread stopper([progress] {
-        while (KProgress_getIDone(progress) < 1000 && KProgress_getState(progress) >= 0 &&
-               KProgress_getState(progress) != KPROGRESS_FINISHED)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pollUntil([progress] { return renderPast(progress, 1000); });
         so_stop();
     });
     EXPECT_EQ(0, k_exportTovixToAudioFile(p.file(), "M", path.c_str(), &format, progress));
@@ -372,10 +377,7 @@ TEST(Render, CancelEndsALongRenderAndLeavesNothing)
         so_setLoop(loop);
         KProgress *progress = KProgress_new();
         EXPECT_EQ(0, renderWithDeadline(p.file(), p.dir.file("c.wav"), progress, [progress] {
-                      while (KProgress_getIDone(progress) < 1000 &&
-                             KProgress_getState(progress) >= 0 &&
-                             KProgress_getState(progress) != KPROGRESS_FINISHED)
-                          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                      pollUntil([progress] { return renderPast(progress, 1000); });
                       KProgress_setState(progress, KPROGRESS_STOPPED);
                   }));
         KProgress_delete(&progress);

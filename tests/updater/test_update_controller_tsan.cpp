@@ -735,8 +735,7 @@ TEST_F(UpdateRunTest, CancelDuringTheInstallWaitsForItAndSaysHowItEnded)
         QTest::mouseClick(controller->updateWindow()->findChild<QPushButton*>("cancelButt"),
                           Qt::LeftButton);
         // The run is still waiting for its worker: nothing is removed under it.
-        QTest::qWait(50);
-        EXPECT_FALSE(controller->hasEnded());
+        EXPECT_FALSE(waitUntil([&] { return controller->hasEnded(); }, 50));
         release.release();
         ASSERT_TRUE(waitUntil([&] { return controller->hasEnded(); }, HangMs))
             << "Cancel did not end the run";

@@ -1,28 +1,25 @@
-// Without the SDL library a press on play of any player bar gives the author one message box
-// naming why nothing plays, and leaves the bar and its transport stopped.
+// Without a sound card a press on play of any player bar gives the author one message box naming
+// why nothing plays, and leaves the bar and its transport stopped.
 #include "MiniPlayerFixture.h"
 
 #include "KPrompt.h"
-#include "KSdl.h"
 #include "TrackPlayer.h"
 
 #include <QCoreApplication>
 #include <QTest>
 #include <QTranslator>
 
-#include <functional>
+#include <cstdlib>
 
 namespace {
 
-// Before anything opens the library: the program runs as on a machine without it.
-const bool g_sdlMissing = (KSdl_useLibraryForTest("libSDL2-not-installed.so.0"), true);
-
-class PlayWithoutSdl : public MiniPlayerTest
+class PlayWithoutSoundCard : public MiniPlayerTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(g_sdlMissing);
+        // Before anything opens the sound card: the program runs as on a machine without one.
+        setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
         MiniPlayerTest::SetUp();
         ASSERT_TRUE(english.load(":/TovraTr/document_en.qm"));
         QCoreApplication::installTranslator(&english);
@@ -45,7 +42,7 @@ protected:
     QList<KPrompt::Request> requests;
 };
 
-TEST_F(PlayWithoutSdl, EveryPlayButtonTellsWhyOnceAndStaysStopped)
+TEST_F(PlayWithoutSoundCard, EveryPlayButtonTellsWhyOnceAndStaysStopped)
 {
     TrackPlayer trackBar(&doc);
     trackBar.setTrackName("a");
@@ -67,9 +64,9 @@ TEST_F(PlayWithoutSdl, EveryPlayButtonTellsWhyOnceAndStaysStopped)
         const KPrompt::Request& box = requests.first();
         EXPECT_EQ(KPrompt::Critical, box.kind);
         EXPECT_EQ("Playback", box.title);
-        const QString reason = QString::fromUtf8(KSdl_failure());
-        ASSERT_TRUE(reason.contains("libSDL2-not-installed.so.0")) << reason.toStdString();
-        EXPECT_EQ("Cannot play: the sound library could not be opened (" + reason + ")", box.text);
+        EXPECT_TRUE(box.text.startsWith("Cannot play: cannot open the sound card ("))
+            << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains("no-such-driver")) << box.text.toStdString();
         EXPECT_EQ(b.widget, box.parent);
         EXPECT_EQ(KAudioFilePlayer::Stopped, b.player->getState());
         EXPECT_FALSE(b.play->isChecked());
