@@ -26,6 +26,7 @@
 #include <glib.h>
 
 #include "KFile.h"
+#include "KRuleCheck.h"
 
 class OSpace;
 
@@ -78,30 +79,6 @@ GSList *playEltsAndFirstMembers(KFile *file, const char *const *names, int count
 // known the request is never refused. Null (nothing written) when no state exists or the model cannot
 // be built.
 GSList *checkStatus(KFile *file, const char *name);
-
-// Data handed to the per-element tests of checkConstraintsWF.
-typedef struct KCheckWFData {
-    KFile *file;
-    int counter; // tracks found playable
-} KCheckWFData;
-
-// Per-element tests for checkConstraintsWF (GHFunc: name, KElement*, KCheckWFData*): count the
-// track when some state lets it play (notOrphanCanPlay: only tracks that have a parent).
-void canPlay(gpointer name, gpointer elt, gpointer data);
-void notOrphanCanPlay(gpointer name, gpointer elt, gpointer data);
-
-// Runs `test` on every element of a copy of the project (the project itself is not changed);
-// 0 when the count equals `expected`, 1 when it is between 0 and `expected`, 2 otherwise (also
-// when the copy cannot be made). The play tests' searches together stop at one safety limit (1 s,
-// or four time limits when longer); a check stopped there before it knew `expected` tracks
-// playing answers 1: nothing showed that no state meets the rules.
-int checkConstraintsWF(KFile *file, GHFunc test, int expected);
-
-// The count checkConstraintsWF compares for its play tests (canPlay when `orphans`, else
-// notOrphanCanPlay), found on one model of the whole project instead of one model per component
-// of the rule graph with the components' verdicts kept between checks: the same answer, for
-// comparisons. -1 when the model cannot be built.
-int k_countPlayableTracksOneModel(KFile *file, int orphans);
 
 // Switches random elements under the rules: a target of int(r x element count) + 5 successful
 // switches within at most 100 tries. Returns 1 (also for a null or empty project).
