@@ -39,7 +39,7 @@ public:
     // to mend, with the tracks to answer playing.
     void prefer(int variable, bool value) { preferred_[static_cast<size_t>(variable)] = value; }
     // A state where every `assumed` literal holds (FOUND; its statuses by value()), none (NONE),
-    // or STOPPED when `stop`, asked before each decision, said so. Clauses learnt here hold
+    // or STOPPED when `stop`, asked before each decision and after each failure, said so. Clauses learnt here hold
     // without the assumptions and serve every later search. Each of `tryFirst` is decided first,
     // in turn, where it is still open, until the search has met TRY_FIRST_FAILURES failures:
     // the state found then holds as many of them as a greedy choice keeps.
@@ -51,6 +51,9 @@ public:
     // A status of the state found by the last solve() that answered FOUND.
     bool value(int variable) const { return model_[static_cast<size_t>(variable)] != 0; }
     unsigned long failures() const { return failures_; }
+    // The propagations run so far, each after a decision or a failure of a search or for an
+    // openAfter(): the work done, in steps that a caller's clock counts.
+    unsigned long steps() const { return steps_; }
 
 private:
     struct Constraint {
@@ -118,6 +121,7 @@ private:
     std::vector<int> heap_, heapIndex_;
     size_t learntCount_ = 0, learntLimit_;
     unsigned long failures_ = 0;
+    unsigned long steps_ = 0;
 };
 
 #endif

@@ -97,8 +97,16 @@ std::unique_ptr<OSpace> learnedState(ZarkWorkSpace &ws, KLearningSearch &learnin
     std::vector<int> assumed;
     if (track)
         assumed.push_back(L::playing(ws.varOf[static_cast<size_t>(track->id)]));
+    // Its propagations are steps of work the clock counts.
+    unsigned long counted = learning.steps();
     const L::Result result = learning.solve(
-        assumed, [&clock]() { return clock.pastSafety() || cancelled(); }, tryFirst);
+        assumed,
+        [&]() {
+            clock.spent(learning.steps() - counted);
+            counted = learning.steps();
+            return clock.pastSafety() || cancelled();
+        },
+        tryFirst);
     stopped = result == L::STOPPED;
     if (result != L::FOUND)
         return nullptr;
@@ -407,6 +415,8 @@ void PlayableSearch::tryKeptStates()
         }
         if (unknown > KEPT_STATE_NEW_ELEMENTS || !answersMore)
             continue;
+        if (check_->clock.pastSafety())
+            break;
         // Silent where the state has no status.
         auto value = std::make_shared<std::vector<char>>(ws_.order.size(), 0);
         std::unique_ptr<OSpace> space(static_cast<OSpace *>(ws_.root->clone()));
@@ -423,7 +433,7 @@ void PlayableSearch::tryKeptStates()
                 continue;
             }
             branch(*space, space->statusVars, BOOL_VAR_NONE(), BOOL_VAL_MIN());
-            FailStop stop(KEPT_STATE_FAIL_LIMIT);
+            FailStop stop(KEPT_STATE_FAIL_LIMIT, check_->clock);
             Search::Options options = searchOptions(&stop);
             options.clone = false;
             DFS<OSpace> completing(space.release(), options);
@@ -582,10 +592,18 @@ bool PlayableSearch::look(size_t from)
     // playing leaves open.
     std::vector<int> openLeft(ws_.varOf.size(), INT_MAX);
     KLearningSearch &probe = learning();
+    RequestClock &clock = check_->clock;
+    unsigned long counted = probe.steps();
     for (size_t i = from; i < order_.size(); ++i) {
         KElement *track = order_[i];
         if (answered(track))
             continue;
+        // A track at a time: on a large component the look at every track outlasts the check's
+        // limit, whose track loop then gives up on the tracks left.
+        clock.spent(probe.steps() - counted);
+        counted = probe.steps();
+        if (clock.pastSafety())
+            break;
         BoolVar status = statusOf(*ws_.root, track);
         if (status.zero()) {
             anySilent_ = true;
@@ -869,7 +887,7 @@ bool holdsUnsatisfiableRules(KFile *file)
 // asked tracks less one (all that a check against the asked tracks' count needs). `undecided`
 // says whether the check's time ran out before the count was known: then it counts the tracks
 // known to play, and nothing proved that the rules contradict each other.
-int countPlayableTracks(KFile *file, bool orphans, bool exact, bool &undecided)
+int countPlayableTracks(KFile *file, bool orphans, bool exact, RequestClock &clock, bool &undecided)
 {
     undecided = false;
     if (!t_unsatisfiableRules.empty()) {
@@ -916,9 +934,7 @@ int countPlayableTracks(KFile *file, bool orphans, bool exact, bool &undecided)
     std::unordered_map<std::string, ComponentVerdict> now;
     std::vector<int> position(static_cast<size_t>(n), -1);
     int playable = 0;
-    bool satisfiable = true;
-    // One safety limit for the whole check, over every component searched.
-    RequestClock clock(k_getStatusSolverTimeLimit());
+    bool satisfiable = true, timeUp = false;
     for (int r = 0; r < n; ++r) {
         const int first = start[static_cast<size_t>(r)];
         const int count = start[static_cast<size_t>(r) + 1] - first;
@@ -943,7 +959,12 @@ int countPlayableTracks(KFile *file, bool orphans, bool exact, bool &undecided)
                 verdict = *kept;
                 known = true;
             }
-            if (!known) {
+            // Once the check's time is spent, no component is searched (its tracks are not known
+            // to play) and the clock is not asked again.
+            timeUp = timeUp || (!known && clock.pastSafety());
+            if (!known && timeUp) {
+                verdict.keep = false;
+            } else if (!known) {
                 verdict = solveComponent(file, std::vector<KElement *>(elts, elts + count), orphans,
                                          exact, clock);
                 if (!verdict.satisfiable && verdict.keep) {
@@ -997,6 +1018,9 @@ int checkConstraintsWF(KFile *file, GHFunc test, int expected)
     if (!file || !test)
         return 2;
     const bool playTests = test == canPlay || test == notOrphanCanPlay;
+    // One safety limit for the whole check, from its start: every search of every component runs
+    // on this clock.
+    RequestClock clock(k_getStatusSolverTimeLimit());
     // A check is a question: the author's selection (and what the player plays meanwhile) stays
     // as it is. The play tests only read the project, so a project no other thread reads is
     // asked directly; otherwise the check works on a copy taken under the lock.
@@ -1024,7 +1048,8 @@ int checkConstraintsWF(KFile *file, GHFunc test, int expected)
                 askedTracks += isNumbered(asked, e) && e->type == KELT_TRACK &&
                                (orphans || e->parents.head);
             });
-            data.counter = countPlayableTracks(asked, orphans, expected != askedTracks, undecided);
+            data.counter = countPlayableTracks(asked, orphans, expected != askedTracks, clock,
+                                               undecided);
         } catch (const Exception &e) {
             std::fprintf(stderr, "!!! ERROR checkConstraintsWF : %s\n", e.what());
             data.counter = -1;

@@ -340,6 +340,9 @@ thread_local int (*t_cancel)(void) = nullptr;
 // Milliseconds a step of a clock stands for, instead of the real time (0: real time).
 std::atomic<unsigned long> msPerLook_{0};
 
+// Steps of work the searches took on this thread (k_statusSolverSteps).
+thread_local unsigned long t_steps = 0;
+
 } // namespace
 
 namespace ksolver {
@@ -364,11 +367,13 @@ RequestClock::RequestClock(unsigned long limitMs)
 void RequestClock::spent(unsigned long steps)
 {
     steps_ += steps;
+    t_steps += steps;
 }
 
 double RequestClock::elapsedMs()
 {
     ++steps_;
+    ++t_steps;
     if (const unsigned long step = msPerLook_.load())
         return static_cast<double>(steps_ * step);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
@@ -1257,6 +1262,11 @@ void k_setStatusSolverTimeLimit(unsigned long ms)
 void k_setStatusSolverClockStep(unsigned long msPerLook)
 {
     msPerLook_.store(msPerLook);
+}
+
+unsigned long k_statusSolverSteps(void)
+{
+    return t_steps;
 }
 
 unsigned long k_getStatusSolverTimeLimit(void)

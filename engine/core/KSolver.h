@@ -39,11 +39,16 @@ void k_setStatusSolverTimeLimit(unsigned long ms);
 unsigned long k_getStatusSolverTimeLimit(void);
 // Requests whose optimising search reached the time limit since the program started; any thread.
 long k_statusSolverLimitHits(void);
-// For tests: when nonzero, the solver's clocks advance `msPerLook` milliseconds each time a search
-// looks at them instead of following the real time, standing for a CPU starved by other work the
-// same way on every machine; 0 restores the real clock. Any thread; takes effect at the next
-// request.
+// For tests: when nonzero, the solver's clocks advance `msPerLook` milliseconds per step of work
+// (k_statusSolverSteps) instead of following the real time, standing for a CPU starved by other
+// work the same way on every machine; 0 restores the real clock. Any thread; takes effect at the
+// next request.
 void k_setStatusSolverClockStep(unsigned long msPerLook);
+// For tests: the steps of work the solver's searches took on the calling thread since it started.
+// A step is a look of a search at its clock or a propagation of the rule check's learning search
+// (after a decision or a failure, or to rank a track). A search looks at its clock at least once
+// per step, so under the clock seam a request or a check ends within a few steps of its limit.
+unsigned long k_statusSolverSteps(void);
 
 // Switches the element on (status <= 0) or off directly; when `control` is nonzero and the new
 // state breaks a rule, the direct switch is undone and the solver decides. Every track named in

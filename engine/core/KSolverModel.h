@@ -203,7 +203,7 @@ public:
     explicit RequestClock(unsigned long limitMs);
     bool pastLimit() { return elapsedMs() >= searchMs_; }
     bool pastSafety() { return elapsedMs() >= static_cast<double>(safetyMs_); }
-    // Steps of work done since the last look without looking (the learning search's literals).
+    // Steps of work done since the last look without looking: the learning search's propagations.
     void spent(unsigned long steps);
 
 private:

@@ -72,6 +72,11 @@ void k_setStatusSolverClockStep(unsigned long msPerLook)
     KSolverModule_get().k_setStatusSolverClockStep(msPerLook);
 }
 
+unsigned long k_statusSolverSteps(void)
+{
+    return KSolverModule_get().k_statusSolverSteps();
+}
+
 GSList *changeEltStatusWithCnsttControl(KFile *file, const char *name, int control)
 {
     return KSolverModule_get().changeEltStatusWithCnsttControl(file, name, control);

@@ -13,7 +13,7 @@
 // clang-format off
 #define KSOLVER_MODULE_FUNCTIONS(X)                                                                \
     X(k_setStatusSolverTimeLimit) X(k_getStatusSolverTimeLimit) X(k_statusSolverLimitHits)          \
-    X(k_setStatusSolverClockStep) X(changeEltStatusWithCnsttControl)                                \
+    X(k_setStatusSolverClockStep) X(k_statusSolverSteps) X(changeEltStatusWithCnsttControl)         \
     X(changeEltsStatusWithCnsttControl) X(playEltsAndFirstMembers) X(checkStatus) X(canPlay)        \
     X(notOrphanCanPlay) X(checkConstraintsWF) X(k_countPlayableTracksOneModel) X(randomSlct)        \
     X(randomSlctWithCancel) X(statusIsOk) X(solutionChecking) X(controlStatus) X(OSpace_create)     \

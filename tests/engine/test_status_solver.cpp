@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <random>
 #include <set>
@@ -1169,28 +1170,138 @@ TEST_F(StatusSolverTest, RuleCheckKeepsNoVerdictTheClockDecided)
     _freeZark(f);
 }
 
-// The searches of one check stop together at one safety limit, however many components and
-// tracks it searches: a clock per search would let each of them run to the limit in turn.
-TEST_F(StatusSolverTest, RuleCheckSearchesShareOneSafetyLimit)
+namespace {
+
+// Forty one-of groups of 2 to 41 tracks: components of forty shapes, each searched apart, where
+// every track can play. Names begin with `prefix`.
+KFile *fortyComponents(const std::string &prefix)
 {
-    // Thirty one-of groups of 2 to 31 tracks: components of thirty shapes, each searched apart,
-    // where every track can play.
     KFile *f = newZark("Components", 2.0);
-    int grouped = 0;
-    for (int g = 0; g < 30; ++g) {
-        const std::string group = "G" + std::to_string(g);
+    for (int g = 0; g < 40; ++g) {
+        const std::string group = prefix + "G" + std::to_string(g);
         createElt(f, KCONST_GROUP, group.c_str(), createDataGrp(1, 1));
-        for (int t = 0; t < g + 2; ++t, ++grouped) {
+        for (int t = 0; t < g + 2; ++t) {
             const std::string name = group + "T" + std::to_string(t);
             addTrack(f, createTrack(0, nullptr, 44100), name.c_str());
             addSubElt(f, group.c_str(), name.c_str());
         }
     }
-    ASSERT_EQ(grouped, k_countPlayableTracksOneModel(f, 0));
-    // Each look at the clock stands for 3/8 of the safety limit (four time limits): the check's
-    // third look is past it, wherever it comes.
-    EXPECT_EQ(1, hurriedCheck(f, grouped, 30000));
+    return f;
+}
+
+// 400 rules over 800 tracks, tying them into one component: in turn three groups of 5 to 9 random
+// tracks letting exactly their minimum (0 to 2) or one more play, and an implication of a track by
+// another. The check's greedy search for a state meets failures there: it then ranks every track
+// by the statuses its playing leaves open before it searches them one by one. Names begin with
+// `prefix`.
+KFile *tightComponent(const std::string &prefix)
+{
+    const int tracks = 800, rules = 400;
+    std::mt19937 rng(5);
+    auto draw = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto track = [&](int t) { return prefix + gameproject::trackName(t); };
+    KFile *f = newZark("Tight", 2.0);
+    for (int t = 0; t < tracks; ++t)
+        addTrack(f, createTrack(0, nullptr, 44100), track(t).c_str());
+    for (int r = 0; r < rules; ++r) {
+        const std::string name = prefix + "R" + std::to_string(r);
+        if (r % 4 == 3) {
+            createElt(f, KCONST_IMPLY, name.c_str(),
+                      const_cast<char *>(track(draw(tracks)).c_str()));
+            addSubElt(f, name.c_str(), track(draw(tracks)).c_str());
+            continue;
+        }
+        const int min = draw(3);
+        createElt(f, KCONST_GROUP, name.c_str(), createDataGrp(min, min + 1));
+        for (int m = 5 + draw(5); m > 0; --m)
+            addSubElt(f, name.c_str(), track(draw(tracks)).c_str());
+    }
+    return f;
+}
+
+// Two checks of a small project of its own: the next check finds no verdict and no state that an
+// earlier check kept, and searches everything.
+void forgetEarlierChecks()
+{
+    ProjectBuilder other;
+    other.group("G", {}, 1, 1);
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "O" + std::to_string(i);
+        other.track(name.c_str()).link("G", {name.c_str()});
+    }
+    for (int i = 0; i < 2; ++i)
+        (void)checkConstraintsWF(other.file(), notOrphanCanPlay, 20);
+}
+
+// The rule check of a project `make` builds under names of its own (so that no earlier check's
+// last state guides it), nothing kept from earlier checks, under the clock seam with a safety
+// limit of about `limitSteps` steps (0: room to finish). With `exact`, the check is asked for one
+// track more than the project groups, so that it counts every track instead of ending once some
+// play and another does not. Its answer, the steps it took and the steps its limit held exactly.
+struct StepsCheck {
+    int answer;
+    unsigned long taken, limitSteps;
+};
+StepsCheck checkOnSteps(const std::function<KFile *(const std::string &)> &make,
+                        unsigned long limitSteps, bool exact)
+{
+    static int made = 0;
+    KFile *f = make("P" + std::to_string(++made));
+    forgetEarlierChecks();
+    // The safety limit is 1 s or four time limits: shorter ones take longer steps.
+    const unsigned long limitMs = limitSteps == 0      ? 100000
+                                  : limitSteps >= 1000 ? limitSteps / 4
+                                                       : 0;
+    const unsigned long msPerStep = limitSteps == 0 || limitSteps >= 1000
+                                        ? 1
+                                        : (1000 + limitSteps - 1) / limitSteps;
+    k_setStatusSolverTimeLimit(limitMs);
+    const unsigned long safetyMs = std::max(1000ul, 4 * k_getStatusSolverTimeLimit());
+    k_setStatusSolverClockStep(msPerStep);
+    const unsigned long before = k_statusSolverSteps();
+    const int answer = checkConstraintsWF(f, notOrphanCanPlay, notOrphanTracksNbr(f) + exact);
+    const unsigned long taken = k_statusSolverSteps() - before;
+    k_setStatusSolverClockStep(0);
+    k_setStatusSolverTimeLimit(20000);
     _freeZark(f);
+    return {answer, taken, (safetyMs + msPerStep - 1) / msPerStep};
+}
+
+} // namespace
+
+// The searches of one check share one safety limit (1 s at the default time limit, four time
+// limits when longer) and look at it as often as they work. Under the clock seam each step of work
+// advances the check's clock by a step: a check that needs more steps than its limit holds ends
+// within a few steps past it, however many components and tracks it searches and wherever the
+// limit falls (in a greedy search, in the ranking of a large component's tracks, in a learning
+// search), and answers 1: the tracks left are not known to play. A clock per component would let
+// each run to the limit in turn; a look that waits for a whole stage lets that stage run on.
+TEST_F(StatusSolverTest, RuleCheckEndsWithinAFewStepsOfItsSafetyLimit)
+{
+    // Steps past the limit that the last steps of work may take: a search node, a decision and its
+    // propagation, the look at the clock that sees it past.
+    const unsigned long slack = 8;
+    const std::pair<const char *, std::function<KFile *(const std::string &)>> projects[] = {
+        {"forty components", fortyComponents}, {"tight component", tightComponent}};
+    for (const auto &[name, make] : projects) {
+        for (const bool exact : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (exact ? ", exact count" : ""));
+            // The whole check, with room to finish: every track plays (one fewer than asked for
+            // an exact count).
+            const StepsCheck whole = checkOnSteps(make, 0, exact);
+            ASSERT_EQ(exact ? 1 : 0, whole.answer);
+            ASSERT_GT(whole.taken, 1000ul + slack);
+            // Limits at the default (1 s: 1,000 steps) and at shares of the whole check's steps.
+            for (const unsigned long share :
+                 {1000ul, whole.taken / 8, whole.taken / 4, whole.taken / 2, 3 * whole.taken / 4}) {
+                SCOPED_TRACE("limit near step " + std::to_string(share));
+                const StepsCheck hurried = checkOnSteps(make, share, exact);
+                EXPECT_GE(hurried.taken, hurried.limitSteps);
+                EXPECT_LE(hurried.taken, hurried.limitSteps + slack);
+                EXPECT_EQ(1, hurried.answer);
+            }
+        }
+    }
 }
 
 // The rule check on small projects of a large game's shape, some tracks in closed groups or
@@ -1717,19 +1828,13 @@ TEST(StatusSolverUnderPressure, LaterRequestsSearchesStopAtTheSafetyLimit)
     EXPECT_GT(best, 0);
 }
 
-// The rule check on clocks that pass the safety limit of each track's search at its 2nd to 32nd
-// look, so that some of a component's tracks are answered and others given up: a verdict partly
-// decided so is not kept, and the next check with a real clock counts what one model of the
-// whole project counts. Between clocks, two checks of another project push every kept verdict
-// and every kept state out, so that each hurried check searches.
+// The rule check on clocks that pass its safety limit at its 2nd to 32nd step, so that some of a
+// component's tracks are answered and others given up: a verdict partly decided so is not kept,
+// and the next check with a real clock counts what one model of the whole project counts. Between
+// clocks, two checks of another project push every kept verdict and every kept state out, so that
+// each hurried check searches.
 TEST_F(StatusSolverTest, RuleCheckKeepsNoVerdictTheClockPartlyDecided)
 {
-    ProjectBuilder other;
-    other.group("G", {}, 1, 1);
-    for (int i = 0; i < 20; ++i) {
-        const std::string name = "O" + std::to_string(i);
-        other.track(name.c_str()).link("G", {name.c_str()});
-    }
     int partly = 0;
     for (unsigned seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -1739,8 +1844,7 @@ TEST_F(StatusSolverTest, RuleCheckKeepsNoVerdictTheClockPartlyDecided)
         ASSERT_GT(whole, 0);
         for (const unsigned long looks : {2ul, 4ul, 8ul, 16ul, 32ul}) {
             SCOPED_TRACE("safety limit at look " + std::to_string(looks));
-            for (int i = 0; i < 2; ++i)
-                (void)checkConstraintsWF(other.file(), notOrphanCanPlay, 20);
+            forgetEarlierChecks();
             k_setStatusSolverTimeLimit(0);
             k_setStatusSolverClockStep(stepForLooks(looks));
             const int hurried = checkConstraintsWF(f, notOrphanCanPlay, whole);
