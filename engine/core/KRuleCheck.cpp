@@ -524,8 +524,7 @@ std::unique_ptr<OSpace> PlayableSearch::mostConstrainedFirst(KElement *track, Re
     branchMostConstrainedFirst(*space, cover);
     FailStop stop(COVER_FAIL_LIMIT, clock);
     Search::Options options = searchOptions(&stop);
-    options.c_d = CHECK_COPY_DISTANCE;
-    options.a_d = CHECK_ADAPTIVE_DISTANCE;
+    boundCopies(options, space->statusVars.size(), CHECK_COPY_DISTANCE, CHECK_ADAPTIVE_DISTANCE);
     // The space was made for this search alone: the search takes it instead of a copy.
     options.clone = false;
     DFS<OSpace> search(space.release(), options);

@@ -299,6 +299,16 @@ int postRequest(ZarkWorkSpace &ws, KElement *requested)
 
 namespace ksolver {
 
+void boundCopies(Search::Options &options, int variables, unsigned int distance,
+                 unsigned int adaptive)
+{
+    const unsigned int bounded = static_cast<unsigned int>(variables / PATH_COPIES);
+    options.c_d = std::max(distance, bounded);
+    // Adaptive recomputation would put a copy halfway up every recomputation, and those stay on
+    // the path: after many failures nearly every level holds one.
+    options.a_d = bounded > distance ? options.c_d : adaptive;
+}
+
 Search::Options searchOptions(Search::Stop *stop)
 {
     // Every search starts here: the playback threads would wait for the whole search.
@@ -315,20 +325,10 @@ Search::Options searchOptions(Search::Stop *stop)
 
 namespace {
 
-// Copies a depth-first search over `variables` status variables keeps along its path at most:
-// each is a copy of the whole space, so a search as deep as there are tracks with a copy every
-// few levels would hold thousands of them on a large project. A failure then recomputes from
-// further up, which costs a few commits per level instead; which states are found in which order
-// does not change.
-enum { PATH_COPIES = 16 };
-
 Search::Options boundedSearchOptions(Search::Stop *stop, int variables)
 {
     Search::Options options = searchOptions(stop);
-    options.c_d = std::max(options.c_d, static_cast<unsigned int>(variables / PATH_COPIES));
-    // Adaptive recomputation would put a copy halfway up every recomputation, and those stay on
-    // the path: after many failures nearly every level holds one.
-    options.a_d = options.c_d;
+    boundCopies(options, variables, options.c_d, options.a_d);
     return options;
 }
 
@@ -441,10 +441,10 @@ OSpace *anyState(OSpace &space, RequestClock &clock, bool *stopped, unsigned lon
     options.cutoff = Search::Cutoff::luby(64);
     if (learn)
         options.nogoods_limit = ANY_STATE_NOGOODS;
-    if (fewCopies) {
-        options.c_d = CHECK_COPY_DISTANCE;
-        options.a_d = CHECK_ADAPTIVE_DISTANCE;
-    }
+    if (fewCopies)
+        boundCopies(options, space.statusVars.size(), CHECK_COPY_DISTANCE, CHECK_ADAPTIVE_DISTANCE);
+    else
+        boundCopies(options, space.statusVars.size(), options.c_d, options.a_d);
     options.clone = !take;
     RBS<OSpace, DFS> engine(&space, options);
     OSpace *state = engine.next();
@@ -792,29 +792,43 @@ private:
     mutable int start_ = 0;  // steps before it are all decided
 };
 
-// Failures the deepening of fewestChanges may meet in all before branch and bound takes over: a
-// count, not a time, so that which search answers does not depend on the machine's speed. About
-// half the time limit on a desktop machine.
-enum { DEEPENING_FAIL_LIMIT = 6000 };
+// Failures the first search of fewestChanges, and then its deepening in all, may meet before
+// branch and bound takes over: counts, never a time, so that the answer at that effort is the same
+// on a fast or a slow machine. A failure recomputes the statuses from the nearest copy along the
+// search's path, which lies further up on a larger model (boundedSearchOptions): it costs about
+// the searched elements times that distance. The budget is DEEPENING_FAIL_LIMIT failures up to
+// FLOOR_ELEMENTS searched elements (about half the time limit on a desktop machine) and the same
+// work above: a few tens of milliseconds at any size, well within the safety limit on a busy
+// machine too.
+enum { DEEPENING_FAIL_LIMIT = 6000, FLOOR_ELEMENTS = 512 };
 
-// The failures the deepening levels have left, or the request's safety limit: on any machine
-// where the failures fit in that limit (every desktop, by far), its answer is the same on a slow
-// or a fast one; the safety limit only keeps a request from running on where they do not.
+unsigned long fewestFailFloor(int searched)
+{
+    auto work = [](int elements) {
+        Search::Options options;
+        boundCopies(options, elements, 8, 8);
+        return static_cast<double>(elements) * options.c_d;
+    };
+    const double share = work(FLOOR_ELEMENTS) / work(std::max(searched, int(FLOOR_ELEMENTS)));
+    return std::max(1ul, static_cast<unsigned long>(DEEPENING_FAIL_LIMIT * share));
+}
+
+// The failures the deepening levels have left (of `floor` in all), or the thread giving up.
 class DeepeningStop : public Search::Stop {
 public:
-    explicit DeepeningStop(RequestClock &clock) : clock_(clock) {}
+    explicit DeepeningStop(unsigned long floor) : floor_(floor) {}
     bool stop(const Search::Statistics &s, const Search::Options &) override
     {
-        if (cancelled() || clock_.pastSafety())
+        if (cancelled())
             return gaveUp_ = true;
-        return spent_ + s.fail > DEEPENING_FAIL_LIMIT;
+        return spent_ + s.fail > floor_;
     }
     // After a level: its failures count against the next ones.
     void levelDone(const Search::Statistics &s) { spent_ += s.fail; }
     bool gaveUp() const { return gaveUp_; }
 
 private:
-    RequestClock &clock_;
+    unsigned long floor_;
     unsigned long spent_ = 0;
     bool gaveUp_ = false;
 };
@@ -1050,10 +1064,11 @@ std::unique_ptr<OSpace> fewestChanges(ZarkWorkSpace &ws, RequestClock &clock, bo
     const int variables = root.statusVars.size();
     Search::Options options = boundedSearchOptions(&stop, variables);
     std::unique_ptr<OSpace> first;
+    const unsigned long floor = fewestFailFloor(variables);
     {
         // Held by failures, not by the time limit, as the deepening is: which state bounds the
-        // answer does not depend on the machine's speed. The safety limit still ends it.
-        FailStop firstStop(DEEPENING_FAIL_LIMIT, clock);
+        // answer does not depend on the machine's speed.
+        FailStop firstStop(floor);
         DFS<OSpace> engine(&root, boundedSearchOptions(&firstStop, variables));
         first.reset(engine.next());
         if (!first) {
@@ -1075,7 +1090,7 @@ std::unique_ptr<OSpace> fewestChanges(ZarkWorkSpace &ws, RequestClock &clock, bo
     if (total - firstCost <= forced)
         return first;
     {
-        DeepeningStop deepening(clock);
+        DeepeningStop deepening(floor);
         Search::Options levelOptions = boundedSearchOptions(&deepening, variables);
         int k = forced + 1;
         for (; total - k > firstCost; ++k) {
@@ -1115,23 +1130,29 @@ bool breaksRule(const ZarkWorkSpace &ws)
     });
 }
 
-// `noneBroken`: the caller knows that the current statuses break no rule, so only the requested
-// element's component can need a change and the rest of the project is not looked at.
-GSList *solveStatus(KFile *file, KElement *requested, bool noneBroken)
-{
-    RequestClock clock(k_getStatusSolverTimeLimit());
-    ZarkWorkSpace ws = noneBroken ? ZarkWorkSpace(file, componentOf(file, requested))
-                                  : ZarkWorkSpace(file, activeElements(file, requested));
-    OSpace &root = *ws.root;
-    // A request that also repairs rules broken before it (the first of a session, from
-    // everything stopped) often needs many changes: the search in creation order answers it.
-    ws.statusIndicators = breaksRule(ws);
-    const int wanted = postRequest(ws, requested);
-    std::unique_ptr<Neighbourhood> neighbourhood; // read by every space's branching
-    KeepOrder keepOrder;                          // read by every space's branching
+// The data that the branchings of one request's search read: it outlives every space searched.
+struct RequestBranching {
+    std::unique_ptr<Neighbourhood> neighbourhood;
+    KeepOrder keepOrder;
     RepairModel repair;
+};
+
+// Posts the request on `ws` and searches the state that keeps the most tracks as they are: in
+// creation order, each track kept first (`inOrder`: a request that repairs broken rules, whose
+// answer often needs many changes), or else by the rules that keeping everything breaks. Returns
+// the best state found (null when none: `stopped` then says whether a search gave up before
+// knowing) and the value the requested element takes in `wanted`.
+std::unique_ptr<OSpace> searchRequest(ZarkWorkSpace &ws, KElement *requested, bool inOrder,
+                                      RequestBranching &branching, RequestClock &clock,
+                                      bool &stopped, int &wanted)
+{
+    OSpace &root = *ws.root;
+    ws.statusIndicators = inOrder;
+    wanted = postRequest(ws, requested);
+    KeepOrder &keepOrder = branching.keepOrder;
+    RepairModel &repair = branching.repair;
     bool repairs = false;
-    if (ws.indicators.size() > 0 && ws.statusIndicators) {
+    if (ws.indicators.size() > 0 && inOrder) {
         // Each track kept first, in creation order: its status is tried at the value it has.
         repairs = true;
         IntArgs coefficients;
@@ -1160,27 +1181,53 @@ GSList *solveStatus(KFile *file, KElement *requested, bool noneBroken)
     } else if (ws.indicators.size() > 0) {
         root.indicators = BoolVarArray(root, ws.indicators);
         root.cost = expr(root, sum(ws.weights, ws.indicators));
-        neighbourhood = std::make_unique<Neighbourhood>(ws);
-        TouchedBrancher::post(root, neighbourhood.get());
+        branching.neighbourhood = std::make_unique<Neighbourhood>(ws);
+        TouchedBrancher::post(root, branching.neighbourhood.get());
     }
     // Every status is decided, whatever the indicators leave open (the order above ends so).
     if (!repairs)
         branch(root, root.statusVars, BOOL_VAR_NONE(), BOOL_VAL_MIN());
+    stopped = false;
+    return repairs ? fewestChangesInOrder(root, repair, clock, &stopped)
+                   : fewestChanges(ws, clock, &stopped);
+}
+
+// `noneBroken`: the caller knows that the current statuses break no rule, so only the requested
+// element's component can need a change and the rest of the project is not looked at.
+GSList *solveStatus(KFile *file, KElement *requested, bool noneBroken)
+{
+    RequestClock clock(k_getStatusSolverTimeLimit());
+    // Declared before the work spaces: their spaces' branchings read them.
+    RequestBranching branching, inOrderBranching;
+    auto workSpace = [&]() {
+        return noneBroken ? std::make_unique<ZarkWorkSpace>(file, componentOf(file, requested))
+                          : std::make_unique<ZarkWorkSpace>(file, activeElements(file, requested));
+    };
+    std::unique_ptr<ZarkWorkSpace> ws = workSpace();
+    // A request that also repairs rules broken before it (the first of a session, from
+    // everything stopped) often needs many changes: the search in creation order answers it.
+    const bool repairs = breaksRule(*ws);
     bool stopped = false;
-    std::unique_ptr<OSpace> best = repairs ? fewestChangesInOrder(root, repair, clock, &stopped)
-                                           : fewestChanges(ws, clock, &stopped);
+    int wanted = 0;
+    std::unique_ptr<OSpace> best = searchRequest(*ws, requested, repairs, branching, clock, stopped,
+                                                 wanted);
     if (stopped)
         limitHits.fetch_add(1);
+    if (!best && stopped && !repairs && !cancelled()) {
+        // The first search by broken rules gave up at its floor of failures: the search in
+        // creation order finds a greedy repair within a floor of its own, an answer that keeps
+        // what it can.
+        ws = workSpace();
+        best = searchRequest(*ws, requested, true, inOrderBranching, clock, stopped, wanted);
+    }
     if (!best && stopped && !cancelled())
-        best.reset(firstSolution(file, ws.order, requested, clock));
-    if (cancelled())
+        best.reset(firstSolution(file, ws->order, requested, clock));
+    if (cancelled() || !best)
         return nullptr;
-    if (!best)
-        return nullptr;
-    BoolVar s = best->statusVars[ws.varOf[static_cast<size_t>(requested->id)]];
+    BoolVar s = best->statusVars[ws->varOf[static_cast<size_t>(requested->id)]];
     if (!s.assigned() || s.val() != wanted)
         return nullptr;
-    return applyStatuses(ws, *best, requested);
+    return applyStatuses(*ws, *best, requested);
 }
 
 // Puts every track of the list that plays at its default level and in the current mix; takes

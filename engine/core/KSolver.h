@@ -7,8 +7,9 @@
 // everything would break, looks for states of 0, 1, 2 ... changed tracks (so the first found is
 // one of the fewest), and leaves requests that need very many changes to branch and bound. A
 // request that also repairs rules broken before it (the first of a session, from everything
-// stopped) is searched by branch and bound keeping the tracks in creation order, through at least
-// a fixed count of failures even past the time limit, so that a slow machine answers it no worse.
+// stopped) is searched by branch and bound keeping the tracks in creation order. Each search first
+// spends a fixed count of failures whatever the clock says, so that a slow machine answers no
+// worse; the rule check (KRuleCheck.h) shares the model.
 //
 // Threads: the GUI thread (requests, checks) or the player thread (randomSlct), never the sound
 // card's callback. A request on a project that no other thread reads works on it in place,
@@ -76,13 +77,15 @@ GSList *playEltsAndFirstMembers(KFile *file, const char *const *names, int count
 // many other tracks as possible keep their status. On success the statuses and playing counts
 // are written (2 newly playing, -2 newly silent) and the changed names are returned, the named
 // element first. Every status is decided: a rule element without members plays only when it is
-// the named element. The searches that find a first state are held by counts of failures, not by
-// the time limit, so the answer at that effort is the same on any machine where they fit in the
-// safety limit (1 s, or four time limits when longer), which stops them otherwise; when they give
-// up before any state is found, a search for any state that meets the rules follows, which the
-// safety limit may refuse only once it has spent a count of failures of its own. Once a state is
-// known the request is never refused. Null (nothing written) when no state exists or the model cannot
-// be built.
+// the named element. The searches up to a first answer (the floor) are held by counts of failures
+// alone, never by a clock, sized by the searched model to take a few tens of milliseconds at any
+// size: their answer is the same on any machine, however loaded. When they give up before any
+// state, the search in creation order (a greedy repair) follows with a floor of its own, then a
+// search for any state that the safety limit (1 s, or four time limits when longer) may refuse
+// once it has spent a count of failures of its own. Past the floor the answer improves until the
+// time limit, and the request ends there with the best state it holds. Once a state is known the
+// request is never refused. Null (nothing written) when no state exists or the model cannot be
+// built.
 GSList *checkStatus(KFile *file, const char *name);
 
 // Switches random elements under the rules: a target of int(r x element count) + 5 successful

@@ -188,6 +188,18 @@ bool cancelled();
 // The options every search starts from: one thread, a copy every few levels.
 Gecode::Search::Options searchOptions(Gecode::Search::Stop *stop);
 
+// Copies a depth-first search over `variables` status variables keeps along its path at most:
+// each is a copy of the whole space, so a search as deep as there are tracks with a copy every
+// few levels would hold thousands of them on a large project. A failure then recomputes from
+// further up, which costs a few commits per level instead; which states are found in which order
+// does not change.
+enum { PATH_COPIES = 16 };
+
+// Sets `options` to a copy every `distance` commits and a new one `adaptive` commits from a
+// failure, or further apart where that would keep more than PATH_COPIES copies along the path.
+void boundCopies(Gecode::Search::Options &options, int variables, unsigned int distance,
+                 unsigned int adaptive);
+
 // The long safety limit of a request or a rule check, well past the optimising search's limit.
 unsigned long safetyLimitMs();
 

@@ -1768,13 +1768,12 @@ TEST(StatusSolverUnderPressure, FirstRequestPastTheGreedyFloorIsAnsweredTheSameO
 
 // A later request whose first state changes one track more than the fewest (the case of
 // DeepeningFindsStatesOfExactlyTheFewestChanges with three implied tracks), on clocks that pass
-// the safety limit at the 1st to the 150th look: the first search and the deepening both look at
-// the clock. A clock past the limit at once stops the first search before its first state, and
-// the search for any state, held by its floor of failures alone, answers (here with the fewest
-// changes: B and the tracks it implies); a clock past it during the deepening answers with the
-// first state (C and its tracks); one that leaves enough looks answers with the fewest changes.
-// Every request is answered, with a state that breaks no rule.
-TEST(StatusSolverUnderPressure, LaterRequestsSearchesStopAtTheSafetyLimit)
+// the safety limit at the 1st to the 150th look: the first search and the deepening are held by
+// counts of failures alone, never by the clock, so every clock gets the fewest changes (B and the
+// tracks it implies), with a state that breaks no rule. A clock that cut the deepening short
+// would answer with the first state (C and its tracks), and one that stopped the first search
+// with whatever state a search for any state finds.
+TEST(StatusSolverUnderPressure, LaterRequestsAnswerAtTheFloorWhateverTheClock)
 {
     k_setStatusSolverTimeLimit(0);
     ProjectBuilder p;
@@ -1791,41 +1790,64 @@ TEST(StatusSolverUnderPressure, LaterRequestsSearchesStopAtTheSafetyLimit)
     }
     const char *playing[] = {"P"};
     ASSERT_EQ(1, controlStatus(p.file(), playing, 1));
-    const int fewest = 3; // B and the two tracks it implies
-    int firstState = 0, best = 0;
-    long atOnce = -1;
-    bool bestAtLast = false;
+    const long fewest = 3; // B and the two tracks it implies
     for (unsigned long looks = 1; looks <= 150; ++looks) {
         SCOPED_TRACE("safety limit at look " + std::to_string(looks));
         KFile *copy = KFile_clone(p.file());
         ASSERT_NE(nullptr, copy);
-        const auto before = statuses(copy);
         k_setStatusSolverClockStep(stepForLooks(looks));
         const std::vector<std::string> changed = takeList(checkStatus(copy, "P"));
         k_setStatusSolverClockStep(0);
         ASSERT_FALSE(changed.empty());
-        EXPECT_NE(before, statuses(copy));
-        {
-            const std::vector<std::string> broken = solvercheck::statusViolations(copy);
-            EXPECT_TRUE(broken.empty()) << broken.front();
-            const long moved = changedTracks(copy, changed);
-            if (looks == 1)
-                atOnce = moved;
-            EXPECT_TRUE(moved == fewest || moved == fewest + 1) << moved;
-            firstState += moved == fewest + 1;
-
-            best += moved == fewest;
-            bestAtLast = moved == fewest;
-        }
+        const std::vector<std::string> broken = solvercheck::statusViolations(copy);
+        EXPECT_TRUE(broken.empty()) << broken.front();
+        EXPECT_EQ(fewest, changedTracks(copy, changed));
+        EXPECT_EQ(1, isPlaying(copy, "B"));
         _freeZark(copy);
         if (HasFailure())
             break;
     }
-    k_setStatusSolverClockStep(0);
-    EXPECT_EQ(fewest, atOnce);
-    EXPECT_GT(firstState, 0);
-    EXPECT_TRUE(bestAtLast);
-    EXPECT_GT(best, 0);
+}
+
+// Past their floor of failures, requests improve their answer until the time limit: the search
+// of neighbourhoods of a first request's repair, branch and bound after the deepening. Under the
+// clock seam each look at the clock is a step: whatever the floor took, a request takes no more
+// than a few steps past its time limit (never on to the safety limit, four times longer).
+TEST(StatusSolverUnderPressure, RequestsEndWithinAFewStepsOfTheirTimeLimit)
+{
+    const unsigned long slack = 4;
+    std::mt19937 rng(11);
+    int reached = 0;
+    for (int project = 0; project < 3; ++project) {
+        SCOPED_TRACE("project " + std::to_string(project));
+        KFile *f = overlappingGroups(256, rng);
+        for (int r = 0; r < 6; ++r) {
+            const std::string name = gameproject::trackName(static_cast<int>(rng() % 192));
+            for (const unsigned long limit : {100ul, 400ul}) {
+                for (const unsigned long msPerStep : {1ul, 3ul}) {
+                    SCOPED_TRACE(name + ", time limit " + std::to_string(limit) + " ms, " +
+                                 std::to_string(msPerStep) + " ms a step");
+                    KFile *copy = KFile_clone(f);
+                    ASSERT_NE(nullptr, copy);
+                    k_setStatusSolverTimeLimit(limit);
+                    k_setStatusSolverClockStep(msPerStep);
+                    const unsigned long before = k_statusSolverSteps();
+                    g_slist_free(checkStatus(copy, name.c_str()));
+                    const unsigned long taken = k_statusSolverSteps() - before;
+                    k_setStatusSolverClockStep(0);
+                    k_setStatusSolverTimeLimit(0);
+                    const unsigned long limitSteps = (limit + msPerStep - 1) / msPerStep;
+                    EXPECT_LE(taken, limitSteps + slack);
+                    reached += taken >= limitSteps - 1;
+                    _freeZark(copy);
+                }
+            }
+            // The next request finds the project as this one's answer leaves it.
+            g_slist_free(checkStatus(f, name.c_str()));
+        }
+        _freeZark(f);
+    }
+    EXPECT_GT(reached, 0); // some requests searched until their limit
 }
 
 // The rule check on clocks that pass its safety limit at its 2nd to 32nd step, so that some of a
