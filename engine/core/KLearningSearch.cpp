@@ -300,6 +300,15 @@ void KLearningSearch::addLearnt(std::vector<int> &learnt)
     assign(learnt[0], index);
 }
 
+std::vector<std::vector<int>> KLearningSearch::learntClauses() const
+{
+    std::vector<std::vector<int>> clauses;
+    for (const Constraint &c : constraints_)
+        if (c.learnt)
+            clauses.push_back(c.literals);
+    return clauses;
+}
+
 void KLearningSearch::reduceLearnt()
 {
     std::vector<double> activities;
