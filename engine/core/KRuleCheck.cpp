@@ -221,6 +221,24 @@ void branchMostConstrainedFirst(OSpace &space, const std::shared_ptr<std::vector
                }));
 }
 
+// The first state of a depth-first search of `space` (branchings posted; made for this search
+// alone, which takes it instead of a copy) through at most `fails` failures on `clock`, a copy
+// every `distance` commits (adaptive: `adaptive`), at most PATH_COPIES along its path; `stopped`
+// says whether it gave up before knowing.
+std::unique_ptr<OSpace> firstOf(std::unique_ptr<OSpace> space, unsigned long fails,
+                                RequestClock &clock, unsigned int distance, unsigned int adaptive,
+                                bool &stopped)
+{
+    FailStop stop(fails, clock);
+    Search::Options options = searchOptions(&stop);
+    boundCopies(options, space->statusVars.size(), distance, adaptive);
+    options.clone = false;
+    DFS<OSpace> search(space.release(), options);
+    std::unique_ptr<OSpace> state(search.next());
+    stopped = search.stopped();
+    return state;
+}
+
 // What a search of the playable tracks learnt besides them.
 struct PlayableFlags {
     bool gaveUp = false;        // a track was left silent because a search stopped before knowing
@@ -494,19 +512,10 @@ std::unique_ptr<OSpace> PlayableSearch::greedy(KElement *track, RequestClock &cl
     if (unanswered.size() > 0)
         branch(*space, unanswered, BOOL_VAR_NONE(), BOOL_VAL_MAX());
     branch(*space, space->statusVars, BOOL_VAR_NONE(), BOOL_VAL_MIN());
-    FailStop stop(GREEDY_FAIL_LIMIT, clock);
     // The greedy search goes as deep as there are tracks and seldom fails: a copy of the whole
     // space every few levels would make it cost a step per track per track. Fewer copies only
     // change how far a failure recomputes, never which state is found.
-    Search::Options options = searchOptions(&stop);
-    options.c_d = 2048;
-    options.a_d = 2048;
-    // The space was made for this search alone: the search takes it instead of a copy.
-    options.clone = false;
-    DFS<OSpace> search(space.release(), options);
-    std::unique_ptr<OSpace> state(search.next());
-    stopped = search.stopped();
-    return state;
+    return firstOf(std::move(space), GREEDY_FAIL_LIMIT, clock, 2048, 2048, stopped);
 }
 
 // A second greedy search, the most constrained status first: the unanswered tracks tried
@@ -522,15 +531,8 @@ std::unique_ptr<OSpace> PlayableSearch::mostConstrainedFirst(KElement *track, Re
             (*cover)[static_cast<size_t>(indexOf(other))] = 1;
     std::unique_ptr<OSpace> space = withPlaying(track);
     branchMostConstrainedFirst(*space, cover);
-    FailStop stop(COVER_FAIL_LIMIT, clock);
-    Search::Options options = searchOptions(&stop);
-    boundCopies(options, space->statusVars.size(), CHECK_COPY_DISTANCE, CHECK_ADAPTIVE_DISTANCE);
-    // The space was made for this search alone: the search takes it instead of a copy.
-    options.clone = false;
-    DFS<OSpace> search(space.release(), options);
-    std::unique_ptr<OSpace> state(search.next());
-    stopped = search.stopped();
-    return state;
+    return firstOf(std::move(space), COVER_FAIL_LIMIT, clock, CHECK_COPY_DISTANCE,
+                   CHECK_ADAPTIVE_DISTANCE, stopped);
 }
 
 // The complete search without learning: a state where `track` plays, or a proof that none
