@@ -790,6 +790,19 @@ int checkPasses()
     return hogs ? 2 : 1;
 }
 
+// Two checks of a small project of its own before a run of a row's checks: the run's first check
+// finds no verdict and no state that the run before kept, as the idle run's did not.
+void forgetEarlierChecks()
+{
+    KFile *other = tracksOnly(20);
+    createElt(other, KCONST_GROUP, "Other", createDataGrp(1, 1));
+    for (int i = 0; i < 20; ++i)
+        addSubElt(other, "Other", trackName(i).c_str());
+    for (int i = 0; i < 2; ++i)
+        (void)checkConstraintsWF(other, notOrphanCanPlay, 20);
+    _freeZark(other);
+}
+
 // This solver's rule check of `f` against the `expected` tracks in run `pass` (0 idle, 1 beside
 // the hogs), its time, CPU and peak memory kept in `figures` (beside the hogs, against the idle
 // run's answer to the same check): its answer, and its CPU time in `cpuMs`.
@@ -828,6 +841,7 @@ void BM_LargeGameRuleCheck(benchmark::State &state)
     HogFigures hog;
     for (auto _ : state) {
         for (int pass = 0; pass < checkPasses(); ++pass) {
+            forgetEarlierChecks();
             for (int seed = 1; seed <= gameSeeds; ++seed) {
                 Rng rng(static_cast<unsigned>(seed * 7919 + n + rules) + seedBase);
                 KFile *f = gameproject::make(n, rules, rng);
@@ -876,6 +890,7 @@ void BM_LargeGameRuleCheckAfterEdits(benchmark::State &state)
     HogFigures hog;
     for (auto _ : state) {
         for (int pass = 0; pass < checkPasses(); ++pass) {
+            forgetEarlierChecks();
             for (int seed = 1; seed <= gameSeeds; ++seed) {
                 Rng rng(static_cast<unsigned>(seed * 31 + n) + seedBase);
                 KFile *f = gameproject::make(n, rules, rng);
@@ -977,6 +992,7 @@ void BM_DenseRuleCheck(benchmark::State &state)
     HogFigures hog;
     for (auto _ : state) {
         for (int pass = 0; pass < checkPasses(); ++pass) {
+            forgetEarlierChecks();
             for (int seed = 1; seed <= gameSeeds; ++seed) {
                 Rng rng(static_cast<unsigned>(seed * 104729 + n + rules + tight) + seedBase);
                 KFile *f = denseLinked(n, rules, tight, rng);
