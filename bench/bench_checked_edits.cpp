@@ -24,7 +24,8 @@
 //
 // GameEdit/E/N/R/D/S: the same road on a large game's project (the status solver benchmark's
 // shape, made denser by D rules) or on a dense project of one component (S), CPU per edit;
-// described above the function.
+// described above the function. Each of its edits is made once more beside a CPU hog (--hogs=H
+// processes spinning on the same core, both pinned there; H 1 by default, 0: none).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,6 +43,7 @@
 #include <QRegularExpression>
 
 #include "../tests/engine/GameProject.h"
+#include "CpuHog.h"
 #include "KCtrlFile.h"
 #include "KFile.h"
 #include "KListModel.h"
@@ -387,7 +389,8 @@ void fillDenseLinked(_KFile* f, int tracks, int rules, bool tight, std::mt19937&
         }
         const std::string name = "L" + std::to_string(r);
         const int min = draw(3);
-        createElt(f, KCONST_GROUP, name.c_str(), createDataGrp(min, min + 1 + (tight ? 0 : draw(3))));
+        createElt(f, KCONST_GROUP, name.c_str(),
+                  createDataGrp(min, min + 1 + (tight ? 0 : draw(3))));
         for (int m = 5 + draw(5); m > 0; --m)
             addSubElt(f, name.c_str(), gameproject::trackName(draw(tracks)).c_str());
     }
@@ -402,7 +405,12 @@ void fillDenseLinked(_KFile* f, int tracks, int rules, bool tight, std::mt19937&
 // before would have left it) untimed before each. Counters: the CPU time of the process per edit
 // (p50, p95, max) in ms and the edits refused. Goal: under 50 ms of CPU per edit up to 20,000
 // elements and 400 rules. --seed_base=B adds B to every project's seed: seeds never tuned on.
+// The edits are then made again in the same order beside the hogs: hog_differ counts those whose
+// outcome (made or refused, and the boxes shown) differs from the idle run's, hog_past_limit
+// those that ended past the rule check's safety limit (1 s) and hog_most_past_ms the furthest
+// (idle_* the same for the idle run), with the time, CPU and peak memory of each edit.
 unsigned seedBase = 0;
+int hogCount = 1;
 
 void GameEdit(benchmark::State& state)
 {
@@ -413,61 +421,95 @@ void GameEdit(benchmark::State& state)
     const int shape = static_cast<int>(state.range(4));
     const int tracks = std::max(2, elements - rules);
     ensureApplication();
-    KPrompt::setHandler([](const KPrompt::Request&) {
+    // What the person saw of each edit: the boxes shown, then whether it was made.
+    QString seen;
+    KPrompt::setHandler([&seen](const KPrompt::Request& request) {
+        seen += QString::number(int(request.kind)) + request.text + '\n';
         KPrompt::Answer answer;
         answer.button = QMessageBox::Ignore;
         return answer;
     });
-    std::vector<double> cpu;
+    std::vector<double> cpu, hogMs, hogCpu, hogMem;
     int refused = 0;
+    std::vector<QString> idleSeen;
+    size_t nextIdle = 0;
+    int differ = 0, idlePast = 0, hogPast = 0;
+    double idleMostPast = 0, hogMostPast = 0;
+    const double limitMs = 1000;
+    // This row alone runs pinned beside the hogs, idle and loaded alike.
+    std::unique_ptr<cpuhog::Hogs> hogs;
+    if (hogCount > 0)
+        hogs = std::make_unique<cpuhog::Hogs>(hogCount);
     for (auto _ : state) {
-        for (unsigned seed = 1; seed <= 4; ++seed) {
-            std::mt19937 rng(seed * 7919u + static_cast<unsigned>(elements + rules + extra) +
-                             seedBase);
-            GameDocument doc;
-            if (shape > 0)
-                fillDenseLinked(doc.getKFile(), tracks, rules, shape == 2, rng);
-            else
-                gameproject::fill(doc.getKFile(), elements, rules, rng);
-            addDenseRules(doc.getKFile(), tracks, extra, rng);
-            _KFile* original = KFile_clone(doc.getKFile());
-            QStringList ruleNames, layers; // the game's rules: L, X, O, I, H or D and a number
-            for (const QString& name : doc.getConstNames())
-                if (QRegularExpression("^[LXOIHD][0-9]+$").match(name).hasMatch()) {
-                    ruleNames << name;
-                    if (name.startsWith('L'))
-                        layers << name;
+        for (int pass = 0; pass < (hogs ? 2 : 1); ++pass) {
+            for (unsigned seed = 1; seed <= 4; ++seed) {
+                std::mt19937 rng(seed * 7919u + static_cast<unsigned>(elements + rules + extra)
+                                 + seedBase);
+                GameDocument doc;
+                if (shape > 0)
+                    fillDenseLinked(doc.getKFile(), tracks, rules, shape == 2, rng);
+                else
+                    gameproject::fill(doc.getKFile(), elements, rules, rng);
+                addDenseRules(doc.getKFile(), tracks, extra, rng);
+                _KFile* original = KFile_clone(doc.getKFile());
+                QStringList ruleNames, layers; // the game's rules: L, X, O, I, H or D and a number
+                for (const QString& name : doc.getConstNames())
+                    if (QRegularExpression("^[LXOIHD][0-9]+$").match(name).hasMatch()) {
+                        ruleNames << name;
+                        if (name.startsWith('L'))
+                            layers << name;
+                    }
+                auto draw = [&rng](int n) {
+                    return static_cast<int>(rng() % static_cast<unsigned>(n));
+                };
+                for (int step = 0; step < 5; ++step) {
+                    doc.replaceProject(KFile_clone(original));
+                    ruleCheck(doc); // the check of the edit before
+                    const QString a = QString::fromStdString(gameproject::trackName(draw(tracks)));
+                    const QString b = QString::fromStdString(gameproject::trackName(draw(tracks)));
+                    const QString layer = layers[draw(int(layers.size()))];
+                    const QString removed = ruleNames[draw(int(ruleNames.size()))];
+                    seen.clear();
+                    const long heldKb = cpuhog::startMemoryKb();
+                    const auto wallStart = std::chrono::steady_clock::now();
+                    const double start = processCpuMs();
+                    auto makeEdit = [&] {
+                        switch (edit) {
+                        case 0:
+                            return !doc.createExclu({a, b}, QString()).isEmpty();
+                        case 1:
+                            return !doc.createImply(a, {b}, QString()).isEmpty();
+                        case 2:
+                            return doc.moveEltToGroup(a, layer);
+                        default:
+                            return doc.removeElement(removed);
+                        }
+                    };
+                    const bool done = pass == 0 ? makeEdit() : cpuhog::beside(*hogs, makeEdit);
+                    const double editCpu = processCpuMs() - start;
+                    const double wall = std::chrono::duration<double, std::milli>(
+                                            std::chrono::steady_clock::now() - wallStart)
+                                            .count();
+                    seen += done ? "made" : "refused";
+                    const double past = wall - limitMs;
+                    if (pass == 0) {
+                        cpu.push_back(editCpu);
+                        refused += !done;
+                        idleSeen.push_back(seen);
+                        idlePast += past > 0;
+                        idleMostPast = std::max(idleMostPast, past);
+                        continue;
+                    }
+                    hogMs.push_back(wall);
+                    hogCpu.push_back(editCpu);
+                    hogMem.push_back(cpuhog::peakAboveMb(heldKb));
+                    differ += nextIdle >= idleSeen.size() || idleSeen[nextIdle] != seen;
+                    ++nextIdle;
+                    hogPast += past > 0;
+                    hogMostPast = std::max(hogMostPast, past);
                 }
-            auto draw = [&rng](int n) {
-                return static_cast<int>(rng() % static_cast<unsigned>(n));
-            };
-            for (int step = 0; step < 5; ++step) {
-                doc.replaceProject(KFile_clone(original));
-                ruleCheck(doc); // the check of the edit before
-                const QString a = QString::fromStdString(gameproject::trackName(draw(tracks)));
-                const QString b = QString::fromStdString(gameproject::trackName(draw(tracks)));
-                const QString layer = layers[draw(int(layers.size()))];
-                const QString removed = ruleNames[draw(int(ruleNames.size()))];
-                const double start = processCpuMs();
-                bool done = false;
-                switch (edit) {
-                case 0:
-                    done = !doc.createExclu({a, b}, QString()).isEmpty();
-                    break;
-                case 1:
-                    done = !doc.createImply(a, {b}, QString()).isEmpty();
-                    break;
-                case 2:
-                    done = doc.moveEltToGroup(a, layer);
-                    break;
-                default:
-                    done = doc.removeElement(removed);
-                    break;
-                }
-                cpu.push_back(processCpuMs() - start);
-                refused += !done;
+                _freeZark(original);
             }
-            _freeZark(original);
         }
     }
     KPrompt::setHandler({});
@@ -476,6 +518,17 @@ void GameEdit(benchmark::State& state)
     state.counters["cpu_p95_ms"] = cpu[std::min(cpu.size() - 1, cpu.size() * 95 / 100)];
     state.counters["cpu_max_ms"] = cpu.back();
     state.counters["refused"] = refused;
+    if (hogMs.empty())
+        return;
+    auto most = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+    state.counters["hog_differ"] = differ;
+    state.counters["hog_past_limit"] = hogPast;
+    state.counters["hog_most_past_ms"] = std::max(0.0, hogMostPast);
+    state.counters["idle_past_limit"] = idlePast;
+    state.counters["idle_most_past_ms"] = std::max(0.0, idleMostPast);
+    state.counters["hog_max_ms"] = most(hogMs);
+    state.counters["hog_cpu_max_ms"] = most(hogCpu);
+    state.counters["hog_mem_max_mb"] = most(hogMem);
 }
 
 } // namespace
@@ -513,6 +566,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--seed_base=", 12) == 0)
             seedBase = static_cast<unsigned>(std::atoi(argv[i] + 12));
+        else if (std::strncmp(argv[i], "--hogs=", 7) == 0)
+            hogCount = std::max(0, std::atoi(argv[i] + 7));
         else
             rest.push_back(argv[i]);
     }

@@ -33,8 +33,17 @@
 // turn with ours, and reports its CPU time (check_z3_*) and the answers that differ from ours;
 // --z3_check=2 does so with z3 learning count constraints (cutting planes) instead of clauses.
 //
+// Beside a CPU hog: every row that reports CPU also answers each request once more, or runs its
+// checks once more, with --hogs=H processes spinning on the same core, both pinned there (H 1 by
+// default, 0: none). A request's hog answer is asked on a copy of the state its idle answer was
+// asked in, right after it; a row's checks are run again in the same order. Counters *_hog_*:
+// the answers that differ from the idle run's, those that ended past their safety limit (1 s, or
+// four time limits when longer) and the furthest past it, the changes above the fewest (z3) of
+// the requests answered past it, the answers 10 or more above the fewest where the idle answer
+// was the fewest, and time, CPU and peak memory per request or check.
+//
 // Usage: bench_status_requests [--seeds=N] [--game_seeds=G] [--reference_ms=M] [--seed_base=B]
-//   [--fewest=F] [--limit_ms=L] [--earlier=C,...] [Google Benchmark flags]: N projects per shape
+//   [--fewest=F] [--limit_ms=L] [--earlier=C,...] [--hogs=H] [Google Benchmark flags]: N projects per shape
 //   and size (default 8; 40 for the full comparison), G per large game's size (default 4; 20 for the full comparison), M the long
 //   run's limit (default 1000), B added to every project's seed (default 0): seeds never tuned on,
 //   F the requests z3's optimum is proven for (0 none, 1 the first of each project: the default,
@@ -48,7 +57,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
+#include <memory>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -59,12 +68,11 @@
 #include <string>
 #include <vector>
 
-#include <malloc.h>
-
 #include "KSolver.h"
 #include "../tests/engine/GameProject.h"
 #include "../tests/engine/SolverChecker.h"
 #include "ComparedSolvers.h"
+#include "CpuHog.h"
 #include "Z3Fewest.h"
 
 // The previous solver's rule check, built beside this one under prefixed names.
@@ -252,27 +260,6 @@ double threadCpuMs()
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// A resident-memory figure of this process from /proc/self/status ("VmRSS", "VmHWM"), in kB.
-long statusKb(const char *key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(key);
-    while (std::getline(in, line))
-        if (line.compare(0, length, key) == 0 && line.size() > length && line[length] == ':')
-            return std::atol(line.c_str() + length + 1);
-    return 0;
-}
-
-// Starts a measure of the memory a request takes: freed memory goes back to the system and the
-// peak is reset to what the process holds now. Returns that.
-long startMemoryKb()
-{
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return statusKb("VmRSS");
-}
-
 double percentileOf(std::vector<double> &v, int p)
 {
     if (v.empty())
@@ -344,11 +331,13 @@ struct Figures {
     }
 };
 
-// One request answered by one solver on its project: changed tracks (-1 refused), time, limit.
+// One request answered by one solver on its project: changed tracks (-1 refused), time, limit,
+// and the changed names in the order answered.
 struct Answer {
     int changes = -1;
     double ms = 0, cpuMs = 0, memMb = 0;
     bool limit = false;
+    std::string names;
 };
 
 struct Solver {
@@ -373,13 +362,13 @@ Answer ask(const Solver &solver, KFile *f, const std::string &name, unsigned lon
 {
     solver.setLimit(limitMs);
     const long before = solver.limitHits();
-    const long heldKb = startMemoryKb();
+    const long heldKb = cpuhog::startMemoryKb();
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = threadCpuMs();
     GSList *changed = solver.request(f, name.c_str());
     Answer a;
     a.cpuMs = threadCpuMs() - cpuStart;
-    a.memMb = static_cast<double>(std::max(0L, statusKb("VmHWM") - heldKb)) / 1024.0;
+    a.memMb = cpuhog::peakAboveMb(heldKb);
     a.ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     a.limit = solver.limitHits() != before;
@@ -387,18 +376,87 @@ Answer ask(const Solver &solver, KFile *f, const std::string &name, unsigned lon
     if (!changed)
         return a;
     a.changes = 0;
-    for (GSList *l = changed; l; l = l->next)
+    for (GSList *l = changed; l; l = l->next) {
         a.changes += isATrack(f, static_cast<const char *>(l->data)) == 1;
+        a.names += static_cast<const char *>(l->data);
+        a.names += '\n';
+    }
     g_slist_free(changed);
     if (invalidCount && !solvercheck::statusViolations(f).empty())
         ++invalidCount->invalid;
     return a;
 }
 
+// The CPU hogs beside the hog runs (null when none), started by main.
+int hogCount = 1;
+cpuhog::Hogs *hogs = nullptr;
+
+// The safety limit of this solver's requests at the time limit they are asked at, and of a rule
+// check.
+double safetyMs()
+{
+    return std::max(1000.0, 4.0 * (limitMs ? limitMs : k_getStatusSolverTimeLimit()));
+}
+
+// Answers beside the hogs against the idle ones: the same request asked on a copy of the same
+// state, or the same check in the same order; and the answers past their safety limit in either.
+struct HogFigures {
+    std::vector<double> ms, cpuMs, memMb;
+    std::vector<int> idleAnswers; // a check's, for its run beside the hogs
+    size_t nextIdle = 0;
+    int differ = 0;
+    int idlePast = 0, hogPast = 0;
+    double idleMostPastMs = 0, hogMostPastMs = 0;
+    // Of the requests answered past the limit beside the hogs: their changes above the fewest
+    // (z3), and how many z3 proved.
+    long pastAboveFewest = 0;
+    int pastFewestKnown = 0;
+    int tenAboveWhereIdleFewest = 0;
+
+    void idle(double wallMs)
+    {
+        if (wallMs > safetyMs()) {
+            ++idlePast;
+            idleMostPastMs = std::max(idleMostPastMs, wallMs - safetyMs());
+        }
+    }
+    void hog(double wallMs, double cpu, double mem, bool differs)
+    {
+        ms.push_back(wallMs);
+        cpuMs.push_back(cpu);
+        memMb.push_back(mem);
+        differ += differs;
+        if (wallMs > safetyMs()) {
+            ++hogPast;
+            hogMostPastMs = std::max(hogMostPastMs, wallMs - safetyMs());
+        }
+    }
+    void put(benchmark::State &state, const std::string &p)
+    {
+        if (ms.empty())
+            return;
+        state.counters[p + "_differ"] = differ;
+        state.counters[p + "_past_limit"] = hogPast;
+        state.counters[p + "_most_past_ms"] = hogMostPastMs;
+        state.counters[p + "_idle_past_limit"] = idlePast;
+        state.counters[p + "_idle_most_past_ms"] = idleMostPastMs;
+        state.counters[p + "_p50_ms"] = percentileOf(ms, 50);
+        state.counters[p + "_max_ms"] = percentileOf(ms, 100);
+        state.counters[p + "_cpu_p50_ms"] = percentileOf(cpuMs, 50);
+        state.counters[p + "_cpu_max_ms"] = percentileOf(cpuMs, 100);
+        state.counters[p + "_mem_max_mb"] = percentileOf(memMb, 100);
+        if (pastFewestKnown > 0)
+            state.counters[p + "_past_above_fewest"] = static_cast<double>(pastAboveFewest);
+        state.counters[p + "_10_above_where_idle_fewest"] = tenAboveWhereIdleFewest;
+    }
+};
+
 // Both solvers' answers to the same request, each on its own copy of the session (the first
-// request finds both copies stopped alike; later ones find each where its own answers left it).
+// request finds both copies stopped alike; later ones find each where its own answers left it),
+// and this solver's beside the hogs.
 struct Side {
     Figures first, later;
+    HogFigures firstHog, laterHog;
 };
 
 // Per benchmark and solver ("this" or an earlier solver's commit): its figures, for the table of
@@ -480,6 +538,31 @@ void scoreFewest(Figures &f, const Answer &a, int fewest)
     f.tenAboveFewest += a.changes - fewest >= 10;
 }
 
+// The request answered idle as `idle` on a copy of `before`, the state it was asked in, asked
+// again on another copy beside the hogs; z3 proves the fewest changes of the answers that differ
+// from the idle one or end past the safety limit.
+void besideHogs(KFile *before, const std::string &name, const Answer &idle, HogFigures &figures)
+{
+    figures.idle(idle.ms);
+    KFile *copy = KFile_clone(before);
+    const Answer loaded = cpuhog::beside(
+        *hogs, [&] { return ask(current, copy, name, limitMs, nullptr); });
+    _freeZark(copy);
+    const bool differs = loaded.names != idle.names;
+    figures.hog(loaded.ms, loaded.cpuMs, loaded.memMb, differs);
+    const bool past = loaded.ms > safetyMs();
+    if (!past && !differs)
+        return;
+    const int fewest = fewestOf(before, name);
+    if (fewest < 0 || loaded.changes < 0)
+        return;
+    if (past) {
+        figures.pastAboveFewest += loaded.changes - fewest;
+        ++figures.pastFewestKnown;
+    }
+    figures.tenAboveWhereIdleFewest += idle.changes == fewest && loaded.changes >= fewest + 10;
+}
+
 // The request answered by this solver on `ours` and by each earlier one on its own copy in
 // `theirs` (the first request finds every copy stopped alike; later ones find each where its own
 // answers left it), scored in `now` and `before` (one per earlier solver, the previous first).
@@ -491,6 +574,8 @@ void compare(KFile *ours, const std::vector<KFile *> &theirs, const std::string 
     for (KFile *f : theirs)
         theirsBefore.push_back(first ? nullptr : KFile_clone(f));
     const Answer a = ask(current, ours, name, limitMs, first ? &now.first : &now.later);
+    if (hogs)
+        besideHogs(oursBefore, name, a, first ? now.firstHog : now.laterHog);
     std::vector<Answer> b;
     for (size_t i = 0; i < earlier.size(); ++i)
         b.push_back(ask(solverOf(earlier[i]), theirs[i], name, limitMs,
@@ -593,6 +678,8 @@ void requests(benchmark::State &state, const char *shape,
         labels.push_back(earlier[i].rank == 0 ? std::string("prev") : earlier[i].label);
     putFigures(state, "first", now.first);
     putFigures(state, "later", now.later);
+    now.firstHog.put(state, "first_hog");
+    now.laterHog.put(state, "later_hog");
     for (size_t i = 0; i < earlier.size(); ++i) {
         putFigures(state, ("first_" + labels[i]).c_str(), before[i].first);
         putFigures(state, ("later_" + labels[i]).c_str(), before[i].later);
@@ -697,6 +784,51 @@ void BM_LargeGame(benchmark::State &state)
         gameSeeds, rules);
 }
 
+// The runs of a row of rule checks: idle, then beside the hogs when there are.
+int checkPasses()
+{
+    return hogs ? 2 : 1;
+}
+
+// Two checks of a small project of its own before a run of a row's checks: the run's first check
+// finds no verdict and no state that the run before kept, as the idle run's did not.
+void forgetEarlierChecks()
+{
+    KFile *other = tracksOnly(20);
+    createElt(other, KCONST_GROUP, "Other", createDataGrp(1, 1));
+    for (int i = 0; i < 20; ++i)
+        addSubElt(other, "Other", trackName(i).c_str());
+    for (int i = 0; i < 2; ++i)
+        (void)checkConstraintsWF(other, notOrphanCanPlay, 20);
+    _freeZark(other);
+}
+
+// This solver's rule check of `f` against the `expected` tracks in run `pass` (0 idle, 1 beside
+// the hogs), its time, CPU and peak memory kept in `figures` (beside the hogs, against the idle
+// run's answer to the same check): its answer, and its CPU time in `cpuMs`.
+int timedCheck(KFile *f, int expected, int pass, HogFigures &figures, double &cpuMs)
+{
+    const long heldKb = cpuhog::startMemoryKb();
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpuMs();
+    const int answer = pass == 0 ? checkConstraintsWF(f, notOrphanCanPlay, expected)
+                                 : cpuhog::beside(*hogs, [&] {
+                                       return checkConstraintsWF(f, notOrphanCanPlay, expected);
+                                   });
+    cpuMs = threadCpuMs() - cpuStart;
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (pass == 0) {
+        figures.idle(ms);
+        figures.idleAnswers.push_back(answer);
+    } else {
+        const size_t at = figures.nextIdle++;
+        figures.hog(ms, cpuMs, cpuhog::peakAboveMb(heldKb),
+                    at >= figures.idleAnswers.size() || figures.idleAnswers[at] != answer);
+    }
+    return answer;
+}
+
 // The rule check after a structural edit on a large game's project (every grouped track asked
 // whether some state lets it play), by this solver and the previous one, alternating: CPU time
 // per check and the checks whose answers differ.
@@ -706,22 +838,30 @@ void BM_LargeGameRuleCheck(benchmark::State &state)
     const int rules = static_cast<int>(state.range(1));
     std::vector<double> ours, theirs;
     int differ = 0, answers[3] = {0, 0, 0};
+    HogFigures hog;
     for (auto _ : state) {
-        for (int seed = 1; seed <= gameSeeds; ++seed) {
-            Rng rng(static_cast<unsigned>(seed * 7919 + n + rules) + seedBase);
-            KFile *f = gameproject::make(n, rules, rng);
-            const int grouped = notOrphanTracksNbr(f);
-            double start = threadCpuMs();
-            const int a = checkConstraintsWF(f, notOrphanCanPlay, grouped);
-            ours.push_back(threadCpuMs() - start);
-            start = threadCpuMs();
-            const int b = previous_checkConstraintsWF(f, previous_notOrphanCanPlay, grouped);
-            theirs.push_back(threadCpuMs() - start);
-            differ += a != b;
-            ++answers[std::clamp(a, 0, 2)];
-            _freeZark(f);
+        for (int pass = 0; pass < checkPasses(); ++pass) {
+            forgetEarlierChecks();
+            for (int seed = 1; seed <= gameSeeds; ++seed) {
+                Rng rng(static_cast<unsigned>(seed * 7919 + n + rules) + seedBase);
+                KFile *f = gameproject::make(n, rules, rng);
+                const int grouped = notOrphanTracksNbr(f);
+                double cpu = 0;
+                const int a = timedCheck(f, grouped, pass, hog, cpu);
+                if (pass == 0) {
+                    ours.push_back(cpu);
+                    const double start = threadCpuMs();
+                    const int b = previous_checkConstraintsWF(f, previous_notOrphanCanPlay,
+                                                              grouped);
+                    theirs.push_back(threadCpuMs() - start);
+                    differ += a != b;
+                    ++answers[std::clamp(a, 0, 2)];
+                }
+                _freeZark(f);
+            }
         }
     }
+    hog.put(state, "check_hog");
     growth[{"check_cpu_p50_ms", rules}][n] = percentileOf(ours, 50);
     growth[{"check_prev_cpu_p50_ms", rules}][n] = percentileOf(theirs, 50);
     state.counters["check_cpu_p50_ms"] = percentileOf(ours, 50);
@@ -747,53 +887,62 @@ void BM_LargeGameRuleCheckAfterEdits(benchmark::State &state)
     const int tracks = std::max(2, n - rules);
     std::vector<double> ours, theirs;
     int differ = 0;
+    HogFigures hog;
     for (auto _ : state) {
-        for (int seed = 1; seed <= gameSeeds; ++seed) {
-            Rng rng(static_cast<unsigned>(seed * 31 + n) + seedBase);
-            KFile *f = gameproject::make(n, rules, rng);
-            for (int step = 0; step < 60; ++step) {
-                const std::string name = "E" + std::to_string(step);
-                const std::string a = trackName(draw(rng, tracks));
-                const std::string b = trackName(draw(rng, tracks));
-                std::vector<KElement *> all;
-                for (KElement *e : solvercheck::elements(f))
-                    if (solvercheck::rule(e))
-                        all.push_back(e);
-                KElement *rule = all[static_cast<size_t>(draw(rng, static_cast<int>(all.size())))];
-                switch (draw(rng, 6)) {
-                case 0:
-                case 4:
-                    createElt(f, KCONST_ONE, name.c_str(), createDataGrp(step % 2, 1));
-                    addSubElt(f, name.c_str(), a.c_str());
-                    addSubElt(f, name.c_str(), b.c_str());
-                    break;
-                case 1:
-                    deleteElt(f, std::string(rule->name).c_str());
-                    break;
-                case 2:
-                    addSubElt(f, rule->name, a.c_str());
-                    break;
-                case 3:
-                    createElt(f, KCONST_IMPLY, name.c_str(), const_cast<char *>(a.c_str()));
-                    addSubElt(f, name.c_str(), b.c_str());
-                    break;
-                default:
-                    if (solvercheck::rule(rule)->kind == KCONST_GROUP)
-                        static_cast<int *>(solvercheck::rule(rule)->kindData)[0] = draw(rng, 2);
-                    break;
+        for (int pass = 0; pass < checkPasses(); ++pass) {
+            forgetEarlierChecks();
+            for (int seed = 1; seed <= gameSeeds; ++seed) {
+                Rng rng(static_cast<unsigned>(seed * 31 + n) + seedBase);
+                KFile *f = gameproject::make(n, rules, rng);
+                for (int step = 0; step < 60; ++step) {
+                    const std::string name = "E" + std::to_string(step);
+                    const std::string a = trackName(draw(rng, tracks));
+                    const std::string b = trackName(draw(rng, tracks));
+                    std::vector<KElement *> all;
+                    for (KElement *e : solvercheck::elements(f))
+                        if (solvercheck::rule(e))
+                            all.push_back(e);
+                    KElement *rule =
+                        all[static_cast<size_t>(draw(rng, static_cast<int>(all.size())))];
+                    switch (draw(rng, 6)) {
+                    case 0:
+                    case 4:
+                        createElt(f, KCONST_ONE, name.c_str(), createDataGrp(step % 2, 1));
+                        addSubElt(f, name.c_str(), a.c_str());
+                        addSubElt(f, name.c_str(), b.c_str());
+                        break;
+                    case 1:
+                        deleteElt(f, std::string(rule->name).c_str());
+                        break;
+                    case 2:
+                        addSubElt(f, rule->name, a.c_str());
+                        break;
+                    case 3:
+                        createElt(f, KCONST_IMPLY, name.c_str(), const_cast<char *>(a.c_str()));
+                        addSubElt(f, name.c_str(), b.c_str());
+                        break;
+                    default:
+                        if (solvercheck::rule(rule)->kind == KCONST_GROUP)
+                            static_cast<int *>(solvercheck::rule(rule)->kindData)[0] = draw(rng, 2);
+                        break;
+                    }
+                    const int grouped = notOrphanTracksNbr(f);
+                    double cpu = 0;
+                    const int a1 = timedCheck(f, grouped, pass, hog, cpu);
+                    if (pass > 0)
+                        continue;
+                    ours.push_back(cpu);
+                    const double start = threadCpuMs();
+                    const int b1 = previous_checkConstraintsWF(f, previous_notOrphanCanPlay,
+                                                               grouped);
+                    theirs.push_back(threadCpuMs() - start);
+                    differ += a1 != b1;
                 }
-                const int grouped = notOrphanTracksNbr(f);
-                double start = threadCpuMs();
-                const int a1 = checkConstraintsWF(f, notOrphanCanPlay, grouped);
-                ours.push_back(threadCpuMs() - start);
-                start = threadCpuMs();
-                const int b1 = previous_checkConstraintsWF(f, previous_notOrphanCanPlay, grouped);
-                theirs.push_back(threadCpuMs() - start);
-                differ += a1 != b1;
+                _freeZark(f);
             }
-            _freeZark(f);
         }
     }
+    hog.put(state, "check_hog");
     state.counters["check_cpu_p50_ms"] = percentileOf(ours, 50);
     state.counters["check_cpu_p99_ms"] = percentileOf(ours, 99);
     state.counters["check_cpu_max_ms"] = percentileOf(ours, 100);
@@ -840,76 +989,82 @@ void BM_DenseRuleCheck(benchmark::State &state)
     // project as it opens it, and then after each of the author's edits.
     std::vector<double> cpu, afterEdit, z3Cpu;
     int differ = 0, compared = 0, z3Differ = 0, answers[3] = {0, 0, 0};
+    HogFigures hog;
     for (auto _ : state) {
-        for (int seed = 1; seed <= gameSeeds; ++seed) {
-            Rng rng(static_cast<unsigned>(seed * 104729 + n + rules + tight) + seedBase);
-            KFile *f = denseLinked(n, rules, tight, rng);
-            for (int step = 0; step <= 40; ++step) {
-                if (step > 0) {
-                    const std::string name = "E" + std::to_string(step);
-                    const std::string a = trackName(draw(rng, tracks));
-                    const std::string b = trackName(draw(rng, tracks));
-                    std::vector<KElement *> all, ruleElts;
-                    for (KElement *e : solvercheck::elements(f)) {
-                        all.push_back(e);
-                        if (solvercheck::rule(e))
-                            ruleElts.push_back(e);
+        for (int pass = 0; pass < checkPasses(); ++pass) {
+            forgetEarlierChecks();
+            for (int seed = 1; seed <= gameSeeds; ++seed) {
+                Rng rng(static_cast<unsigned>(seed * 104729 + n + rules + tight) + seedBase);
+                KFile *f = denseLinked(n, rules, tight, rng);
+                for (int step = 0; step <= 40; ++step) {
+                    if (step > 0) {
+                        const std::string name = "E" + std::to_string(step);
+                        const std::string a = trackName(draw(rng, tracks));
+                        const std::string b = trackName(draw(rng, tracks));
+                        std::vector<KElement *> all, ruleElts;
+                        for (KElement *e : solvercheck::elements(f)) {
+                            all.push_back(e);
+                            if (solvercheck::rule(e))
+                                ruleElts.push_back(e);
+                        }
+                        switch (draw(rng, 5)) {
+                        case 0:
+                            if (!ruleElts.empty())
+                                addSubElt(f,
+                                          ruleElts[static_cast<size_t>(draw(
+                                                       rng, static_cast<int>(ruleElts.size())))]
+                                              ->name,
+                                          a.c_str());
+                            break;
+                        case 1:
+                            deleteElt(f, std::string(all[static_cast<size_t>(draw(
+                                                             rng, static_cast<int>(all.size())))]
+                                                         ->name)
+                                             .c_str());
+                            break;
+                        case 2:
+                            createElt(f, KCONST_ONE, name.c_str(), createDataGrp(step % 2, 1));
+                            addSubElt(f, name.c_str(), a.c_str());
+                            addSubElt(f, name.c_str(), b.c_str());
+                            break;
+                        case 3:
+                            createElt(f, KCONST_IMPLY, name.c_str(), const_cast<char *>(a.c_str()));
+                            addSubElt(f, name.c_str(), b.c_str());
+                            break;
+                        default:
+                            createElt(f, KCONST_GROUP, name.c_str(), createDataGrp(1, 2));
+                            for (const std::string &m : randomTracks(rng, tracks, 5))
+                                addSubElt(f, name.c_str(), m.c_str());
+                            break;
+                        }
                     }
-                    switch (draw(rng, 5)) {
-                    case 0:
-                        if (!ruleElts.empty())
-                            addSubElt(f,
-                                      ruleElts[static_cast<size_t>(
-                                                   draw(rng, static_cast<int>(ruleElts.size())))]
-                                          ->name,
-                                      a.c_str());
-                        break;
-                    case 1:
-                        deleteElt(
-                            f, std::string(
-                                   all[static_cast<size_t>(draw(rng, static_cast<int>(all.size())))]
-                                       ->name)
-                                   .c_str());
-                        break;
-                    case 2:
-                        createElt(f, KCONST_ONE, name.c_str(), createDataGrp(step % 2, 1));
-                        addSubElt(f, name.c_str(), a.c_str());
-                        addSubElt(f, name.c_str(), b.c_str());
-                        break;
-                    case 3:
-                        createElt(f, KCONST_IMPLY, name.c_str(), const_cast<char *>(a.c_str()));
-                        addSubElt(f, name.c_str(), b.c_str());
-                        break;
-                    default:
-                        createElt(f, KCONST_GROUP, name.c_str(), createDataGrp(1, 2));
-                        for (const std::string &m : randomTracks(rng, tracks, 5))
-                            addSubElt(f, name.c_str(), m.c_str());
-                        break;
+                    const int grouped = notOrphanTracksNbr(f);
+                    double checkCpu = 0;
+                    const int a1 = timedCheck(f, grouped, pass, hog, checkCpu);
+                    if (pass > 0)
+                        continue;
+                    cpu.push_back(checkCpu);
+                    if (step > 0)
+                        afterEdit.push_back(cpu.back());
+                    // One model of the whole project takes seconds here: every tenth check.
+                    if (compareEvery > 0 && step % compareEvery == 0) {
+                        const int whole = k_countPlayableTracksOneModel(f, 0);
+                        const int b1 = whole < 0 ? 2 : whole == grouped ? 0 : whole > 0 ? 1 : 2;
+                        differ += a1 != b1;
+                        ++compared;
                     }
+                    if (z3Check) {
+                        const double z3Start = threadCpuMs();
+                        z3Differ += z3fewest::playableAnswer(f, z3Check == 2) != a1;
+                        z3Cpu.push_back(threadCpuMs() - z3Start);
+                    }
+                    ++answers[std::clamp(a1, 0, 2)];
                 }
-                const int grouped = notOrphanTracksNbr(f);
-                const double start = threadCpuMs();
-                const int a1 = checkConstraintsWF(f, notOrphanCanPlay, grouped);
-                cpu.push_back(threadCpuMs() - start);
-                if (step > 0)
-                    afterEdit.push_back(cpu.back());
-                // One model of the whole project takes seconds here: every tenth check.
-                if (compareEvery > 0 && step % compareEvery == 0) {
-                    const int whole = k_countPlayableTracksOneModel(f, 0);
-                    const int b1 = whole < 0 ? 2 : whole == grouped ? 0 : whole > 0 ? 1 : 2;
-                    differ += a1 != b1;
-                    ++compared;
-                }
-                if (z3Check) {
-                    const double z3Start = threadCpuMs();
-                    z3Differ += z3fewest::playableAnswer(f, z3Check == 2) != a1;
-                    z3Cpu.push_back(threadCpuMs() - z3Start);
-                }
-                ++answers[std::clamp(a1, 0, 2)];
+                _freeZark(f);
             }
-            _freeZark(f);
         }
     }
+    hog.put(state, "check_hog");
     state.counters["check_cpu_p50_ms"] = percentileOf(cpu, 50);
     state.counters["check_cpu_p99_ms"] = percentileOf(cpu, 99);
     state.counters["check_cpu_max_ms"] = percentileOf(cpu, 100);
@@ -989,6 +1144,8 @@ int main(int argc, char **argv)
             limitMs = static_cast<unsigned long>(std::max(0, std::atoi(argv[i] + 11)));
         else if (std::strncmp(argv[i], "--fewest=", 9) == 0)
             fewestWith = std::clamp(std::atoi(argv[i] + 9), 0, 2);
+        else if (std::strncmp(argv[i], "--hogs=", 7) == 0)
+            hogCount = std::max(0, std::atoi(argv[i] + 7));
         else if (std::strncmp(argv[i], "--reference_ms=", 15) == 0)
             referenceMs = static_cast<unsigned long>(std::max(1, std::atoi(argv[i] + 15)));
         else
@@ -999,6 +1156,12 @@ int main(int argc, char **argv)
             earlier.push_back(e);
     int count = static_cast<int>(rest.size());
     benchmark::Initialize(&count, rest.data());
+    // Started before any project is made, while the process is small.
+    std::unique_ptr<cpuhog::Hogs> started;
+    if (hogCount > 0) {
+        started = std::make_unique<cpuhog::Hogs>(hogCount);
+        hogs = started.get();
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printGrowth();

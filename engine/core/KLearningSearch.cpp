@@ -300,6 +300,15 @@ void KLearningSearch::addLearnt(std::vector<int> &learnt)
     assign(learnt[0], index);
 }
 
+std::vector<std::vector<int>> KLearningSearch::learntClauses() const
+{
+    std::vector<std::vector<int>> clauses;
+    for (const Constraint &c : constraints_)
+        if (c.learnt)
+            clauses.push_back(c.literals);
+    return clauses;
+}
+
 void KLearningSearch::reduceLearnt()
 {
     std::vector<double> activities;
@@ -468,6 +477,7 @@ bool KLearningSearch::settle()
 
 int KLearningSearch::openAfter(int literal)
 {
+    ++steps_;
     if (!settle() || valueOf(literal) == 0)
         return -1;
     if (valueOf(literal) < 0) {
@@ -492,6 +502,13 @@ KLearningSearch::Result KLearningSearch::solve(const std::vector<int> &assumed,
     unsigned long restarts = 0, budget = RESTART_UNIT * luby(0);
     std::vector<int> learnt;
     for (;;) {
+        // Before each decision and after each failure, as a search of the rules' own model looks
+        // at its stop before each node: the same clock ends both.
+        if (stop && stop()) {
+            backtrack(0);
+            return STOPPED;
+        }
+        ++steps_;
         const int conflict = propagate();
         if (conflict >= 0) {
             ++failures_;
@@ -511,12 +528,6 @@ KLearningSearch::Result KLearningSearch::solve(const std::vector<int> &assumed,
                     reduceLearnt();
             }
             continue;
-        }
-        // Before each decision, as a search of the rules' own model looks at its stop before
-        // each node: the same clock ends both.
-        if (stop && stop()) {
-            backtrack(0);
-            return STOPPED;
         }
         int decision = -1;
         while (decision < 0 && static_cast<size_t>(decisionLevel()) < assumed.size()) {

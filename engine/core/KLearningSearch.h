@@ -9,6 +9,23 @@
 // deterministic: the same constraints, facts and calls give the same states on any machine,
 // unless a stop ends a search.
 //
+// Why not a solver library. Gecode, which holds the rules' model and answers the requests, has no
+// clause learning: its depth-first search meets the same small contradiction among overlapping
+// count rules on branch after branch, and its no-goods keep only the branches of the last
+// restarts. z3's SAT core (clause learning, with count constraints kept native), asked the same
+// checks, took 34 to 10,562 times this search's median CPU per check on the tight dense rows of
+// 1,000 elements and 400 rules at 23 seed bases, its worst check 929 ms to 52 s per base against
+// 245 ms here at worst, with the same answers on all 943 checks; learning count constraints
+// instead (cutting planes) made it no faster:
+//   bench_status_requests --compare_every=0 --z3_check=1 --game_seeds=1 --seed_base=B
+//     --benchmark_filter='BM_DenseRuleCheck/1000/400/1/'   (--z3_check=2: cutting planes)
+// Part of the gap is what a library asked afresh does not keep: this object keeps its clauses for
+// every track of a check, and the check keeps its states for the next; yet on the checks that are
+// whole proofs this search's worst was still a thirteenth of z3's or less. A clause-only solver
+// such as CaDiCaL keeps clauses across incremental calls too, but sees a count rule only through
+// a clause encoding that grows with its members times its bound, and would be one more library
+// for one search.
+//
 // Threads: one object per thread; it takes no lock.
 #ifndef KLEARNINGSEARCH_H
 #define KLEARNINGSEARCH_H
@@ -39,7 +56,7 @@ public:
     // to mend, with the tracks to answer playing.
     void prefer(int variable, bool value) { preferred_[static_cast<size_t>(variable)] = value; }
     // A state where every `assumed` literal holds (FOUND; its statuses by value()), none (NONE),
-    // or STOPPED when `stop`, asked before each decision, said so. Clauses learnt here hold
+    // or STOPPED when `stop`, asked before each decision and after each failure, said so. Clauses learnt here hold
     // without the assumptions and serve every later search. Each of `tryFirst` is decided first,
     // in turn, where it is still open, until the search has met TRY_FIRST_FAILURES failures:
     // the state found then holds as many of them as a greedy choice keeps.
@@ -51,6 +68,12 @@ public:
     // A status of the state found by the last solve() that answered FOUND.
     bool value(int variable) const { return model_[static_cast<size_t>(variable)] != 0; }
     unsigned long failures() const { return failures_; }
+    // The clauses learnt so far and kept (each a list of literals of which one holds): every one
+    // holds in every state that meets the constraints and the facts.
+    std::vector<std::vector<int>> learntClauses() const;
+    // The propagations run so far, each after a decision or a failure of a search or for an
+    // openAfter(): the work done, in steps that a caller's clock counts.
+    unsigned long steps() const { return steps_; }
 
 private:
     struct Constraint {
@@ -118,6 +141,7 @@ private:
     std::vector<int> heap_, heapIndex_;
     size_t learntCount_ = 0, learntLimit_;
     unsigned long failures_ = 0;
+    unsigned long steps_ = 0;
 };
 
 #endif

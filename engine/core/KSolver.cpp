@@ -2,20 +2,15 @@
 // finds, for one switched element, the state that breaks no rule and keeps the most other tracks.
 #include "KSolver.h"
 
-#include "KLearningSearch.h"
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <new>
 #include <random>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <gecode/int.hh>
@@ -24,8 +19,10 @@
 
 #include "KElement.h"
 #include "KProjectLock.h"
+#include "KSolverModel.h"
 
 using namespace Gecode;
+using namespace ksolver;
 
 namespace {
 
@@ -33,84 +30,6 @@ std::atomic<unsigned long> statusTimeLimit{KSOLVER_STATUS_TIME_LIMIT_MS};
 
 // Weight of a track's kept-status indicator in the objective.
 enum { WEIGHT_TRACK = 1 };
-
-bool isNumbered(const KFile *file, const KElement *elt)
-{
-    return elt && elt->id >= 0 && elt->id < file->eltCount && file->eltsById[elt->id] == elt;
-}
-
-bool plays(const KElement *elt)
-{
-    return elt->status > 0;
-}
-
-// The group data of a numbered group/rule element (type 5); null for anything else.
-KGroupData *ruleOf(KElement *elt)
-{
-    return elt && elt->type == KELT_GROUP ? KElement_groupData(elt) : nullptr;
-}
-
-bool hasMinMax(int kind)
-{
-    return kind == KCONST_GROUP || kind == KCONST_ALL || kind == KCONST_ONE;
-}
-
-// The implying element of an implication when it exists and is numbered.
-KElement *implyingOf(KFile *file, KGroupData *group)
-{
-    if (group->kind != KCONST_IMPLY || !group->kindData)
-        return nullptr;
-    KElement *implying = giveElt(file, static_cast<const char *>(group->kindData));
-    return isNumbered(file, implying) ? implying : nullptr;
-}
-
-// The numbered members of a rule, in the rule's own order (working elements have no variable).
-std::vector<KElement *> membersOf(KFile *file, KGroupData *group)
-{
-    std::vector<KElement *> members;
-    for (GList *l = group->members.head; l; l = l->next) {
-        KElement *member = static_cast<KElement *>(l->data);
-        if (isNumbered(file, member))
-            members.push_back(member);
-    }
-    return members;
-}
-
-// Every element filed in the project, in creation order (the fixed order of every walk here).
-template <typename Fn> void forEachElt(KFile *file, Fn fn)
-{
-    for (KElement *e = file->firstCreated; e; e = e->nextCreated)
-        fn(e);
-}
-
-// Statuses and playing counts of every element, to put back after a check.
-class StatusSnapshot {
-public:
-    explicit StatusSnapshot(KFile *file)
-    {
-        saved_.reserve(static_cast<size_t>(file->eltCount));
-        forEachElt(file, [this](KElement *e) {
-            KGroupData *group = KElement_groupData(e);
-            saved_.push_back({e, e->status, group ? group->playCount : 0});
-        });
-    }
-    void restore() const
-    {
-        for (const Saved &s : saved_) {
-            s.elt->status = s.status;
-            if (KGroupData *group = KElement_groupData(s.elt))
-                group->playCount = s.playCount;
-        }
-    }
-
-private:
-    struct Saved {
-        KElement *elt;
-        int status;
-        int playCount;
-    };
-    std::vector<Saved> saved_;
-};
 
 // Violations of one element's rule in the current statuses, written to `stream` when given.
 int checkElt(KFile *file, KElement *elt, FILE *stream)
@@ -165,136 +84,31 @@ int checkElt(KFile *file, KElement *elt, FILE *stream)
     return violations;
 }
 
-// Union-find over element ids: the elements that rules tie together form one component.
-class Components {
-public:
-    explicit Components(int n) : parent_(static_cast<size_t>(n))
-    {
-        for (int i = 0; i < n; ++i)
-            parent_[static_cast<size_t>(i)] = i;
-    }
-    int find(int i)
-    {
-        while (parent_[static_cast<size_t>(i)] != i) {
-            int up = parent_[static_cast<size_t>(parent_[static_cast<size_t>(i)])];
-            parent_[static_cast<size_t>(i)] = up;
-            i = up;
-        }
-        return i;
-    }
-    void join(int a, int b) { parent_[static_cast<size_t>(find(a))] = find(b); }
-
-private:
-    std::vector<int> parent_;
-};
-
 } // namespace
 
 // --- Model ---------------------------------------------------------------------------------------
 
-// One search node: the objective, a 0/1 status per searched element, the playing count of every
-// searched rule with members, and the kept-status indicators that the search branches on.
-class OSpace : public Space {
-public:
-    IntVar cost;
-    BoolVarArray statusVars;
-    IntVarArray counts;
-    BoolVarArray indicators;
+namespace ksolver {
 
-    OSpace(int elements, int rules)
-        : cost(*this, 0, 0), statusVars(*this, elements, 0, 1),
-          counts(*this, rules, 0, std::max(elements, 0))
-    {
-    }
-    OSpace(OSpace &other) : Space(other)
-    {
-        cost.update(*this, other.cost);
-        statusVars.update(*this, other.statusVars);
-        counts.update(*this, other.counts);
-        indicators.update(*this, other.indicators);
-    }
-    Space *copy() override { return new OSpace(*this); }
-    // Strictly better only: equal-cost solutions are not delivered again, so the kept answer is
-    // the first best one in search order, whatever the machine's speed.
-    void constrain(const Space &best) override
-    {
-        rel(*this, cost, IRT_GR, static_cast<const OSpace &>(best).cost.val());
-    }
-};
+KElement *implyingOf(KFile *file, KGroupData *group)
+{
+    if (group->kind != KCONST_IMPLY || !group->kindData)
+        return nullptr;
+    KElement *implying = giveElt(file, static_cast<const char *>(group->kindData));
+    return isNumbered(file, implying) ? implying : nullptr;
+}
 
-// Everything one request builds: the project, the status variable of each searched element, the
-// next free count slot, the root space, and the indicators with their weights in the order posted.
-// Elements outside the searched components keep their state and get no variable.
-class ZarkWorkSpace {
-public:
-    ZarkWorkSpace(KFile *file, const std::vector<char> &searched)
-        : file(file), varOf(static_cast<size_t>(file->eltCount), -1)
-    {
-        for (KElement *e = file->firstCreated; e; e = e->nextCreated)
-            if (isNumbered(file, e) && searched[static_cast<size_t>(e->id)])
-                order.push_back(e);
-        number();
+std::vector<KElement *> membersOf(KFile *file, KGroupData *group)
+{
+    std::vector<KElement *> members;
+    for (GList *l = group->members.head; l; l = l->next) {
+        KElement *member = static_cast<KElement *>(l->data);
+        if (isNumbered(file, member))
+            members.push_back(member);
     }
-    // Searches the given numbered elements, which are in creation order.
-    ZarkWorkSpace(KFile *file, std::vector<KElement *> searched)
-        : file(file), varOf(static_cast<size_t>(file->eltCount), -1), order(std::move(searched)),
-          wholeProject(false)
-    {
-        number();
-    }
-    ~ZarkWorkSpace() { delete root; }
-    ZarkWorkSpace(const ZarkWorkSpace &) = delete;
-    ZarkWorkSpace &operator=(const ZarkWorkSpace &) = delete;
+    return members;
+}
 
-    // `kept`: the value of `b` that keeps the track as it is (1 but with statusIndicators).
-    void addIndicator(BoolVar b, int weight, KElement *track, int kept = 1)
-    {
-        indicators << b;
-        weights << weight;
-        indicatorElts.push_back(track);
-        keptValues.push_back(kept);
-    }
-
-    // The status variable of a searched element.
-    BoolVar statusOf(const KElement *elt) const
-    {
-        return root->statusVars[varOf[static_cast<size_t>(elt->id)]];
-    }
-    bool searched(const KElement *elt) const { return varOf[static_cast<size_t>(elt->id)] >= 0; }
-
-    KFile *file;
-    std::vector<int> varOf;        // status variable of each element id, -1 not searched
-    std::vector<KElement *> order; // the searched elements in creation order
-    bool wholeProject = true;      // made from a flag per element of the whole project
-    OSpace *root;
-    int nextSlot = 0;
-    BoolVarArgs indicators;
-    IntArgs weights;
-    std::vector<KElement *> indicatorElts; // the track of each indicator
-    // Set before posting: each track's status variable stands for its kept-status indicator,
-    // kept when it equals the track's value in keptValues, so that a silent track gets no
-    // variable and no propagator of its own. The branching then decides the same states in the
-    // same order on a space about half the size, which every copy and every propagation pays.
-    bool statusIndicators = false;
-    std::vector<int> keptValues; // per indicator: the value that keeps its track
-
-private:
-    void number()
-    {
-        int vars = 0, rules = 0;
-        for (KElement *e : order) {
-            varOf[static_cast<size_t>(e->id)] = vars++;
-            if (e->type == KELT_GROUP)
-                ++rules;
-        }
-        root = new OSpace(vars, rules);
-    }
-};
-
-namespace {
-
-// Posts one rule element's rule: its playing count, its own status (playing while a member plays)
-// and its bounds or implication. A rule without members plays only when it is `requested`.
 void postRule(ZarkWorkSpace &ws, KElement *elt, const KElement *requested)
 {
     OSpace &home = *ws.root;
@@ -337,6 +151,10 @@ void postRule(ZarkWorkSpace &ws, KElement *elt, const KElement *requested)
                      group->kind);
     }
 }
+
+} // namespace ksolver
+
+namespace {
 
 // Posts the rules of one element. A rule's indicators would always be 1 (every rule is also
 // posted hard), so only the tracks' kept-status indicators are posted: they alone rank states.
@@ -477,6 +295,20 @@ int postRequest(ZarkWorkSpace &ws, KElement *requested)
     return wanted;
 }
 
+} // namespace
+
+namespace ksolver {
+
+void boundCopies(Search::Options &options, int variables, unsigned int distance,
+                 unsigned int adaptive)
+{
+    const unsigned int bounded = static_cast<unsigned int>(variables / PATH_COPIES);
+    options.c_d = std::max(distance, bounded);
+    // Adaptive recomputation would put a copy halfway up every recomputation, and those stay on
+    // the path: after many failures nearly every level holds one.
+    options.a_d = bounded > distance ? options.c_d : adaptive;
+}
+
 Search::Options searchOptions(Search::Stop *stop)
 {
     // Every search starts here: the playback threads would wait for the whole search.
@@ -489,20 +321,14 @@ Search::Options searchOptions(Search::Stop *stop)
     return options;
 }
 
-// Copies a depth-first search over `variables` status variables keeps along its path at most:
-// each is a copy of the whole space, so a search as deep as there are tracks with a copy every
-// few levels would hold thousands of them on a large project. A failure then recomputes from
-// further up, which costs a few commits per level instead; which states are found in which order
-// does not change.
-enum { PATH_COPIES = 16 };
+} // namespace ksolver
+
+namespace {
 
 Search::Options boundedSearchOptions(Search::Stop *stop, int variables)
 {
     Search::Options options = searchOptions(stop);
-    options.c_d = std::max(options.c_d, static_cast<unsigned int>(variables / PATH_COPIES));
-    // Adaptive recomputation would put a copy halfway up every recomputation, and those stay on
-    // the path: after many failures nearly every level holds one.
-    options.a_d = options.c_d;
+    boundCopies(options, variables, options.c_d, options.a_d);
     return options;
 }
 
@@ -511,49 +337,52 @@ std::atomic<long> limitHits{0};
 // The give-up test of the random selection running on this thread (null when none).
 thread_local int (*t_cancel)(void) = nullptr;
 
+// Milliseconds a step of a clock stands for, instead of the real time (0: real time).
+std::atomic<unsigned long> msPerLook_{0};
+
+// Steps of work the searches took on this thread (k_statusSolverSteps).
+thread_local unsigned long t_steps = 0;
+
+} // namespace
+
+namespace ksolver {
+
 bool cancelled()
 {
     return t_cancel && t_cancel();
 }
 
-// The long safety limit of a request, well past the optimising search's limit.
 unsigned long safetyLimitMs()
 {
     return std::max(1000ul, 4 * k_getStatusSolverTimeLimit());
 }
 
-// Milliseconds a look at a request's clock stands for, instead of the real time (0: real time).
-std::atomic<unsigned long> msPerLook_{0};
+RequestClock::RequestClock(unsigned long limitMs)
+    : start_(std::chrono::steady_clock::now()),
+      searchMs_(static_cast<double>(limitMs) - std::min(1.0, limitMs / 8.0)),
+      safetyMs_(safetyLimitMs())
+{
+}
 
-// The clock of one request: its time limit and its safety limit both run from its start, so
-// that every search of the request together stays within one safety limit. The searches stop a
-// little before the time limit (a millisecond, an eighth of a shorter limit): the last search
-// step and writing the answer take that, so that the whole request ends within its limit.
-class RequestClock {
-public:
-    explicit RequestClock(unsigned long limitMs)
-        : start_(std::chrono::steady_clock::now()),
-          searchMs_(static_cast<double>(limitMs) - std::min(1.0, limitMs / 8.0)),
-          safetyMs_(safetyLimitMs())
-    {
-    }
-    bool pastLimit() { return elapsedMs() >= searchMs_; }
-    bool pastSafety() { return elapsedMs() >= static_cast<double>(safetyMs_); }
+void RequestClock::spent(unsigned long steps)
+{
+    steps_ += steps;
+    t_steps += steps;
+}
 
-private:
-    double elapsedMs()
-    {
-        if (const unsigned long step = msPerLook_.load())
-            return static_cast<double>(++looks_ * step);
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
-            .count();
-    }
+double RequestClock::elapsedMs()
+{
+    ++steps_;
+    ++t_steps;
+    if (const unsigned long step = msPerLook_.load())
+        return static_cast<double>(steps_ * step);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
+        .count();
+}
 
-    std::chrono::steady_clock::time_point start_;
-    double searchMs_;
-    unsigned long safetyMs_;
-    unsigned long looks_ = 0;
-};
+} // namespace ksolver
+
+namespace {
 
 // A search stopped at the request's time limit (or with `safety` at its safety limit), or when
 // the thread gives up.
@@ -593,23 +422,12 @@ private:
 // track together, a proof then takes a few restarts instead of seconds of the same failures.
 enum { ANY_STATE_NOGOODS = 256 };
 
-// Commits between the copies that a rule check's search for any state keeps along its path, and
-// the distance from a failure at which it makes a new one: on a model of a whole dense project a
-// copy costs more than recomputing these few commits, and which states are found in which order
-// does not change.
-enum { CHECK_COPY_DISTANCE = 32, CHECK_ADAPTIVE_DISTANCE = 8 };
+} // namespace
 
-// Any state of `space` that meets every rule, for a request whose optimising search gave up before
-// finding one: a depth-first search on the statuses, the most constrained first, restarted on a
-// growing failure limit. Refuses only when no state exists, or at the request's safety limit once
-// `floor` failures are spent (`stopped` then says so). With `learn`, each restart keeps the
-// failures of the ones before as no-goods; which state is found may then differ, whether one
-// exists does not. `fewCopies` spaces the copies as a rule check's searches do. Each status is
-// tried silent first, or with `phase` (a value per status variable) as it says. With `take`, the
-// search takes `space` (made for it alone, on the heap) instead of a copy, and deletes it.
-OSpace *anyState(OSpace &space, RequestClock &clock, bool *stopped = nullptr,
-                 unsigned long floor = 0, bool learn = false, bool fewCopies = false,
-                 const std::shared_ptr<const std::vector<char>> &phase = nullptr, bool take = false)
+namespace ksolver {
+
+OSpace *anyState(OSpace &space, RequestClock &clock, bool *stopped, unsigned long floor, bool learn,
+                 bool fewCopies, const std::shared_ptr<const std::vector<char>> &phase, bool take)
 {
     FloorThenSafetyStop stop(floor, clock);
     if (phase)
@@ -623,10 +441,10 @@ OSpace *anyState(OSpace &space, RequestClock &clock, bool *stopped = nullptr,
     options.cutoff = Search::Cutoff::luby(64);
     if (learn)
         options.nogoods_limit = ANY_STATE_NOGOODS;
-    if (fewCopies) {
-        options.c_d = CHECK_COPY_DISTANCE;
-        options.a_d = CHECK_ADAPTIVE_DISTANCE;
-    }
+    if (fewCopies)
+        boundCopies(options, space.statusVars.size(), CHECK_COPY_DISTANCE, CHECK_ADAPTIVE_DISTANCE);
+    else
+        boundCopies(options, space.statusVars.size(), options.c_d, options.a_d);
     options.clone = !take;
     RBS<OSpace, DFS> engine(&space, options);
     OSpace *state = engine.next();
@@ -635,97 +453,9 @@ OSpace *anyState(OSpace &space, RequestClock &clock, bool *stopped = nullptr,
     return state;
 }
 
-// The rules of `ws`'s elements as postRule posts them (no element requested), as at-least
-// constraints on the same status variables: a rule plays while a member plays, its playing count
-// keeps its bounds, an implying element that plays makes every member play, and a rule without
-// members stays silent.
-std::unique_ptr<KLearningSearch> learningModel(const ZarkWorkSpace &ws)
-{
-    using L = KLearningSearch;
-    auto search = std::make_unique<L>(static_cast<int>(ws.order.size()));
-    for (KElement *elt : ws.order) {
-        KGroupData *group = ruleOf(elt);
-        if (!group)
-            continue;
-        const int self = ws.varOf[static_cast<size_t>(elt->id)];
-        std::vector<int> members;
-        for (KElement *member : membersOf(ws.file, group))
-            members.push_back(ws.varOf[static_cast<size_t>(member->id)]);
-        if (members.empty()) {
-            search->fix(L::silent(self));
-            continue;
-        }
-        std::vector<int> someMember{L::silent(self)}, playing, silent;
-        for (int m : members) {
-            search->atLeast(1, {L::silent(m), L::playing(self)});
-            someMember.push_back(L::playing(m));
-            playing.push_back(L::playing(m));
-            silent.push_back(L::silent(m));
-        }
-        search->atLeast(1, std::move(someMember));
-        const int n = static_cast<int>(members.size());
-        if (hasMinMax(group->kind)) {
-            if (const int *bounds = static_cast<const int *>(group->kindData)) {
-                search->atLeast(std::clamp(bounds[0], 0, n + 1), std::move(playing));
-                search->atLeast(n - std::clamp(bounds[1], -1, n), std::move(silent));
-            }
-        } else if (group->kind == KCONST_IMPLY) {
-            if (KElement *implying = implyingOf(ws.file, group)) {
-                const int i = ws.varOf[static_cast<size_t>(implying->id)];
-                for (int m : members)
-                    search->atLeast(1, {L::silent(i), L::playing(m)});
-            }
-        }
-    }
-    return search;
-}
+} // namespace ksolver
 
-// Gives `learning` the statuses that `root` holds: facts of the rules, and of the proofs so far.
-void giveFacts(OSpace &root, KLearningSearch &learning)
-{
-    for (int i = 0; i < root.statusVars.size(); ++i) {
-        BoolVar status = root.statusVars[i];
-        if (status.assigned())
-            learning.fix(status.val() ? KLearningSearch::playing(i) : KLearningSearch::silent(i));
-    }
-}
-
-// A state that meets every rule of `ws` (with `track` playing, when given), found by `learning`
-// (made by learningModel on the same work space, given the root's facts) and checked on the
-// root's model, or null when none exists or the search stopped at the safety limit (`stopped`
-// then says so). The statuses `tryFirst` are decided playing first, in turn, and preferred
-// playing after; every other status is decided with its `phase`.
-std::unique_ptr<OSpace> learnedState(ZarkWorkSpace &ws, KLearningSearch &learning,
-                                     const KElement *track, RequestClock &clock, bool &stopped,
-                                     const std::vector<char> &phase,
-                                     const std::vector<int> &tryFirst = {})
-{
-    using L = KLearningSearch;
-    OSpace &root = *ws.root;
-    for (int i = 0; i < root.statusVars.size(); ++i)
-        learning.prefer(i, phase[static_cast<size_t>(i)] != 0);
-    for (int literal : tryFirst)
-        learning.prefer(literal / 2, literal % 2 == 0);
-    std::vector<int> assumed;
-    if (track)
-        assumed.push_back(L::playing(ws.varOf[static_cast<size_t>(track->id)]));
-    const L::Result result = learning.solve(
-        assumed, [&clock]() { return clock.pastSafety() || cancelled(); }, tryFirst);
-    stopped = result == L::STOPPED;
-    if (result != L::FOUND)
-        return nullptr;
-    std::unique_ptr<OSpace> state(static_cast<OSpace *>(root.clone()));
-    for (int i = 0; i < state->statusVars.size(); ++i)
-        rel(*state, state->statusVars[i], IRT_EQ, learning.value(i) ? 1 : 0);
-    if (state->status() != SS_FAILED)
-        return state;
-    // The two models disagree: the rules' own model decides.
-    state.reset(static_cast<OSpace *>(root.clone()));
-    if (track)
-        rel(*state, state->statusVars[ws.varOf[static_cast<size_t>(track->id)]], IRT_EQ, 1);
-    return std::unique_ptr<OSpace>(
-        anyState(*state.release(), clock, &stopped, 0, true, true, nullptr, true));
-}
+namespace {
 
 unsigned long inOrderFailFloor(int searched);
 
@@ -738,805 +468,6 @@ OSpace *firstSolution(KFile *file, const std::vector<KElement *> &searched, KEle
     ZarkWorkSpace ws(file, searched);
     postRequest(ws, requested);
     return anyState(*ws.root, clock, nullptr, inOrderFailFloor(static_cast<int>(searched.size())));
-}
-
-// Stops a search after `fails` failures, at the request's safety limit when given its clock, or
-// when the thread gives up.
-class FailStop : public Search::Stop {
-public:
-    FailStop(unsigned long fails, RequestClock &clock) : fails_(fails), clock_(&clock) {}
-    // Without a clock: the failures alone (or the thread giving up) stop it.
-    explicit FailStop(unsigned long fails) : fails_(fails) {}
-    bool stop(const Search::Statistics &s, const Search::Options &) override
-    {
-        return s.fail > fails_ || (clock_ && clock_->pastSafety()) || cancelled();
-    }
-
-private:
-    unsigned long fails_;
-    RequestClock *clock_ = nullptr;
-};
-
-// The states that the rule checks on this thread found lately, each a status per element name.
-// An edit seldom moves the states that meet the rules far from those before it. A check first
-// tries again each state that the check before it kept: one that still meets every rule answers
-// its playing tracks without a search. Its searches then try the last state's values first: where
-// that state still meets every rule, they find it without a failure. Both change which states are
-// found, never whether one exists.
-struct LastStates {
-    // Statuses by column: 0 silent, 1 playing, UNKNOWN for an element the state had no status for.
-    enum { UNKNOWN = 2 };
-    // The column of each element name seen.
-    std::unordered_map<std::string, int> column;
-    // The last status found of each element, by column.
-    std::vector<char> latest;
-    // The states that answered tracks in the check before this one, and in this one.
-    std::vector<std::vector<char>> kept, found;
-    // The tracks that no state let play, by column: those of the last check that proved any,
-    // and those of this one.
-    std::vector<char> silentBefore, silentNow;
-
-    int columnOf(const std::string &name)
-    {
-        auto at = column.emplace(name, static_cast<int>(column.size())).first;
-        if (latest.size() < column.size())
-            latest.resize(column.size(), UNKNOWN);
-        return at->second;
-    }
-    // A new check keeps the states of the last check that found any. The names of elements
-    // removed since, or of other projects, are let go now and then, with every state.
-    void beginCheck(size_t elements)
-    {
-        if (!found.empty())
-            kept = std::move(found);
-        found.clear();
-        if (std::find(silentNow.begin(), silentNow.end(), 1) != silentNow.end())
-            silentBefore = std::move(silentNow);
-        silentNow.clear();
-        if (column.size() > 2 * elements + 1024) {
-            column.clear();
-            latest.clear();
-            kept.clear();
-            silentBefore.clear();
-        }
-    }
-};
-thread_local LastStates t_lastStates;
-
-// Failures a greedy search for a state may meet before the complete search takes over. The
-// greedy search keeps no copy along its path, so each failure recomputes it from the root: on a
-// project where one component holds every track, a greedy search that has met a few failures
-// seldom finds a state, and the complete search (restarted, most constrained first) answers the
-// track for less than the failures it would still meet.
-enum { GREEDY_FAIL_LIMIT = 8 };
-
-// Failures the second greedy search, the most constrained status first, may meet before the
-// complete search takes over.
-enum { COVER_FAIL_LIMIT = 8 };
-
-// The states a check keeps for the next one (each answered a track no state before it did), the
-// elements a component needs for its states to be kept (a smaller one costs a search less than
-// trying its states again, and would leave no room for a large one's), and the elements a kept
-// state may have no status for and still be tried again: those an edit added, whose statuses a
-// short search finds.
-enum {
-    KEPT_STATES = 64,
-    KEPT_STATE_MIN_ELEMENTS = 16,
-    KEPT_STATE_NEW_ELEMENTS = 16,
-    KEPT_STATE_FAIL_LIMIT = 8
-};
-
-// Branches on `space`'s statuses in the order of their failure counts when the branching is
-// posted, the most constrained first, each tried first with its `value` (by status index). Unlike
-// AFC-max, which looks over every status at each choice, this costs a step per choice: on a
-// model of a whole dense project, the choices made anew at each choice took a third of a rule
-// check. A search that must prove that no state exists keeps AFC-max, which learns as it fails.
-void branchMostConstrainedFirst(OSpace &space, const std::shared_ptr<std::vector<char>> &value)
-{
-    const int n = space.statusVars.size();
-    std::vector<std::pair<double, int>> byFailures;
-    byFailures.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        if (!space.statusVars[i].assigned())
-            byFailures.emplace_back(space.statusVars[i].afc(), i);
-    std::stable_sort(byFailures.begin(), byFailures.end(),
-                     [](const auto &a, const auto &b) { return a.first > b.first; });
-    BoolVarArgs ordered;
-    auto orderedValue = std::make_shared<std::vector<char>>();
-    orderedValue->reserve(byFailures.size());
-    for (const auto &[failures, i] : byFailures) {
-        ordered << space.statusVars[i];
-        orderedValue->push_back((*value)[static_cast<size_t>(i)]);
-    }
-    if (ordered.size() > 0)
-        branch(space, ordered, BOOL_VAR_NONE(),
-               BOOL_VAL([orderedValue](const Space &, BoolVar, int i) {
-                   return static_cast<int>((*orderedValue)[static_cast<size_t>(i)]);
-               }));
-}
-
-// The tracks that some state meeting every rule lets play, asked for `asked`, on one model of the
-// whole project (`ws`, every rule posted, nothing requested). Every asked track that plays in a
-// state found is answered by it; the states the last check kept (`last`) are tried first. For
-// each track not yet known to play, a search for a state where it plays tries to play every other
-// unanswered track too, so a few states answer most tracks; when that greedy search gives up
-// without proving that no state exists, a second one tries again the most constrained status
-// first, and then a complete search answers the track. Returns a flag per element id.
-// `gaveUp`, when given, tells whether a track was left silent because a search stopped before
-// knowing. `cutShort`, when given, ends the searches once some asked track is known to play and
-// another is left silent (and then says so): enough to know that some but not all of them play.
-// Then, once a greedy search has failed (the rules are hard to meet), a first look finds whether
-// any state meets the rules at all (when none does, `unsatisfiable` says so and no track plays)
-// and a track that propagation alone keeps silent, and otherwise puts first the tracks whose
-// playing leaves the fewest statuses open: their searches, short, prove soonest that one cannot
-// play.
-// With `learn`, the first look follows the first greedy search that fails, counted or not, and
-// propagates on the learning search's model (KLearningSearch, one for the whole check); each
-// later track gets one learning search instead of the others, greedy for its first failures,
-// then complete, and deciding with the values of a kept state that let it play where one is
-// left: what one proof learns shortens every later one. The tracks the last check proved silent
-// are searched first.
-std::vector<char> playableTracks(ZarkWorkSpace &ws, const std::vector<KElement *> &asked,
-                                 bool *gaveUp = nullptr, bool *cutShort = nullptr,
-                                 bool *unsatisfiable = nullptr, LastStates *last = nullptr,
-                                 bool learn = false, RequestClock *checkClock = nullptr)
-{
-    // With `checkClock`, every search of the check runs on it: together they stop at one safety
-    // limit, and the tracks left then are not known to play (`gaveUp`). A clock per search would
-    // let a check of many tracks whose searches each reach the limit run for that limit once per
-    // track. Without it (one model of the whole project, the reference that comparisons trust),
-    // each search has a clock of its own, as a request does.
-    std::optional<RequestClock> ownClock;
-    auto clockFor = [&]() -> RequestClock & {
-        if (checkClock)
-            return *checkClock;
-        ownClock.emplace(k_getStatusSolverTimeLimit());
-        return *ownClock;
-    };
-    std::vector<char> playable(ws.varOf.size(), 0);
-    if (ws.root->status() == SS_FAILED)
-        return playable;
-    // The value each complete search tries first per status variable (ws.order's element of the
-    // same index): the last state found, on this check or, before it finds one, on the last
-    // (silent where none is known).
-    auto phase = std::make_shared<std::vector<char>>(ws.order.size(), 0);
-    // The column of each element of ws.order in the states kept.
-    std::vector<int> column(last ? ws.order.size() : 0);
-    for (size_t i = 0; i < column.size(); ++i) {
-        column[i] = last->columnOf(ws.order[i]->name);
-        const char known = last->latest[static_cast<size_t>(column[i])];
-        if (known != LastStates::UNKNOWN)
-            (*phase)[i] = known;
-    }
-    auto indexOf = [&ws](const KElement *track) {
-        return ws.varOf[static_cast<size_t>(track->id)];
-    };
-    auto withPlaying = [&](KElement *track) {
-        OSpace *space = static_cast<OSpace *>(ws.root->clone());
-        rel(*space, space->statusVars[indexOf(track)], IRT_EQ, 1);
-        return std::unique_ptr<OSpace>(space);
-    };
-    auto statusOf = [&](OSpace &space, const KElement *track) {
-        return space.statusVars[indexOf(track)];
-    };
-    bool anyPlays = false, anySilent = false, looked = false, found = false;
-    auto mark = [&](const OSpace &state) {
-        found = true;
-        for (size_t i = 0; i < ws.order.size(); ++i) {
-            BoolVar s = state.statusVars[static_cast<int>(i)];
-            if (s.assigned())
-                (*phase)[i] = static_cast<char>(s.val());
-        }
-        bool answers = false;
-        for (KElement *track : asked) {
-            BoolVar s = state.statusVars[indexOf(track)];
-            if (s.assigned() && s.val() == 1) {
-                answers = answers || !playable[static_cast<size_t>(track->id)];
-                playable[static_cast<size_t>(track->id)] = 1;
-                anyPlays = true;
-            }
-        }
-        // Kept for the next check when it answered a track: the states kept then answer every
-        // track that the states found here did.
-        if (last && answers && ws.order.size() >= KEPT_STATE_MIN_ELEMENTS &&
-            last->found.size() < KEPT_STATES) {
-            std::vector<char> kept(last->column.size(), LastStates::UNKNOWN);
-            for (size_t i = 0; i < ws.order.size(); ++i)
-                kept[static_cast<size_t>(column[i])] = (*phase)[i];
-            last->found.push_back(std::move(kept));
-        }
-    };
-    // The last state found, for the next check's searches.
-    auto remember = [&]() {
-        if (last && found)
-            for (size_t i = 0; i < ws.order.size(); ++i)
-                last->latest[static_cast<size_t>(column[i])] = (*phase)[i];
-    };
-    // Each state the last check kept that still meets every rule answers its playing tracks. A
-    // state is tried when it has a status for all but a few of the elements (new ones, whose
-    // statuses a short search finds), and only while it may answer a track. Those that no longer
-    // meet the rules are kept aside, a status per status variable: the search for a track that
-    // one of them lets play tries its statuses first, and so answers its other tracks again.
-    std::vector<std::shared_ptr<std::vector<char>>> nearStates;
-    if (last) {
-        for (const std::vector<char> &state : last->kept) {
-            if (cancelled() || std::all_of(asked.begin(), asked.end(), [&](KElement *e) {
-                    return playable[static_cast<size_t>(e->id)];
-                }))
-                break;
-            size_t unknown = 0;
-            for (int c : column)
-                unknown += static_cast<size_t>(c) >= state.size() ||
-                           state[static_cast<size_t>(c)] == LastStates::UNKNOWN;
-            bool answersMore = false;
-            for (KElement *track : asked) {
-                const size_t c = static_cast<size_t>(column[static_cast<size_t>(indexOf(track))]);
-                answersMore = answersMore || (c < state.size() && state[c] == 1 &&
-                                              !playable[static_cast<size_t>(track->id)]);
-            }
-            if (unknown > KEPT_STATE_NEW_ELEMENTS || !answersMore)
-                continue;
-            // Silent where the state has no status.
-            auto value = std::make_shared<std::vector<char>>(ws.order.size(), 0);
-            std::unique_ptr<OSpace> space(static_cast<OSpace *>(ws.root->clone()));
-            for (size_t i = 0; i < column.size(); ++i) {
-                const size_t c = static_cast<size_t>(column[i]);
-                if (c < state.size() && state[c] != LastStates::UNKNOWN) {
-                    (*value)[i] = state[c];
-                    rel(*space, space->statusVars[static_cast<int>(i)], IRT_EQ, state[c]);
-                }
-            }
-            if (space->status() != SS_FAILED) {
-                if (unknown == 0) {
-                    mark(*space);
-                    continue;
-                }
-                branch(*space, space->statusVars, BOOL_VAR_NONE(), BOOL_VAL_MIN());
-                FailStop stop(KEPT_STATE_FAIL_LIMIT);
-                Search::Options options = searchOptions(&stop);
-                options.clone = false;
-                DFS<OSpace> completing(space.release(), options);
-                if (std::unique_ptr<OSpace> completed{completing.next()}) {
-                    mark(*completed);
-                    continue;
-                }
-            }
-            nearStates.push_back(std::move(value));
-        }
-    }
-    // The first of the kept states aside that let `track` play, taken out of them (each serves
-    // one search), or null.
-    auto takeNearState = [&](const KElement *track) {
-        std::shared_ptr<std::vector<char>> value;
-        auto near = std::find_if(nearStates.begin(), nearStates.end(), [&](const auto &state) {
-            return (*state)[static_cast<size_t>(indexOf(track))] == 1;
-        });
-        if (near != nearStates.end()) {
-            value = std::move(*near);
-            nearStates.erase(near);
-        }
-        return value;
-    };
-    // A short search for a state where `track` plays, the most constrained statuses first, each
-    // tried first with its `value`: at most COVER_FAIL_LIMIT failures (`stopped` then says so).
-    auto searchPlayingNear = [&](KElement *track, const std::shared_ptr<std::vector<char>> &value,
-                                 RequestClock &clock, bool &stopped) {
-        std::unique_ptr<OSpace> space = withPlaying(track);
-        branchMostConstrainedFirst(*space, value);
-        FailStop stop(COVER_FAIL_LIMIT, clock);
-        Search::Options options = searchOptions(&stop);
-        options.c_d = CHECK_COPY_DISTANCE;
-        options.a_d = CHECK_ADAPTIVE_DISTANCE;
-        // The space was made for this search alone: the search takes it instead of a copy.
-        options.clone = false;
-        DFS<OSpace> search(space.release(), options);
-        std::unique_ptr<OSpace> state(search.next());
-        stopped = search.stopped();
-        return state;
-    };
-    // The complete search: a state where `track` plays (any state, without one), or a proof
-    // that none exists; null also when it stopped at the safety limit (`stopped` then says so).
-    // With `learn`, the learning search, whose clauses serve each later track of the check.
-    std::unique_ptr<KLearningSearch> learning;
-    auto learned = [&]() -> KLearningSearch & {
-        if (!learning)
-            learning = learningModel(ws);
-        giveFacts(*ws.root, *learning);
-        return *learning;
-    };
-    auto completeSearch = [&](KElement *track, RequestClock &clock, bool &stopped) {
-        if (learn)
-            return learnedState(ws, learned(), track, clock, stopped, *phase);
-        std::unique_ptr<OSpace> space = track ? withPlaying(track)
-                                              : std::unique_ptr<OSpace>(
-                                                    static_cast<OSpace *>(ws.root->clone()));
-        return std::unique_ptr<OSpace>(
-            anyState(*space.release(), clock, &stopped, 0, true, true, phase, true));
-    };
-    // Whether the last check found no state where `track` plays. An edit seldom lets such a
-    // track play again: its search, a proof, comes first, and a check that needs only to know
-    // that some track cannot play ends after it, without searching states for the others.
-    auto silentBefore = [&](const KElement *track) {
-        if (!last)
-            return false;
-        const size_t c = static_cast<size_t>(column[static_cast<size_t>(indexOf(track))]);
-        return c < last->silentBefore.size() && last->silentBefore[c] != 0;
-    };
-    auto provenSilent = [&](const KElement *track) {
-        if (!last)
-            return;
-        const size_t c = static_cast<size_t>(column[static_cast<size_t>(indexOf(track))]);
-        if (last->silentNow.size() <= c)
-            last->silentNow.resize(c + 1, 0);
-        last->silentNow[c] = 1;
-    };
-    // The tracks in the order they are answered: creation order, until a look reorders the rest.
-    std::vector<KElement *> order(asked);
-    // The first look of a count cut short, over the tracks from order[from]; false when the root
-    // fails meanwhile.
-    auto look = [&](size_t from) {
-        looked = true;
-        // Rules that no state meets decide the check at once, whatever the tracks: one search
-        // proves it, instead of one search per track that each prove it again. A state found
-        // already (one the last check kept) shows that some state meets them.
-        if (!found) {
-            RequestClock &clock = clockFor();
-            bool stopped = true;
-            std::unique_ptr<OSpace> state = completeSearch(nullptr, clock, stopped);
-            if (!state && !stopped) {
-                if (unsatisfiable)
-                    *unsatisfiable = true;
-                return false;
-            }
-            if (state)
-                mark(*state);
-        }
-        // A track that the rules' propagation alone keeps silent once it plays is found without
-        // a search: the first such one is all that a count cut short needs. Each unanswered track
-        // that plays there is ranked by the statuses its playing leaves open.
-        // With `learn`, the learning search propagates (with what its proofs learnt) instead of
-        // a copy of the model per track.
-        std::vector<int> openLeft(ws.varOf.size(), INT_MAX);
-        KLearningSearch *probe = learn ? &learned() : nullptr;
-        for (size_t i = from; i < order.size(); ++i) {
-            KElement *track = order[i];
-            if (playable[static_cast<size_t>(track->id)])
-                continue;
-            BoolVar status = statusOf(*ws.root, track);
-            if (status.zero()) {
-                anySilent = true;
-                break;
-            }
-            int left = 0;
-            if (probe) {
-                left = probe->openAfter(KLearningSearch::playing(indexOf(track)));
-            } else {
-                std::unique_ptr<OSpace> space = withPlaying(track);
-                if (space->status() == SS_FAILED)
-                    left = -1;
-                else
-                    for (BoolVar v : space->statusVars)
-                        left += v.assigned() ? 0 : 1;
-            }
-            if (left < 0) {
-                rel(*ws.root, status, IRT_EQ, 0);
-                provenSilent(track);
-                anySilent = true;
-                break;
-            }
-            openLeft[static_cast<size_t>(track->id)] = left;
-        }
-        std::stable_sort(order.begin() + static_cast<long>(from), order.end(),
-                         [&](const KElement *a, const KElement *b) {
-                             const bool aSilent = silentBefore(a), bSilent = silentBefore(b);
-                             if (aSilent != bSilent)
-                                 return aSilent;
-                             return openLeft[static_cast<size_t>(a->id)] <
-                                    openLeft[static_cast<size_t>(b->id)];
-                         });
-        return ws.root->status() != SS_FAILED;
-    };
-    for (size_t next = 0; next < order.size(); ++next) {
-        KElement *track = order[next];
-        if (cutShort && anyPlays && anySilent) {
-            *cutShort = true;
-            break;
-        }
-        if (playable[static_cast<size_t>(track->id)] || cancelled())
-            continue;
-        // The check's time is spent: the tracks left are not known to play.
-        if (checkClock && checkClock->pastSafety()) {
-            anySilent = true;
-            if (gaveUp)
-                *gaveUp = true;
-            break;
-        }
-        // The rules alone (with the tracks found silent in every state so far) keep it silent.
-        if (statusOf(*ws.root, track).zero()) {
-            anySilent = true;
-            continue;
-        }
-        std::unique_ptr<OSpace> state;
-        bool proven = false;
-        if (learn && looked) {
-            // Once a greedy search has failed and the first look has been taken, each track gets
-            // one learning search, which tries the other unanswered tracks playing first: its
-            // state answers as many of them as a greedy search's would, and its proofs learn for
-            // the next.
-            std::vector<int> others;
-            for (KElement *other : asked)
-                if (!playable[static_cast<size_t>(other->id)] && other != track)
-                    others.push_back(KLearningSearch::playing(indexOf(other)));
-            // A state the last check kept that let the track play, and no longer meets the
-            // rules, gives the values the search decides with: it mends that state, which
-            // answered other tracks too, where it would otherwise look for a new one.
-            std::shared_ptr<std::vector<char>> values = takeNearState(track);
-            if (!values)
-                values = phase;
-            RequestClock &clock = clockFor();
-            bool stopped = true;
-            state = learnedState(ws, learned(), track, clock, stopped, *values, others);
-            proven = !state && !stopped;
-        } else {
-            std::unique_ptr<OSpace> space = withPlaying(track);
-            BoolVarArgs unanswered;
-            for (KElement *other : asked)
-                if (!playable[static_cast<size_t>(other->id)] && other != track)
-                    unanswered << space->statusVars[indexOf(other)];
-            if (unanswered.size() > 0)
-                branch(*space, unanswered, BOOL_VAR_NONE(), BOOL_VAL_MAX());
-            branch(*space, space->statusVars, BOOL_VAR_NONE(), BOOL_VAL_MIN());
-            RequestClock &clock = clockFor();
-            FailStop greedyStop(GREEDY_FAIL_LIMIT, clock);
-            // The greedy search goes as deep as there are tracks and seldom fails: a copy of the
-            // whole space every few levels would make it cost a step per track per track. Fewer
-            // copies only change how far a failure recomputes, never which state is found.
-            Search::Options greedyOptions = searchOptions(&greedyStop);
-            greedyOptions.c_d = 2048;
-            greedyOptions.a_d = 2048;
-            // The space was made for this search alone: the search takes it instead of a copy.
-            greedyOptions.clone = false;
-            DFS<OSpace> greedy(space.release(), greedyOptions);
-            state.reset(greedy.next());
-            proven = !state && !greedy.stopped();
-            if (!state && greedy.stopped() && (cutShort || learn) && !looked && !cancelled()) {
-                if (!look(next)) {
-                    remember();
-                    return std::vector<char>(ws.varOf.size(), 0);
-                }
-                // The look may have answered every track it needs, or put another track first: this
-                // place is taken again (the loop's increment undoes the decrement, also from 0).
-                --next;
-                continue;
-            }
-            if (!state && greedy.stopped() && !cancelled()) {
-                // A kept state that let the track play and no longer meets the rules: a short
-                // search where the track plays tries its statuses first.
-                if (std::shared_ptr<std::vector<char>> value = takeNearState(track)) {
-                    bool stopped = true;
-                    state = searchPlayingNear(track, value, clock, stopped);
-                }
-            }
-            if (!state && greedy.stopped() && !cancelled()) {
-                // A second greedy search, the most constrained status first: the unanswered tracks
-                // tried playing, the others as in the last state found. Where the first one, in
-                // creation order, met failures, this one seldom does, and its state answers many
-                // tracks at once instead of the few that a complete search's would.
-                auto cover = std::make_shared<std::vector<char>>(*phase);
-                for (KElement *other : asked)
-                    if (!playable[static_cast<size_t>(other->id)])
-                        (*cover)[static_cast<size_t>(indexOf(other))] = 1;
-                bool stopped = true;
-                state = searchPlayingNear(track, cover, clock, stopped);
-                proven = !state && !stopped;
-            }
-            if (!state && !proven && greedy.stopped() && !cancelled()) {
-                bool stopped = true;
-                state = completeSearch(track, clock, stopped);
-                proven = !state && !stopped;
-            }
-        }
-        if (!state) {
-            anySilent = true;
-            if (gaveUp && !proven)
-                *gaveUp = true;
-            // No state lets it play: the root says so, which every later search propagates, so
-            // the tracks that would need it are found silent without a search of their own.
-            if (proven) {
-                provenSilent(track);
-                rel(*ws.root, statusOf(*ws.root, track), IRT_EQ, 0);
-                if (ws.root->status() == SS_FAILED)
-                    break;
-            }
-            continue;
-        }
-        mark(*state);
-    }
-    remember();
-    return playable;
-}
-
-// How many tracks of the project (only those with a parent unless `orphans`) some state meeting
-// every rule lets play, on one model of the whole project.
-int countPlayableTracksOneModel(KFile *file, bool orphans)
-{
-    ZarkWorkSpace ws(file, std::vector<char>(static_cast<size_t>(file->eltCount), 1));
-    std::vector<KElement *> asked;
-    forEachElt(file, [&](KElement *e) {
-        if (!isNumbered(file, e))
-            return;
-        if (e->type != KELT_TRACK)
-            postRule(ws, e, nullptr);
-        else if (orphans || e->parents.head)
-            asked.push_back(e);
-    });
-    const std::vector<char> playable = playableTracks(ws, asked);
-    return static_cast<int>(std::count_if(asked.begin(), asked.end(), [&](KElement *e) {
-        return playable[static_cast<size_t>(e->id)] != 0;
-    }));
-}
-
-// What one component of the rule graph (elements tied by memberships and implications) answers:
-// how many of its asked tracks some state meeting its rules lets play, and whether any state
-// meets them at all. `keep` is false when a search gave up before knowing.
-struct ComponentVerdict {
-    int playable = 0; // with `exact` false: at least 1, and fewer than the asked tracks
-    bool exact = true;
-    bool satisfiable = true;
-    bool keep = true;
-};
-
-// The verdicts of the components of the projects checked lately on this thread, keyed by each
-// component's shape. A component's verdict depends on its shape alone, so a check after an edit
-// searches only the components the edit changed, and components of the same shape share one
-// search. The components of the last two checks are kept (the second for a refused edit's
-// restored project).
-struct VerdictCache {
-    std::unordered_map<std::string, ComponentVerdict> recent, older;
-};
-thread_local VerdictCache t_verdicts;
-
-void appendInt(std::string &key, int value)
-{
-    key.append(reinterpret_cast<const char *>(&value), sizeof value);
-}
-
-// The shape of a component (its elements in creation order): each element's type; for a track
-// whether it is asked; for a rule its kind, its bounds and the positions in the component of its
-// numbered members and of its implying element. Everything the component's model is made of and
-// nothing else (no names, no statuses).
-std::string shapeOf(KFile *file, KElement *const *elts, int count, std::vector<int> &position,
-                    bool orphans)
-{
-    for (int i = 0; i < count; ++i)
-        position[static_cast<size_t>(elts[i]->id)] = i;
-    std::string key;
-    key.reserve(static_cast<size_t>(count) * 12);
-    for (int i = 0; i < count; ++i) {
-        KElement *e = elts[i];
-        appendInt(key, e->type);
-        if (e->type == KELT_TRACK) {
-            appendInt(key, orphans || e->parents.head ? 1 : 0);
-            continue;
-        }
-        KGroupData *group = ruleOf(e);
-        if (!group)
-            continue;
-        appendInt(key, group->kind);
-        if (hasMinMax(group->kind) && group->kindData) {
-            const int *bounds = static_cast<const int *>(group->kindData);
-            appendInt(key, 1);
-            appendInt(key, bounds[0]);
-            appendInt(key, bounds[1]);
-        } else {
-            appendInt(key, 0);
-        }
-        const std::vector<KElement *> members = membersOf(file, group);
-        appendInt(key, static_cast<int>(members.size()));
-        for (KElement *member : members)
-            appendInt(key, position[static_cast<size_t>(member->id)]);
-        KElement *implying = implyingOf(file, group);
-        appendInt(key, implying ? position[static_cast<size_t>(implying->id)] : -1);
-    }
-    return key;
-}
-
-// The verdict of one component, on a model of its elements alone (in creation order), its
-// searches on the check's `clock`. Unless `exact`, its searches end once some asked track is known
-// to play and another not.
-ComponentVerdict solveComponent(KFile *file, std::vector<KElement *> elts, bool orphans, bool exact,
-                                RequestClock &clock)
-{
-    ZarkWorkSpace ws(file, std::move(elts));
-    std::vector<KElement *> asked;
-    for (KElement *e : ws.order) {
-        if (e->type != KELT_TRACK)
-            postRule(ws, e, nullptr);
-        else if (orphans || e->parents.head)
-            asked.push_back(e);
-    }
-    ComponentVerdict verdict;
-    bool gaveUp = false, cut = false, unsatisfiable = false;
-    const std::vector<char> playable = playableTracks(ws, asked, &gaveUp, exact ? nullptr : &cut,
-                                                      &unsatisfiable, &t_lastStates, true, &clock);
-    if (unsatisfiable) {
-        verdict.satisfiable = false;
-        return verdict;
-    }
-    verdict.exact = !cut;
-    // A verdict that a time limit decided is not kept: a later check may have more time.
-    verdict.keep = !gaveUp && !cancelled();
-    verdict.playable = static_cast<int>(std::count_if(asked.begin(), asked.end(), [&](KElement *e) {
-        return playable[static_cast<size_t>(e->id)] != 0;
-    }));
-    if (verdict.playable > 0)
-        return verdict;
-    // No asked track plays: whether any state meets the rules decides whether the other
-    // components' tracks may play.
-    if (ws.root->status() == SS_FAILED) {
-        verdict.satisfiable = false;
-        return verdict;
-    }
-    OSpace *probe = static_cast<OSpace *>(ws.root->clone());
-    bool stopped = true;
-    std::unique_ptr<OSpace> state(anyState(*probe, clock, &stopped, 0, true, true, nullptr, true));
-    // A search stopped before knowing proves nothing: the other components' tracks still count.
-    verdict.satisfiable = state != nullptr || stopped;
-    verdict.keep = verdict.keep && (state || !stopped);
-    return verdict;
-}
-
-// What one rule posts, by the names of the elements it ties: its kind, its bounds, its implying
-// element and its members (in name order: their order posts nothing). Two rules of the same
-// signature post the same constraints on the statuses of the same names, in any project.
-std::string ruleSignature(KFile *file, KElement *e)
-{
-    KGroupData *group = ruleOf(e);
-    std::string signature(e->name);
-    signature += '\0';
-    appendInt(signature, group->kind);
-    if (hasMinMax(group->kind) && group->kindData) {
-        const int *bounds = static_cast<const int *>(group->kindData);
-        appendInt(signature, bounds[0]);
-        appendInt(signature, bounds[1]);
-    }
-    if (KElement *implying = implyingOf(file, group))
-        signature.append(implying->name);
-    signature += '\0';
-    std::vector<std::string> members;
-    for (KElement *member : membersOf(file, group))
-        members.emplace_back(member->name);
-    std::sort(members.begin(), members.end());
-    for (const std::string &member : members) {
-        signature += member;
-        signature += '\0';
-    }
-    return signature;
-}
-
-// The rules of the last component that no state met, found on this thread, by signature. Every
-// constraint of the model is one rule's, on the statuses of the elements it names: a project
-// holding each of these rules unchanged (beside any others) holds every constraint that no state
-// met, and no state meets its rules either. An author's edit that breaks every state is checked
-// after each try to mend it; the tries that only add rules are answered without a search.
-thread_local std::vector<std::string> t_unsatisfiableRules;
-
-bool holdsUnsatisfiableRules(KFile *file)
-{
-    for (const std::string &signature : t_unsatisfiableRules) {
-        KElement *e = giveElt(file, signature.c_str());
-        if (!isNumbered(file, e) || !ruleOf(e) || ruleSignature(file, e) != signature)
-            return false;
-    }
-    return !t_unsatisfiableRules.empty();
-}
-
-// How many tracks of the project (only those with a parent unless `orphans`) some state meeting
-// every rule lets play: the sum over the components of the rule graph when every component has
-// a state meeting its rules, else none. The same answer as one model of the whole project when
-// `exact`; otherwise, where some asked tracks play and others do not, a count between 1 and the
-// asked tracks less one (all that a check against the asked tracks' count needs). `undecided`
-// says whether the check's time ran out before the count was known: then it counts the tracks
-// known to play, and nothing proved that the rules contradict each other.
-int countPlayableTracks(KFile *file, bool orphans, bool exact, bool &undecided)
-{
-    undecided = false;
-    if (!t_unsatisfiableRules.empty()) {
-        if (holdsUnsatisfiableRules(file))
-            return 0;
-        t_unsatisfiableRules.clear();
-    }
-    const int n = file->eltCount;
-    Components components(n);
-    std::vector<KElement *> numbered;
-    numbered.reserve(static_cast<size_t>(n));
-    forEachElt(file, [&](KElement *e) {
-        if (!isNumbered(file, e))
-            return;
-        numbered.push_back(e);
-        KGroupData *group = ruleOf(e);
-        if (!group)
-            return;
-        for (GList *l = group->members.head; l; l = l->next) {
-            KElement *member = static_cast<KElement *>(l->data);
-            if (isNumbered(file, member))
-                components.join(member->id, e->id);
-        }
-        if (KElement *implying = implyingOf(file, group))
-            components.join(implying->id, e->id);
-    });
-    // The elements of each component side by side, each component in creation order.
-    std::vector<int> start(static_cast<size_t>(n) + 1, 0);
-    std::vector<int> rootOf(numbered.size());
-    for (size_t i = 0; i < numbered.size(); ++i) {
-        rootOf[i] = components.find(numbered[i]->id);
-        ++start[static_cast<size_t>(rootOf[i]) + 1];
-    }
-    for (int r = 0; r < n; ++r)
-        start[static_cast<size_t>(r) + 1] += start[static_cast<size_t>(r)];
-    std::vector<KElement *> grouped(numbered.size());
-    {
-        std::vector<int> next(start.begin(), start.end() - 1);
-        for (size_t i = 0; i < numbered.size(); ++i)
-            grouped[static_cast<size_t>(next[static_cast<size_t>(rootOf[i])]++)] = numbered[i];
-    }
-    VerdictCache &cache = t_verdicts;
-    t_lastStates.beginCheck(static_cast<size_t>(n));
-    std::unordered_map<std::string, ComponentVerdict> now;
-    std::vector<int> position(static_cast<size_t>(n), -1);
-    int playable = 0;
-    bool satisfiable = true;
-    // One safety limit for the whole check, over every component searched.
-    RequestClock clock(k_getStatusSolverTimeLimit());
-    for (int r = 0; r < n; ++r) {
-        const int first = start[static_cast<size_t>(r)];
-        const int count = start[static_cast<size_t>(r) + 1] - first;
-        if (count == 0)
-            continue;
-        KElement *const *elts = grouped.data() + first;
-        std::string key = shapeOf(file, elts, count, position, orphans);
-        ComponentVerdict verdict;
-        bool known = false;
-        auto found = now.find(key);
-        if (found != now.end()) {
-            verdict = found->second;
-        } else {
-            const ComponentVerdict *kept = nullptr;
-            for (const auto *map : {&cache.recent, &cache.older}) {
-                auto at = map->find(key);
-                if (!kept && at != map->end())
-                    kept = &at->second;
-            }
-            // A verdict cut short answers only a check that needs no exact count.
-            if (kept && (kept->exact || !exact)) {
-                verdict = *kept;
-                known = true;
-            }
-            if (!known) {
-                verdict = solveComponent(file, std::vector<KElement *>(elts, elts + count), orphans,
-                                         exact, clock);
-                if (!verdict.satisfiable && verdict.keep) {
-                    t_unsatisfiableRules.clear();
-                    for (int i = 0; i < count; ++i)
-                        if (ruleOf(elts[i]))
-                            t_unsatisfiableRules.push_back(ruleSignature(file, elts[i]));
-                }
-            }
-            if (verdict.keep)
-                now.emplace(std::move(key), verdict);
-            // Not kept: the clock stopped a search before the verdict was known.
-            undecided = undecided || !verdict.keep;
-        }
-        playable += verdict.playable;
-        satisfiable = satisfiable && verdict.satisfiable;
-        // Without an exact count, a component that no state meets ends the check: none plays.
-        if (!exact && !satisfiable)
-            break;
-    }
-    cache.older = std::move(cache.recent);
-    cache.recent = std::move(now);
-    undecided = undecided && satisfiable;
-    return satisfiable ? playable : 0;
 }
 
 // The rules of a request's model as the search's branching sees them: for each rule its own
@@ -1861,29 +792,43 @@ private:
     mutable int start_ = 0;  // steps before it are all decided
 };
 
-// Failures the deepening of fewestChanges may meet in all before branch and bound takes over: a
-// count, not a time, so that which search answers does not depend on the machine's speed. About
-// half the time limit on a desktop machine.
-enum { DEEPENING_FAIL_LIMIT = 6000 };
+// Failures the first search of fewestChanges, and then its deepening in all, may meet before
+// branch and bound takes over: counts, never a time, so that the answer at that effort is the same
+// on a fast or a slow machine. A failure recomputes the statuses from the nearest copy along the
+// search's path, which lies further up on a larger model (boundedSearchOptions): it costs about
+// the searched elements times that distance. The budget is DEEPENING_FAIL_LIMIT failures up to
+// FLOOR_ELEMENTS searched elements (about half the time limit on a desktop machine) and the same
+// work above: a few tens of milliseconds at any size, well within the safety limit on a busy
+// machine too.
+enum { DEEPENING_FAIL_LIMIT = 6000, FLOOR_ELEMENTS = 512 };
 
-// The failures the deepening levels have left, or the request's safety limit: on any machine
-// where the failures fit in that limit (every desktop, by far), its answer is the same on a slow
-// or a fast one; the safety limit only keeps a request from running on where they do not.
+unsigned long fewestFailFloor(int searched)
+{
+    auto work = [](int elements) {
+        Search::Options options;
+        boundCopies(options, elements, 8, 8);
+        return static_cast<double>(elements) * options.c_d;
+    };
+    const double share = work(FLOOR_ELEMENTS) / work(std::max(searched, int(FLOOR_ELEMENTS)));
+    return std::max(1ul, static_cast<unsigned long>(DEEPENING_FAIL_LIMIT * share));
+}
+
+// The failures the deepening levels have left (of `floor` in all), or the thread giving up.
 class DeepeningStop : public Search::Stop {
 public:
-    explicit DeepeningStop(RequestClock &clock) : clock_(clock) {}
+    explicit DeepeningStop(unsigned long floor) : floor_(floor) {}
     bool stop(const Search::Statistics &s, const Search::Options &) override
     {
-        if (cancelled() || clock_.pastSafety())
+        if (cancelled())
             return gaveUp_ = true;
-        return spent_ + s.fail > DEEPENING_FAIL_LIMIT;
+        return spent_ + s.fail > floor_;
     }
     // After a level: its failures count against the next ones.
     void levelDone(const Search::Statistics &s) { spent_ += s.fail; }
     bool gaveUp() const { return gaveUp_; }
 
 private:
-    RequestClock &clock_;
+    unsigned long floor_;
     unsigned long spent_ = 0;
     bool gaveUp_ = false;
 };
@@ -2119,10 +1064,11 @@ std::unique_ptr<OSpace> fewestChanges(ZarkWorkSpace &ws, RequestClock &clock, bo
     const int variables = root.statusVars.size();
     Search::Options options = boundedSearchOptions(&stop, variables);
     std::unique_ptr<OSpace> first;
+    const unsigned long floor = fewestFailFloor(variables);
     {
         // Held by failures, not by the time limit, as the deepening is: which state bounds the
-        // answer does not depend on the machine's speed. The safety limit still ends it.
-        FailStop firstStop(DEEPENING_FAIL_LIMIT, clock);
+        // answer does not depend on the machine's speed.
+        FailStop firstStop(floor);
         DFS<OSpace> engine(&root, boundedSearchOptions(&firstStop, variables));
         first.reset(engine.next());
         if (!first) {
@@ -2144,7 +1090,7 @@ std::unique_ptr<OSpace> fewestChanges(ZarkWorkSpace &ws, RequestClock &clock, bo
     if (total - firstCost <= forced)
         return first;
     {
-        DeepeningStop deepening(clock);
+        DeepeningStop deepening(floor);
         Search::Options levelOptions = boundedSearchOptions(&deepening, variables);
         int k = forced + 1;
         for (; total - k > firstCost; ++k) {
@@ -2184,23 +1130,29 @@ bool breaksRule(const ZarkWorkSpace &ws)
     });
 }
 
-// `noneBroken`: the caller knows that the current statuses break no rule, so only the requested
-// element's component can need a change and the rest of the project is not looked at.
-GSList *solveStatus(KFile *file, KElement *requested, bool noneBroken)
-{
-    RequestClock clock(k_getStatusSolverTimeLimit());
-    ZarkWorkSpace ws = noneBroken ? ZarkWorkSpace(file, componentOf(file, requested))
-                                  : ZarkWorkSpace(file, activeElements(file, requested));
-    OSpace &root = *ws.root;
-    // A request that also repairs rules broken before it (the first of a session, from
-    // everything stopped) often needs many changes: the search in creation order answers it.
-    ws.statusIndicators = breaksRule(ws);
-    const int wanted = postRequest(ws, requested);
-    std::unique_ptr<Neighbourhood> neighbourhood; // read by every space's branching
-    KeepOrder keepOrder;                          // read by every space's branching
+// The data that the branchings of one request's search read: it outlives every space searched.
+struct RequestBranching {
+    std::unique_ptr<Neighbourhood> neighbourhood;
+    KeepOrder keepOrder;
     RepairModel repair;
+};
+
+// Posts the request on `ws` and searches the state that keeps the most tracks as they are: in
+// creation order, each track kept first (`inOrder`: a request that repairs broken rules, whose
+// answer often needs many changes), or else by the rules that keeping everything breaks. Returns
+// the best state found (null when none: `stopped` then says whether a search gave up before
+// knowing) and the value the requested element takes in `wanted`.
+std::unique_ptr<OSpace> searchRequest(ZarkWorkSpace &ws, KElement *requested, bool inOrder,
+                                      RequestBranching &branching, RequestClock &clock,
+                                      bool &stopped, int &wanted)
+{
+    OSpace &root = *ws.root;
+    ws.statusIndicators = inOrder;
+    wanted = postRequest(ws, requested);
+    KeepOrder &keepOrder = branching.keepOrder;
+    RepairModel &repair = branching.repair;
     bool repairs = false;
-    if (ws.indicators.size() > 0 && ws.statusIndicators) {
+    if (ws.indicators.size() > 0 && inOrder) {
         // Each track kept first, in creation order: its status is tried at the value it has.
         repairs = true;
         IntArgs coefficients;
@@ -2229,27 +1181,53 @@ GSList *solveStatus(KFile *file, KElement *requested, bool noneBroken)
     } else if (ws.indicators.size() > 0) {
         root.indicators = BoolVarArray(root, ws.indicators);
         root.cost = expr(root, sum(ws.weights, ws.indicators));
-        neighbourhood = std::make_unique<Neighbourhood>(ws);
-        TouchedBrancher::post(root, neighbourhood.get());
+        branching.neighbourhood = std::make_unique<Neighbourhood>(ws);
+        TouchedBrancher::post(root, branching.neighbourhood.get());
     }
     // Every status is decided, whatever the indicators leave open (the order above ends so).
     if (!repairs)
         branch(root, root.statusVars, BOOL_VAR_NONE(), BOOL_VAL_MIN());
+    stopped = false;
+    return repairs ? fewestChangesInOrder(root, repair, clock, &stopped)
+                   : fewestChanges(ws, clock, &stopped);
+}
+
+// `noneBroken`: the caller knows that the current statuses break no rule, so only the requested
+// element's component can need a change and the rest of the project is not looked at.
+GSList *solveStatus(KFile *file, KElement *requested, bool noneBroken)
+{
+    RequestClock clock(k_getStatusSolverTimeLimit());
+    // Declared before the work spaces: their spaces' branchings read them.
+    RequestBranching branching, inOrderBranching;
+    auto workSpace = [&]() {
+        return noneBroken ? std::make_unique<ZarkWorkSpace>(file, componentOf(file, requested))
+                          : std::make_unique<ZarkWorkSpace>(file, activeElements(file, requested));
+    };
+    std::unique_ptr<ZarkWorkSpace> ws = workSpace();
+    // A request that also repairs rules broken before it (the first of a session, from
+    // everything stopped) often needs many changes: the search in creation order answers it.
+    const bool repairs = breaksRule(*ws);
     bool stopped = false;
-    std::unique_ptr<OSpace> best = repairs ? fewestChangesInOrder(root, repair, clock, &stopped)
-                                           : fewestChanges(ws, clock, &stopped);
+    int wanted = 0;
+    std::unique_ptr<OSpace> best = searchRequest(*ws, requested, repairs, branching, clock, stopped,
+                                                 wanted);
     if (stopped)
         limitHits.fetch_add(1);
+    if (!best && stopped && !repairs && !cancelled()) {
+        // The first search by broken rules gave up at its floor of failures: the search in
+        // creation order finds a greedy repair within a floor of its own, an answer that keeps
+        // what it can.
+        ws = workSpace();
+        best = searchRequest(*ws, requested, true, inOrderBranching, clock, stopped, wanted);
+    }
     if (!best && stopped && !cancelled())
-        best.reset(firstSolution(file, ws.order, requested, clock));
-    if (cancelled())
+        best.reset(firstSolution(file, ws->order, requested, clock));
+    if (cancelled() || !best)
         return nullptr;
-    if (!best)
-        return nullptr;
-    BoolVar s = best->statusVars[ws.varOf[static_cast<size_t>(requested->id)]];
+    BoolVar s = best->statusVars[ws->varOf[static_cast<size_t>(requested->id)]];
     if (!s.assigned() || s.val() != wanted)
         return nullptr;
-    return applyStatuses(ws, *best, requested);
+    return applyStatuses(*ws, *best, requested);
 }
 
 // Puts every track of the list that plays at its default level and in the current mix; takes
@@ -2331,6 +1309,11 @@ void k_setStatusSolverTimeLimit(unsigned long ms)
 void k_setStatusSolverClockStep(unsigned long msPerLook)
 {
     msPerLook_.store(msPerLook);
+}
+
+unsigned long k_statusSolverSteps(void)
+{
+    return t_steps;
 }
 
 unsigned long k_getStatusSolverTimeLimit(void)
@@ -2618,97 +1601,6 @@ GSList *playEltsAndFirstMembers(KFile *file, const char *const *names, int count
     return onProject(file,
                      [&wanted](KFile *f) { return changeStatusesIn(f, wanted, true, 0, true); });
 }
-
-void canPlay(gpointer name, gpointer elt, gpointer data)
-{
-    KElement *e = static_cast<KElement *>(elt);
-    KCheckWFData *check = static_cast<KCheckWFData *>(data);
-    if (!e || !check || e->type != KELT_TRACK)
-        return;
-    setAllStatusStop(check->file);
-    GSList *changed = checkStatus(check->file, static_cast<const char *>(name));
-    if (changed)
-        ++check->counter;
-    g_slist_free(changed);
-}
-
-void notOrphanCanPlay(gpointer name, gpointer elt, gpointer data)
-{
-    KElement *e = static_cast<KElement *>(elt);
-    if (e && e->parents.head)
-        canPlay(name, elt, data);
-}
-
-int checkConstraintsWF(KFile *file, GHFunc test, int expected)
-{
-    if (!file || !test)
-        return 2;
-    const bool playTests = test == canPlay || test == notOrphanCanPlay;
-    // A check is a question: the author's selection (and what the player plays meanwhile) stays
-    // as it is. The play tests only read the project, so a project no other thread reads is
-    // asked directly; otherwise the check works on a copy taken under the lock.
-    KFile *copy = nullptr;
-    if (!playTests || file == k_sharedProject()) {
-        KProjectLock lock;
-        copy = KFile_clone(file);
-        if (!copy) {
-            std::fprintf(stderr, "!!! ERROR checkConstraintsWF : cannot copy the project\n");
-            return 2;
-        }
-    }
-    KFile *asked = copy ? copy : file;
-    KCheckWFData data{asked, 0};
-    bool undecided = false;
-    if (playTests) {
-        // The play tests are answered together on one model: the same answers as asking for
-        // each track in turn, without a model and a search per track.
-        try {
-            // Compared with the count of the asked tracks, some playing and others not answers
-            // alike whatever their exact count: the searches may stop as soon as that is known.
-            const bool orphans = test == canPlay;
-            int askedTracks = 0;
-            forEachElt(asked, [&](KElement *e) {
-                askedTracks += isNumbered(asked, e) && e->type == KELT_TRACK &&
-                               (orphans || e->parents.head);
-            });
-            data.counter = countPlayableTracks(asked, orphans, expected != askedTracks, undecided);
-        } catch (const Exception &e) {
-            std::fprintf(stderr, "!!! ERROR checkConstraintsWF : %s\n", e.what());
-            data.counter = -1;
-        } catch (const std::bad_alloc &) {
-            std::fprintf(stderr, "!!! ERROR checkConstraintsWF : out of memory\n");
-            data.counter = -1;
-        }
-    } else {
-        // The copy is this thread's alone: its requests need no lock.
-        forEachElt(copy, [&](KElement *e) { test(e->name, e, &data); });
-    }
-    if (copy)
-        _freeZark(copy);
-    if (data.counter < 0)
-        return 2;
-    if (data.counter == expected)
-        return 0;
-    // A check whose time ran out before it knew every track proved no contradiction: the tracks
-    // it could not show playing are reported as such, never as rules that no state meets.
-    if (undecided && data.counter < expected)
-        return 1;
-    return data.counter > 0 && data.counter < expected ? 1 : 2;
-}
-
-int k_countPlayableTracksOneModel(KFile *file, int orphans)
-{
-    if (!file)
-        return -1;
-    try {
-        return countPlayableTracksOneModel(file, orphans != 0);
-    } catch (const Exception &) {
-        return -1;
-    } catch (const std::bad_alloc &) {
-        return -1;
-    }
-}
-
 int randomSlct(KFile *file)
 {
     if (!file)

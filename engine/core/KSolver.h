@@ -7,8 +7,9 @@
 // everything would break, looks for states of 0, 1, 2 ... changed tracks (so the first found is
 // one of the fewest), and leaves requests that need very many changes to branch and bound. A
 // request that also repairs rules broken before it (the first of a session, from everything
-// stopped) is searched by branch and bound keeping the tracks in creation order, through at least
-// a fixed count of failures even past the time limit, so that a slow machine answers it no worse.
+// stopped) is searched by branch and bound keeping the tracks in creation order. Each search first
+// spends a fixed count of failures whatever the clock says, so that a slow machine answers no
+// worse; the rule check (KRuleCheck.h) shares the model.
 //
 // Threads: the GUI thread (requests, checks) or the player thread (randomSlct), never the sound
 // card's callback. A request on a project that no other thread reads works on it in place,
@@ -26,6 +27,7 @@
 #include <glib.h>
 
 #include "KFile.h"
+#include "KRuleCheck.h"
 
 class OSpace;
 
@@ -38,11 +40,16 @@ void k_setStatusSolverTimeLimit(unsigned long ms);
 unsigned long k_getStatusSolverTimeLimit(void);
 // Requests whose optimising search reached the time limit since the program started; any thread.
 long k_statusSolverLimitHits(void);
-// For tests: when nonzero, the solver's clocks advance `msPerLook` milliseconds each time a search
-// looks at them instead of following the real time, standing for a CPU starved by other work the
-// same way on every machine; 0 restores the real clock. Any thread; takes effect at the next
-// request.
+// For tests: when nonzero, the solver's clocks advance `msPerLook` milliseconds per step of work
+// (k_statusSolverSteps) instead of following the real time, standing for a CPU starved by other
+// work the same way on every machine; 0 restores the real clock. Any thread; takes effect at the
+// next request.
 void k_setStatusSolverClockStep(unsigned long msPerLook);
+// For tests: the steps of work the solver's searches took on the calling thread since it started.
+// A step is a look of a search at its clock or a propagation of the rule check's learning search
+// (after a decision or a failure, or to rank a track). A search looks at its clock at least once
+// per step, so under the clock seam a request or a check ends within a few steps of its limit.
+unsigned long k_statusSolverSteps(void);
 
 // Switches the element on (status <= 0) or off directly; when `control` is nonzero and the new
 // state breaks a rule, the direct switch is undone and the solver decides. Every track named in
@@ -70,38 +77,16 @@ GSList *playEltsAndFirstMembers(KFile *file, const char *const *names, int count
 // many other tracks as possible keep their status. On success the statuses and playing counts
 // are written (2 newly playing, -2 newly silent) and the changed names are returned, the named
 // element first. Every status is decided: a rule element without members plays only when it is
-// the named element. The searches that find a first state are held by counts of failures, not by
-// the time limit, so the answer at that effort is the same on any machine where they fit in the
-// safety limit (1 s, or four time limits when longer), which stops them otherwise; when they give
-// up before any state is found, a search for any state that meets the rules follows, which the
-// safety limit may refuse only once it has spent a count of failures of its own. Once a state is
-// known the request is never refused. Null (nothing written) when no state exists or the model cannot
-// be built.
+// the named element. The searches up to a first answer (the floor) are held by counts of failures
+// alone, never by a clock, sized by the searched model to take a few tens of milliseconds at any
+// size: their answer is the same on any machine, however loaded. When they give up before any
+// state, the search in creation order (a greedy repair) follows with a floor of its own, then a
+// search for any state that the safety limit (1 s, or four time limits when longer) may refuse
+// once it has spent a count of failures of its own. Past the floor the answer improves until the
+// time limit, and the request ends there with the best state it holds. Once a state is known the
+// request is never refused. Null (nothing written) when no state exists or the model cannot be
+// built.
 GSList *checkStatus(KFile *file, const char *name);
-
-// Data handed to the per-element tests of checkConstraintsWF.
-typedef struct KCheckWFData {
-    KFile *file;
-    int counter; // tracks found playable
-} KCheckWFData;
-
-// Per-element tests for checkConstraintsWF (GHFunc: name, KElement*, KCheckWFData*): count the
-// track when some state lets it play (notOrphanCanPlay: only tracks that have a parent).
-void canPlay(gpointer name, gpointer elt, gpointer data);
-void notOrphanCanPlay(gpointer name, gpointer elt, gpointer data);
-
-// Runs `test` on every element of a copy of the project (the project itself is not changed);
-// 0 when the count equals `expected`, 1 when it is between 0 and `expected`, 2 otherwise (also
-// when the copy cannot be made). The play tests' searches together stop at one safety limit (1 s,
-// or four time limits when longer); a check stopped there before it knew `expected` tracks
-// playing answers 1: nothing showed that no state meets the rules.
-int checkConstraintsWF(KFile *file, GHFunc test, int expected);
-
-// The count checkConstraintsWF compares for its play tests (canPlay when `orphans`, else
-// notOrphanCanPlay), found on one model of the whole project instead of one model per component
-// of the rule graph with the components' verdicts kept between checks: the same answer, for
-// comparisons. -1 when the model cannot be built.
-int k_countPlayableTracksOneModel(KFile *file, int orphans);
 
 // Switches random elements under the rules: a target of int(r x element count) + 5 successful
 // switches within at most 100 tries. Returns 1 (also for a null or empty project).

@@ -1,9 +1,11 @@
 // The conflict-learning search of the rule check: its states against an enumeration of every
 // state on generated constraints, with assumptions and facts that change between searches on the
-// same object (what it learns must hold for all of them), a proof it must learn its way through,
-// its stop, the values preferred for open statuses, and the same states on two runs.
+// same object (every clause it learns must hold in all states that meet the constraints and the
+// facts), a proof it must learn its way through, its stop, the values preferred for open
+// statuses, and the same states on two runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -58,6 +60,33 @@ uint32_t stateFound(const L &search, int variables)
     return state;
 }
 
+// The states that meet `constraints` and `facts`.
+std::vector<uint32_t> statesMeeting(int variables, const std::vector<AtLeast> &constraints,
+                                    const std::vector<int> &facts)
+{
+    std::vector<uint32_t> states;
+    for (uint32_t state = 0; state < (1u << variables); ++state)
+        if (meets(constraints, facts, state))
+            states.push_back(state);
+    return states;
+}
+
+// Whether every clause `search` learnt holds in each of `states`.
+bool learntClausesHold(const L &search, const std::vector<uint32_t> &states)
+{
+    for (const std::vector<int> &clause : search.learntClauses()) {
+        // A state breaks the clause when each "playing" literal's status is 0 and each "silent"
+        // one's is 1.
+        uint32_t playing = 0, silent = 0;
+        for (int literal : clause)
+            ((literal & 1) ? silent : playing) |= 1u << (literal / 2);
+        for (uint32_t state : states)
+            if ((state & playing) == 0 && (~state & silent) == 0)
+                return false;
+    }
+    return true;
+}
+
 // At least k of m+1 pigeons' holes: each of m+1 pigeons sits in one of m holes, at most one per
 // hole. No state exists, and every proof by clauses alone is long.
 void pigeons(L &search, int holes)
@@ -99,6 +128,7 @@ TEST(LearningSearch, StatesAndProofsAgreeWithEnumerationAcrossSearches)
             search.atLeast(c.k, c.literals);
         }
         std::vector<int> facts;
+        std::vector<uint32_t> meeting = statesMeeting(variables, constraints, facts);
         for (int query = 0; query < 6; ++query) {
             std::vector<int> assumed;
             for (int a = static_cast<int>(draw() % 3); a > 0; --a)
@@ -106,6 +136,7 @@ TEST(LearningSearch, StatesAndProofsAgreeWithEnumerationAcrossSearches)
             if (query == 3) { // a fact between searches, kept for the later ones
                 facts.push_back(static_cast<int>(draw() % (2 * variables)));
                 search.fix(facts.back());
+                meeting = statesMeeting(variables, constraints, facts);
             }
             std::vector<int> tryFirst;
             for (int t = static_cast<int>(draw() % 4); t > 0; --t)
@@ -115,6 +146,10 @@ TEST(LearningSearch, StatesAndProofsAgreeWithEnumerationAcrossSearches)
             const bool exists = anyStateMeets(variables, constraints, alsoTrue);
             const L::Result result = search.solve(assumed, nullptr, tryFirst);
             ASSERT_NE(L::STOPPED, result);
+            // What it learnt holds without the assumptions: every learnt clause holds in every
+            // state that meets the constraints and the facts.
+            ASSERT_TRUE(learntClausesHold(search, meeting))
+                << "instance " << instance << " query " << query;
             ASSERT_EQ(exists, result == L::FOUND) << "instance " << instance << " query " << query;
             if (result == L::FOUND) {
                 ASSERT_TRUE(meets(constraints, alsoTrue, stateFound(search, variables)))

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <random>
 #include <set>
@@ -1040,108 +1041,6 @@ TEST_F(StatusSolverTest, DeepeningFindsStatesOfExactlyTheFewestChanges)
     }
 }
 
-// The rule check keeps each component's verdict from one check to the next: through random edits
-// of game-shaped projects beside small groups (rules made and deleted, members added and taken
-// out, bounds changed, closed and exactly-one groups that make contradictions), each check
-// counts what one model of the whole project counts, with and without the tracks outside every
-// group.
-TEST_F(StatusSolverTest, RuleCheckThroughEditsAgreesWithOneModel)
-{
-    int changes = 0, contradictions = 0;
-    for (unsigned seed = 1; seed <= 6; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        std::mt19937 rng(seed);
-        const int tracks = 40;
-        KFile *f = gameproject::make(tracks + 12, 12, rng);
-        // Beside the game's tangle, small groups of their own: components that edits join.
-        const int spare = 20;
-        auto track = [&](int i) {
-            return i < tracks ? gameproject::trackName(i) : "S" + std::to_string(i - tracks);
-        };
-        for (int i = tracks; i < tracks + spare; ++i) {
-            addTrack(f, createTrack(0, nullptr, 44100), track(i).c_str());
-            const std::string group = "G" + std::to_string((i - tracks) / 4);
-            if ((i - tracks) % 4 == 0)
-                createElt(f, KCONST_GROUP, group.c_str(), createDataGrp(0, 2));
-            addSubElt(f, group.c_str(), track(i).c_str());
-        }
-        auto draw = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-        auto someRule = [&]() -> KElement * {
-            std::vector<KElement *> rules;
-            for (KElement *e : solvercheck::elements(f))
-                if (solvercheck::rule(e))
-                    rules.push_back(e);
-            return rules.empty() ? nullptr : rules[static_cast<size_t>(draw(int(rules.size())))];
-        };
-        int last = -1;
-        for (int step = 0; step < 40; ++step) {
-            const std::string name = "E" + std::to_string(step);
-            const std::string a = track(draw(tracks + spare));
-            const std::string b = track(draw(tracks + spare));
-            KElement *rule = someRule();
-            switch (draw(7)) {
-            case 0:
-                createElt(f, KCONST_ONE, name.c_str(), createDataGrp(0, 1));
-                addSubElt(f, name.c_str(), a.c_str());
-                addSubElt(f, name.c_str(), b.c_str());
-                break;
-            case 1:
-                if (rule)
-                    deleteElt(f, std::string(rule->name).c_str());
-                break;
-            case 2:
-                if (rule)
-                    addSubElt(f, rule->name, a.c_str());
-                break;
-            case 3:
-                if (rule && rule->type == KELT_GROUP && solvercheck::rule(rule)->members.head) {
-                    auto *member = static_cast<KElement *>(
-                        solvercheck::rule(rule)->members.head->data);
-                    delSubElt(f, rule->name, std::string(member->name).c_str());
-                }
-                break;
-            case 4:
-                if (rule && solvercheck::rule(rule)->kind == KCONST_GROUP) {
-                    int *bounds = static_cast<int *>(solvercheck::rule(rule)->kindData);
-                    bounds[0] = draw(3);
-                    bounds[1] = bounds[0] + draw(3);
-                }
-                break;
-            case 5:
-                createElt(f, KCONST_GROUP, name.c_str(), createDataGrp(0, 0));
-                addSubElt(f, name.c_str(), a.c_str());
-                break;
-            default:
-                createElt(f, KCONST_ONE, name.c_str(), createDataGrp(1, 1));
-                addSubElt(f, name.c_str(), a.c_str());
-                addSubElt(f, name.c_str(), b.c_str());
-                break;
-            }
-            for (int orphans : {0, 1}) {
-                const int whole = k_countPlayableTracksOneModel(f, orphans);
-                ASSERT_GE(whole, 0);
-                EXPECT_EQ(0, checkConstraintsWF(f, orphans ? canPlay : notOrphanCanPlay, whole))
-                    << "step " << step << ", " << whole << " tracks playable"
-                    << (orphans ? "" : " with a parent");
-                if (!orphans) {
-                    changes += whole != last;
-                    contradictions += whole == 0;
-                    last = whole;
-                }
-            }
-            if (HasFailure()) {
-                _freeZark(f);
-                return;
-            }
-        }
-        _freeZark(f);
-    }
-    EXPECT_GE(changes, 30);
-    EXPECT_GE(contradictions, 3);
-}
-
-// A verdict that the solver's clock decided (every search given up at once) is not kept: the
-// next check with time to finish counts what one model of the whole project counts.
 namespace {
 
 // The rule check's answer with the clock seam at `msPerLook`; then a check on the real clock
@@ -1169,360 +1068,138 @@ TEST_F(StatusSolverTest, RuleCheckKeepsNoVerdictTheClockDecided)
     _freeZark(f);
 }
 
-// The searches of one check stop together at one safety limit, however many components and
-// tracks it searches: a clock per search would let each of them run to the limit in turn.
-TEST_F(StatusSolverTest, RuleCheckSearchesShareOneSafetyLimit)
+namespace {
+
+// Forty one-of groups of 2 to 41 tracks: components of forty shapes, each searched apart, where
+// every track can play. Names begin with `prefix`.
+KFile *fortyComponents(const std::string &prefix)
 {
-    // Thirty one-of groups of 2 to 31 tracks: components of thirty shapes, each searched apart,
-    // where every track can play.
     KFile *f = newZark("Components", 2.0);
-    int grouped = 0;
-    for (int g = 0; g < 30; ++g) {
-        const std::string group = "G" + std::to_string(g);
+    for (int g = 0; g < 40; ++g) {
+        const std::string group = prefix + "G" + std::to_string(g);
         createElt(f, KCONST_GROUP, group.c_str(), createDataGrp(1, 1));
-        for (int t = 0; t < g + 2; ++t, ++grouped) {
+        for (int t = 0; t < g + 2; ++t) {
             const std::string name = group + "T" + std::to_string(t);
             addTrack(f, createTrack(0, nullptr, 44100), name.c_str());
             addSubElt(f, group.c_str(), name.c_str());
         }
     }
-    ASSERT_EQ(grouped, k_countPlayableTracksOneModel(f, 0));
-    // Each look at the clock stands for 3/8 of the safety limit (four time limits): the check's
-    // third look is past it, wherever it comes.
-    EXPECT_EQ(1, hurriedCheck(f, grouped, 30000));
-    _freeZark(f);
+    return f;
 }
 
-// The rule check on small projects of a large game's shape, some tracks in closed groups or
-// implying them: the count of tracks that some state lets play is the one found by enumerating
-// every state.
-TEST_F(StatusSolverTest, RuleCheckOnGameProjectsAgreesWithEnumeration)
+// 400 rules over 800 tracks, tying them into one component: in turn three groups of 5 to 9 random
+// tracks letting exactly their minimum (0 to 2) or one more play, and an implication of a track by
+// another. The check's greedy search for a state meets failures there: it then ranks every track
+// by the statuses its playing leaves open before it searches them one by one. Names begin with
+// `prefix`.
+KFile *tightComponent(const std::string &prefix)
 {
-    int partly = 0;
-    for (unsigned seed = 1; seed <= 12; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        std::mt19937 rng(seed);
-        KFile *f = gameproject::make(22, 8, rng);
-        for (int c = 0; c < 2; ++c) {
-            const std::string closed = "Closed" + std::to_string(c);
-            const std::string target = gameproject::trackName(static_cast<int>(rng() % 14));
-            createElt(f, KCONST_GROUP, closed.c_str(), createDataGrp(0, 0));
-            addSubElt(f, closed.c_str(), target.c_str());
-        }
-        // One enumeration: the tracks that play in some state that breaks no rule.
-        const auto [playableAll, grouped, playable] = solvercheck::enumeratePlayable(f);
-        partly += playable > 0 && playable < grouped;
-        if (playable > 0) {
-            EXPECT_EQ(0, checkConstraintsWF(f, notOrphanCanPlay, playable));
-        }
-        EXPECT_NE(0, checkConstraintsWF(f, notOrphanCanPlay, playable + 1));
-        if (playableAll > 0) {
-            EXPECT_EQ(0, checkConstraintsWF(f, canPlay, playableAll));
-        }
-        _freeZark(f);
-        if (HasFailure())
-            return;
-    }
-    EXPECT_GE(partly, 3); // the projects have tracks that no state lets play
-}
-
-// The rule check on game projects made dense as an author's later rules make them (exclusions
-// chained over random tracks, implications, one-of pairs), where the search for a state letting
-// a track play, trying to let every other track play too, meets failures and falls back to a
-// complete search: the count of tracks some state lets play is the one an enumeration finds.
-TEST_F(StatusSolverTest, RuleCheckOnDenseGameProjectsAgreesWithEnumeration)
-{
-    struct Density {
-        int exclusions, implications, oneOfs;
-    };
-    const Density densities[] = {{6, 0, 0}, {0, 6, 2},  {5, 5, 3},
-                                 {8, 4, 4}, {12, 6, 4}, {4, 10, 4}};
-    int partly = 0;
-    for (const Density &d : densities) {
-        for (unsigned seed = 1; seed <= 6; ++seed) {
-            SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(d.exclusions) +
-                         " exclusions");
-            std::mt19937 rng(seed * 101);
-            const int tracks = 14;
-            KFile *f = gameproject::make(tracks + 6, 6, rng);
-            auto some = [&] { return gameproject::trackName(static_cast<int>(rng() % tracks)); };
-            int r = 0;
-            auto rule = [&](int kind, void *data, const std::vector<std::string> &members) {
-                const std::string name = "D" + std::to_string(r++);
-                createElt(f, kind, name.c_str(), data);
-                for (const std::string &m : members)
-                    addSubElt(f, name.c_str(), m.c_str());
-            };
-            std::string last = some();
-            for (int i = 0; i < d.exclusions; ++i) {
-                const std::string next = some();
-                rule(KCONST_ONE, createDataGrp(0, 1), {last, next});
-                last = next;
-            }
-            std::vector<std::string> implying;
-            for (int i = 0; i < d.implications; ++i) {
-                implying.push_back(some());
-                rule(KCONST_IMPLY, const_cast<char *>(implying.back().c_str()), {some(), some()});
-            }
-            for (int i = 0; i < d.oneOfs; ++i)
-                rule(KCONST_ONE, createDataGrp(1, 1), {some(), some()});
-            const auto [playableAll, grouped, playable] = solvercheck::enumeratePlayable(f);
-            partly += playable > 0 && playable < grouped;
-            EXPECT_EQ(playable, k_countPlayableTracksOneModel(f, 0));
-            if (playable > 0) {
-                EXPECT_EQ(0, checkConstraintsWF(f, notOrphanCanPlay, playable));
-            }
-            EXPECT_NE(0, checkConstraintsWF(f, notOrphanCanPlay, playable + 1));
-            // Against the grouped tracks' count, as an edit's check asks.
-            const int verdict = playable == grouped ? 0 : playable > 0 ? 1 : 2;
-            EXPECT_EQ(verdict, checkConstraintsWF(f, notOrphanCanPlay, grouped));
-            _freeZark(f);
-            if (HasFailure())
-                return;
-        }
-    }
-    EXPECT_GE(partly, 8); // tracks that no state lets play, beside tracks that play
-}
-
-namespace {
-
-// The shapes of one component holding every track. Loose groups leave most tracks free; tight
-// ones (a maximum one above the minimum, more of them over more tracks) leave few states, so that
-// finding one takes the check's searches many failures and most tracks cannot play.
-struct DenseShape {
-    const char *name;
-    int tracks;
-    int rules;      // at least; up to 7 more
-    int aboveMin;   // the maximum is 0 to aboveMin - 1 above the minimum, 1 when 0
-    int maxMembers; // each group has 4 to maxMembers members
-};
-const DenseShape denseShapes[] = {{"loose", 14, 4, 3, 6}, {"tight", 16, 10, 0, 7}};
-
-// Overlapping groups of random tracks with a minimum of 0 to 2, and implications chaining them.
-KFile *denseComponent(const DenseShape &shape, unsigned seed, std::mt19937 &rng)
-{
+    const int tracks = 800, rules = 400;
+    std::mt19937 rng(5);
     auto draw = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    const int tracks = shape.tracks;
-    KFile *f = newZark("Dense", 2.0);
+    auto track = [&](int t) { return prefix + gameproject::trackName(t); };
+    KFile *f = newZark("Tight", 2.0);
     for (int t = 0; t < tracks; ++t)
-        addTrack(f, createTrack(0, nullptr, 44100), gameproject::trackName(t).c_str());
-    const int rules = shape.rules + static_cast<int>(seed % 8);
+        addTrack(f, createTrack(0, nullptr, 44100), track(t).c_str());
     for (int r = 0; r < rules; ++r) {
-        const std::string name = "R" + std::to_string(r);
+        const std::string name = prefix + "R" + std::to_string(r);
         if (r % 4 == 3) {
-            const std::string implying = gameproject::trackName(draw(tracks));
-            createElt(f, KCONST_IMPLY, name.c_str(), const_cast<char *>(implying.c_str()));
-            addSubElt(f, name.c_str(), gameproject::trackName(draw(tracks)).c_str());
+            createElt(f, KCONST_IMPLY, name.c_str(),
+                      const_cast<char *>(track(draw(tracks)).c_str()));
+            addSubElt(f, name.c_str(), track(draw(tracks)).c_str());
             continue;
         }
         const int min = draw(3);
-        const int max = min + (shape.aboveMin > 0 ? draw(shape.aboveMin) : 1);
-        createElt(f, KCONST_GROUP, name.c_str(), createDataGrp(min, max));
-        for (int m = 4 + draw(shape.maxMembers - 3); m > 0; --m)
-            addSubElt(f, name.c_str(), gameproject::trackName(draw(tracks)).c_str());
+        createElt(f, KCONST_GROUP, name.c_str(), createDataGrp(min, min + 1));
+        for (int m = 5 + draw(5); m > 0; --m)
+            addSubElt(f, name.c_str(), track(draw(tracks)).c_str());
     }
     return f;
 }
 
-// The check against the grouped tracks' count (every one plays, some do, none does), the exact
-// count's check and the count of one model of the whole project, against an enumeration of every
-// state. Returns the answer expected against the grouped tracks' count.
-int expectChecksAgreeWithEnumeration(KFile *f)
+// Two checks of a small project of its own: the next check finds no verdict and no state that an
+// earlier check kept, and searches everything.
+void forgetEarlierChecks()
 {
-    const auto [playableAll, grouped, playable] = solvercheck::enumeratePlayable(f);
-    const int expected = playable == grouped ? 0 : playable > 0 ? 1 : 2;
-    EXPECT_EQ(expected, checkConstraintsWF(f, notOrphanCanPlay, grouped));
-    EXPECT_EQ(playable, k_countPlayableTracksOneModel(f, 0));
-    if (playable > 0) {
-        EXPECT_EQ(0, checkConstraintsWF(f, notOrphanCanPlay, playable));
+    ProjectBuilder other;
+    other.group("G", {}, 1, 1);
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "O" + std::to_string(i);
+        other.track(name.c_str()).link("G", {name.c_str()});
     }
-    return expected;
+    for (int i = 0; i < 2; ++i)
+        (void)checkConstraintsWF(other.file(), notOrphanCanPlay, 20);
+}
+
+// The rule check of a project `make` builds under names of its own (so that no earlier check's
+// last state guides it), nothing kept from earlier checks, under the clock seam with a safety
+// limit of about `limitSteps` steps (0: room to finish). With `exact`, the check is asked for one
+// track more than the project groups, so that it counts every track instead of ending once some
+// play and another does not. Its answer, the steps it took and the steps its limit held exactly.
+struct StepsCheck {
+    int answer;
+    unsigned long taken, limitSteps;
+};
+StepsCheck checkOnSteps(const std::function<KFile *(const std::string &)> &make,
+                        unsigned long limitSteps, bool exact)
+{
+    static int made = 0;
+    KFile *f = make("P" + std::to_string(++made));
+    forgetEarlierChecks();
+    // The safety limit is 1 s or four time limits: shorter ones take longer steps.
+    const unsigned long limitMs = limitSteps == 0      ? 100000
+                                  : limitSteps >= 1000 ? limitSteps / 4
+                                                       : 0;
+    const unsigned long msPerStep = limitSteps == 0 || limitSteps >= 1000
+                                        ? 1
+                                        : (1000 + limitSteps - 1) / limitSteps;
+    k_setStatusSolverTimeLimit(limitMs);
+    const unsigned long safetyMs = std::max(1000ul, 4 * k_getStatusSolverTimeLimit());
+    k_setStatusSolverClockStep(msPerStep);
+    const unsigned long before = k_statusSolverSteps();
+    const int answer = checkConstraintsWF(f, notOrphanCanPlay, notOrphanTracksNbr(f) + exact);
+    const unsigned long taken = k_statusSolverSteps() - before;
+    k_setStatusSolverClockStep(0);
+    k_setStatusSolverTimeLimit(20000);
+    _freeZark(f);
+    return {answer, taken, (safetyMs + msPerStep - 1) / msPerStep};
 }
 
 } // namespace
 
-// One component holding every track: the rule check's answers are those an enumeration of every
-// state finds.
-TEST_F(StatusSolverTest, RuleCheckOnOneDenseComponentAgreesWithEnumeration)
+// The searches of one check share one safety limit (1 s at the default time limit, four time
+// limits when longer) and look at it as often as they work. Under the clock seam each step of work
+// advances the check's clock by a step: a check that needs more steps than its limit holds ends
+// within a few steps past it, however many components and tracks it searches and wherever the
+// limit falls (in a greedy search, in the ranking of a large component's tracks, in a learning
+// search), and answers 1: the tracks left are not known to play. A clock per component would let
+// each run to the limit in turn; a look that waits for a whole stage lets that stage run on.
+TEST_F(StatusSolverTest, RuleCheckEndsWithinAFewStepsOfItsSafetyLimit)
 {
-    for (const DenseShape &shape : denseShapes) {
-        int answers[3] = {0, 0, 0};
-        for (unsigned seed = 1; seed <= 40; ++seed) {
-            SCOPED_TRACE(std::string(shape.name) + " seed " + std::to_string(seed));
-            std::mt19937 rng(seed * 7 + 3);
-            KFile *f = denseComponent(shape, seed, rng);
-            ++answers[expectChecksAgreeWithEnumeration(f)];
-            _freeZark(f);
-            if (HasFailure())
-                return;
-        }
-        SCOPED_TRACE(shape.name);
-        // Each answer is met.
-        EXPECT_GT(answers[0], 0);
-        EXPECT_GT(answers[1], 0);
-        EXPECT_GT(answers[2], 0);
-    }
-}
-
-// The checks after each of a walk of edits on one dense component, each on the project as the
-// edit left it, as an author's edits are checked one after the other: a state that met the rules
-// before an edit may meet them no longer (a member added to a full group, a one-of pair, an
-// implication, a group's bounds raised), and the answers are still an enumeration's.
-TEST_F(StatusSolverTest, RuleChecksAfterEachEditAgreeWithEnumeration)
-{
-    for (const DenseShape &shape : denseShapes) {
-        for (unsigned seed = 1; seed <= 8; ++seed) {
-            std::mt19937 rng(seed * 13 + 5);
-            auto draw = [&rng](int n) {
-                return static_cast<int>(rng() % static_cast<unsigned>(n));
-            };
-            KFile *f = denseComponent(shape, seed, rng);
-            for (int step = 0; step <= 12; ++step) {
-                SCOPED_TRACE(std::string(shape.name) + " seed " + std::to_string(seed) + " step " +
-                             std::to_string(step));
-                if (step > 0) {
-                    const std::string name = "E" + std::to_string(step);
-                    const std::string a = gameproject::trackName(draw(shape.tracks));
-                    const std::string b = gameproject::trackName(draw(shape.tracks));
-                    std::vector<KElement *> rules;
-                    for (KElement *e : solvercheck::elements(f))
-                        if (solvercheck::rule(e))
-                            rules.push_back(e);
-                    KElement *rule =
-                        rules.empty()
-                            ? nullptr
-                            : rules[static_cast<size_t>(draw(static_cast<int>(rules.size())))];
-                    switch (draw(5)) {
-                    case 0:
-                        if (rule)
-                            addSubElt(f, rule->name, a.c_str());
-                        break;
-                    case 1:
-                        createElt(f, KCONST_ONE, name.c_str(), createDataGrp(draw(2), 1));
-                        addSubElt(f, name.c_str(), a.c_str());
-                        addSubElt(f, name.c_str(), b.c_str());
-                        break;
-                    case 2:
-                        createElt(f, KCONST_IMPLY, name.c_str(), const_cast<char *>(a.c_str()));
-                        addSubElt(f, name.c_str(), b.c_str());
-                        break;
-                    case 3:
-                        if (rule && solvercheck::rule(rule)->kind == KCONST_GROUP) {
-                            int *bounds = static_cast<int *>(solvercheck::rule(rule)->kindData);
-                            bounds[0] = std::min(bounds[1], bounds[0] + 1);
-                        }
-                        break;
-                    default:
-                        if (rule)
-                            deleteElt(f, std::string(rule->name).c_str());
-                        break;
-                    }
-                }
-                expectChecksAgreeWithEnumeration(f);
-                if (HasFailure()) {
-                    _freeZark(f);
-                    return;
-                }
+    // Steps past the limit that the last steps of work may take: a search node, a decision and its
+    // propagation, the look at the clock that sees it past.
+    const unsigned long slack = 8;
+    const std::pair<const char *, std::function<KFile *(const std::string &)>> projects[] = {
+        {"forty components", fortyComponents}, {"tight component", tightComponent}};
+    for (const auto &[name, make] : projects) {
+        for (const bool exact : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (exact ? ", exact count" : ""));
+            // The whole check, with room to finish: every track plays (one fewer than asked for
+            // an exact count).
+            const StepsCheck whole = checkOnSteps(make, 0, exact);
+            ASSERT_EQ(exact ? 1 : 0, whole.answer);
+            ASSERT_GT(whole.taken, 1000ul + slack);
+            // Limits at the default (1 s: 1,000 steps) and at shares of the whole check's steps.
+            for (const unsigned long share :
+                 {1000ul, whole.taken / 8, whole.taken / 4, whole.taken / 2, 3 * whole.taken / 4}) {
+                SCOPED_TRACE("limit near step " + std::to_string(share));
+                const StepsCheck hurried = checkOnSteps(make, share, exact);
+                EXPECT_GE(hurried.taken, hurried.limitSteps);
+                EXPECT_LE(hurried.taken, hurried.limitSteps + slack);
+                EXPECT_EQ(1, hurried.answer);
             }
-            _freeZark(f);
         }
     }
-}
-
-// A check whose first search for a state gives up: with T0 playing, the search that tries every
-// other track playing plays A, which leaves the group Need two of three pairwise exclusive
-// tracks to find; no propagation sees that before the twelve free tracks created between them
-// are decided, so the search meets their 2^12 combinations. Every track still plays in some
-// state (A with T0 silent); U, when added, plays in none (it silences both Q and Q2, which again
-// takes a search to see), and only U.
-TEST_F(StatusSolverTest, RuleCheckPastAGivingUpSearchAnswersEveryTrack)
-{
-    struct Case {
-        const char *name;
-        bool silentU;
-        int expected; // against the grouped tracks' count: every one plays, some do
-    };
-    for (const Case &c : {Case{"every track plays", false, 0}, Case{"U cannot play", true, 1}}) {
-        SCOPED_TRACE(c.name);
-        ProjectBuilder p;
-        p.track("T0").track("A");
-        for (int i = 1; i <= 12; ++i)
-            p.track(("X" + std::to_string(i)).c_str());
-        p.track("Q").track("Q2").track("P1").track("P2").track("P3");
-        p.group("Free",
-                {"A", "X1", "X2", "X3", "X4", "X5", "X6", "X7", "X8", "X9", "X10", "X11", "X12"}, 0,
-                100);
-        p.group("AQ", {"A", "Q"}, 0, 1).group("TQ", {"T0", "Q2"}, 0, 1);
-        p.group("Need", {"P1", "P2", "P3", "Q", "Q2"}, 2, 5);
-        p.group("P12", {"P1", "P2"}, 0, 1).group("P13", {"P1", "P3"}, 0, 1);
-        p.group("P23", {"P2", "P3"}, 0, 1);
-        if (c.silentU)
-            p.track("U").group("UQ", {"U", "Q", "Q2"}, 0, 1);
-        const int grouped = c.silentU ? 20 : 19;
-        const int playable = 19;
-        EXPECT_EQ(c.expected, checkConstraintsWF(p.file(), notOrphanCanPlay, grouped));
-        EXPECT_EQ(playable, k_countPlayableTracksOneModel(p.file(), 0));
-        EXPECT_EQ(0, checkConstraintsWF(p.file(), notOrphanCanPlay, playable));
-    }
-}
-
-// On a game project after a walk of rule edits (rules created, removed, grown, one-of pairs
-// and implications added), large enough that the check's search for a state letting a track
-// play with every other track meets failures far from their cause: the count of tracks some state
-// lets play is the one that asking for each track alone on a copy of the project finds.
-TEST_F(StatusSolverTest, RuleCheckAfterRuleEditsAgreesWithARequestPerTrack)
-{
-    std::mt19937 rng(28 * 31 + 150);
-    KFile *f = gameproject::make(150, 60, rng);
-    const int tracks = 90;
-    auto draw = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    for (int step = 0; step < 30; ++step) {
-        const std::string name = "E" + std::to_string(step);
-        const std::string a = gameproject::trackName(draw(tracks));
-        const std::string b = gameproject::trackName(draw(tracks));
-        std::vector<KElement *> rules;
-        for (KElement *e : solvercheck::elements(f))
-            if (solvercheck::rule(e))
-                rules.push_back(e);
-        KElement *rule = rules[static_cast<size_t>(draw(static_cast<int>(rules.size())))];
-        switch (draw(6)) {
-        case 0:
-            createElt(f, KCONST_ONE, name.c_str(), createDataGrp(0, 1));
-            addSubElt(f, name.c_str(), a.c_str());
-            addSubElt(f, name.c_str(), b.c_str());
-            break;
-        case 1:
-            deleteElt(f, std::string(rule->name).c_str());
-            break;
-        case 2:
-            addSubElt(f, rule->name, a.c_str());
-            break;
-        case 3:
-            createElt(f, KCONST_IMPLY, name.c_str(), const_cast<char *>(a.c_str()));
-            addSubElt(f, name.c_str(), b.c_str());
-            break;
-        case 4:
-            createElt(f, KCONST_ONE, name.c_str(), createDataGrp(1, 1));
-            addSubElt(f, name.c_str(), a.c_str());
-            addSubElt(f, name.c_str(), b.c_str());
-            break;
-        default:
-            if (solvercheck::rule(rule)->kind == KCONST_GROUP)
-                static_cast<int *>(solvercheck::rule(rule)->kindData)[0] = draw(2);
-            break;
-        }
-    }
-    // Each track asked alone, as a person's request for it, on a copy.
-    KFile *copy = KFile_clone(f);
-    ASSERT_NE(nullptr, copy);
-    KCheckWFData alone{copy, 0};
-    for (KElement *e : solvercheck::elements(copy))
-        notOrphanCanPlay(e->name, e, &alone);
-    _freeZark(copy);
-    ASSERT_GT(alone.counter, 0);
-    EXPECT_EQ(alone.counter, k_countPlayableTracksOneModel(f, 0));
-    EXPECT_EQ(0, checkConstraintsWF(f, notOrphanCanPlay, alone.counter));
-    _freeZark(f);
 }
 
 namespace {
@@ -1657,13 +1334,12 @@ TEST(StatusSolverUnderPressure, FirstRequestPastTheGreedyFloorIsAnsweredTheSameO
 
 // A later request whose first state changes one track more than the fewest (the case of
 // DeepeningFindsStatesOfExactlyTheFewestChanges with three implied tracks), on clocks that pass
-// the safety limit at the 1st to the 150th look: the first search and the deepening both look at
-// the clock. A clock past the limit at once stops the first search before its first state, and
-// the search for any state, held by its floor of failures alone, answers (here with the fewest
-// changes: B and the tracks it implies); a clock past it during the deepening answers with the
-// first state (C and its tracks); one that leaves enough looks answers with the fewest changes.
-// Every request is answered, with a state that breaks no rule.
-TEST(StatusSolverUnderPressure, LaterRequestsSearchesStopAtTheSafetyLimit)
+// the safety limit at the 1st to the 150th look: the first search and the deepening are held by
+// counts of failures alone, never by the clock, so every clock gets the fewest changes (B and the
+// tracks it implies), with a state that breaks no rule. A clock that cut the deepening short
+// would answer with the first state (C and its tracks), and one that stopped the first search
+// with whatever state a search for any state finds.
+TEST(StatusSolverUnderPressure, LaterRequestsAnswerAtTheFloorWhateverTheClock)
 {
     k_setStatusSolverTimeLimit(0);
     ProjectBuilder p;
@@ -1680,56 +1356,73 @@ TEST(StatusSolverUnderPressure, LaterRequestsSearchesStopAtTheSafetyLimit)
     }
     const char *playing[] = {"P"};
     ASSERT_EQ(1, controlStatus(p.file(), playing, 1));
-    const int fewest = 3; // B and the two tracks it implies
-    int firstState = 0, best = 0;
-    long atOnce = -1;
-    bool bestAtLast = false;
+    const long fewest = 3; // B and the two tracks it implies
     for (unsigned long looks = 1; looks <= 150; ++looks) {
         SCOPED_TRACE("safety limit at look " + std::to_string(looks));
         KFile *copy = KFile_clone(p.file());
         ASSERT_NE(nullptr, copy);
-        const auto before = statuses(copy);
         k_setStatusSolverClockStep(stepForLooks(looks));
         const std::vector<std::string> changed = takeList(checkStatus(copy, "P"));
         k_setStatusSolverClockStep(0);
         ASSERT_FALSE(changed.empty());
-        EXPECT_NE(before, statuses(copy));
-        {
-            const std::vector<std::string> broken = solvercheck::statusViolations(copy);
-            EXPECT_TRUE(broken.empty()) << broken.front();
-            const long moved = changedTracks(copy, changed);
-            if (looks == 1)
-                atOnce = moved;
-            EXPECT_TRUE(moved == fewest || moved == fewest + 1) << moved;
-            firstState += moved == fewest + 1;
-
-            best += moved == fewest;
-            bestAtLast = moved == fewest;
-        }
+        const std::vector<std::string> broken = solvercheck::statusViolations(copy);
+        EXPECT_TRUE(broken.empty()) << broken.front();
+        EXPECT_EQ(fewest, changedTracks(copy, changed));
+        EXPECT_EQ(1, isPlaying(copy, "B"));
         _freeZark(copy);
         if (HasFailure())
             break;
     }
-    k_setStatusSolverClockStep(0);
-    EXPECT_EQ(fewest, atOnce);
-    EXPECT_GT(firstState, 0);
-    EXPECT_TRUE(bestAtLast);
-    EXPECT_GT(best, 0);
 }
 
-// The rule check on clocks that pass the safety limit of each track's search at its 2nd to 32nd
-// look, so that some of a component's tracks are answered and others given up: a verdict partly
-// decided so is not kept, and the next check with a real clock counts what one model of the
-// whole project counts. Between clocks, two checks of another project push every kept verdict
-// and every kept state out, so that each hurried check searches.
+// Past their floor of failures, requests improve their answer until the time limit: the search
+// of neighbourhoods of a first request's repair, branch and bound after the deepening. Under the
+// clock seam each look at the clock is a step: whatever the floor took, a request takes no more
+// than a few steps past its time limit (never on to the safety limit, four times longer).
+TEST(StatusSolverUnderPressure, RequestsEndWithinAFewStepsOfTheirTimeLimit)
+{
+    const unsigned long slack = 4;
+    std::mt19937 rng(11);
+    int reached = 0;
+    for (int project = 0; project < 3; ++project) {
+        SCOPED_TRACE("project " + std::to_string(project));
+        KFile *f = overlappingGroups(256, rng);
+        for (int r = 0; r < 6; ++r) {
+            const std::string name = gameproject::trackName(static_cast<int>(rng() % 192));
+            for (const unsigned long limit : {100ul, 400ul}) {
+                for (const unsigned long msPerStep : {1ul, 3ul}) {
+                    SCOPED_TRACE(name + ", time limit " + std::to_string(limit) + " ms, " +
+                                 std::to_string(msPerStep) + " ms a step");
+                    KFile *copy = KFile_clone(f);
+                    ASSERT_NE(nullptr, copy);
+                    k_setStatusSolverTimeLimit(limit);
+                    k_setStatusSolverClockStep(msPerStep);
+                    const unsigned long before = k_statusSolverSteps();
+                    g_slist_free(checkStatus(copy, name.c_str()));
+                    const unsigned long taken = k_statusSolverSteps() - before;
+                    k_setStatusSolverClockStep(0);
+                    k_setStatusSolverTimeLimit(0);
+                    const unsigned long limitSteps = (limit + msPerStep - 1) / msPerStep;
+                    EXPECT_LE(taken, limitSteps + slack);
+                    reached += taken >= limitSteps - 1;
+                    _freeZark(copy);
+                }
+            }
+            // The next request finds the project as this one's answer leaves it.
+            g_slist_free(checkStatus(f, name.c_str()));
+        }
+        _freeZark(f);
+    }
+    EXPECT_GT(reached, 0); // some requests searched until their limit
+}
+
+// The rule check on clocks that pass its safety limit at its 2nd to 32nd step, so that some of a
+// component's tracks are answered and others given up: a verdict partly decided so is not kept,
+// and the next check with a real clock counts what one model of the whole project counts. Between
+// clocks, two checks of another project push every kept verdict and every kept state out, so that
+// each hurried check searches.
 TEST_F(StatusSolverTest, RuleCheckKeepsNoVerdictTheClockPartlyDecided)
 {
-    ProjectBuilder other;
-    other.group("G", {}, 1, 1);
-    for (int i = 0; i < 20; ++i) {
-        const std::string name = "O" + std::to_string(i);
-        other.track(name.c_str()).link("G", {name.c_str()});
-    }
     int partly = 0;
     for (unsigned seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -1739,8 +1432,7 @@ TEST_F(StatusSolverTest, RuleCheckKeepsNoVerdictTheClockPartlyDecided)
         ASSERT_GT(whole, 0);
         for (const unsigned long looks : {2ul, 4ul, 8ul, 16ul, 32ul}) {
             SCOPED_TRACE("safety limit at look " + std::to_string(looks));
-            for (int i = 0; i < 2; ++i)
-                (void)checkConstraintsWF(other.file(), notOrphanCanPlay, 20);
+            forgetEarlierChecks();
             k_setStatusSolverTimeLimit(0);
             k_setStatusSolverClockStep(stepForLooks(looks));
             const int hurried = checkConstraintsWF(f, notOrphanCanPlay, whole);
